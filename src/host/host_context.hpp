@@ -15,12 +15,12 @@ struct host_context;
 extern host_context* current_host;
 
 namespace host_offset {
-inline constexpr std::size_t service_directory = 0x000;  // table k at entry k
-inline constexpr std::size_t use_marks = 0x008;          // byte per table number
-inline constexpr std::size_t owner_record = 0x020;       // registry handle at 0x110 of it
-inline constexpr std::size_t upcase_map = 0x030;         // 256 bytes
-inline constexpr std::size_t class_table = 0x040;        // 256 bytes, bits 0x01 / 0x02
-inline constexpr std::size_t host_allocator = 0x050;     // allocator object
+inline constexpr std::size_t service_directory = 0x000;     // table k at entry k
+inline constexpr std::size_t use_marks = 0x008;             // byte per table number
+inline constexpr std::size_t owner_record = 0x020;          // registry handle at 0x110 of it
+inline constexpr std::size_t upcase_map = 0x030;            // 256 bytes
+inline constexpr std::size_t class_table = 0x040;           // 256 bytes, bits 0x01 / 0x02
+inline constexpr std::size_t host_allocator = 0x050;        // allocator object
 inline constexpr std::size_t encoding_description = 0x068;  // or null
 inline constexpr std::size_t locale_record = 0x108;
 inline constexpr std::size_t no_owner_record = 0x2F8;  // non-null: no owner record
@@ -53,7 +53,9 @@ inline void* allocate_from(void* allocator, std::uint64_t size) noexcept {
   return read_at<allocate_fn>(allocator, 0)(allocator, size, kHostBlockFlags);
 }
 
-inline void* host_allocator() noexcept { return host_field<void*>(host_offset::host_allocator); }
+inline void* host_allocator() noexcept {
+  return host_field<void*>(host_offset::host_allocator);
+}
 
 inline const unsigned char* upcase_map() noexcept {
   return host_field<const unsigned char*>(host_offset::upcase_map);

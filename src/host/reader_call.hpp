@@ -8,17 +8,17 @@
 namespace morvanel {
 
 struct reader_call {
-  std::int32_t width;               // field width the host asks for
-  std::int32_t decimals;            // decimals the host asks for
-  const unsigned char* input;       // the field's bytes, not NUL-terminated
-  std::int32_t length;              // bytes available at input
-  unsigned char host_data_14[4];    // host's, carried unchanged
-  void* result;                     // 8-byte floating-point value to fill
-  unsigned char host_data_20[4];    // host's, carried unchanged
-  std::int32_t result_info;         // 8 once standard_numeric_read has been called
-  unsigned char host_data_28[16];   // host's, carried unchanged
-  std::uint8_t flags;               // bit 0: test width and decimals against the limits
-  unsigned char host_data_39[23];   // host's, carried unchanged
+  std::int32_t width;              // field width the host asks for
+  std::int32_t decimals;           // decimals the host asks for
+  const unsigned char* input;      // the field's bytes, not NUL-terminated
+  std::int32_t length;             // bytes available at input
+  unsigned char host_data_14[4];   // host's, carried unchanged
+  void* result;                    // 8-byte floating-point value to fill
+  unsigned char host_data_20[4];   // host's, carried unchanged
+  std::int32_t result_info;        // 8 once standard_numeric_read has been called
+  unsigned char host_data_28[16];  // host's, carried unchanged
+  std::uint8_t flags;              // bit 0: test width and decimals against the limits
+  unsigned char host_data_39[23];  // host's, carried unchanged
 };
 
 static_assert(sizeof(reader_call) == 80);

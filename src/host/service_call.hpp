@@ -46,10 +46,9 @@ inline constexpr auto standard_numeric_read = &service<0, 305, status(void*)>::c
 inline constexpr auto upcase_in_place = &service<0, 331, status(char*, std::int32_t)>::call;
 // source; source length; source encoding; destination; in/out destination length;
 // destination encoding; 0
-inline constexpr auto transcode =
-    &service<0, 333,
-             status(const void*, std::int32_t, std::int32_t, void*, std::int32_t*, std::int32_t,
-                    std::int32_t)>::call;
+inline constexpr auto transcode = &service<0, 333,
+                                           status(const void*, std::int32_t, std::int32_t, void*,
+                                                  std::int32_t*, std::int32_t, std::int32_t)>::call;
 // failure code; detail
 inline constexpr auto report_failure = &service<39, 4, void(std::int32_t, std::int32_t)>::call;
 // NUL-terminated name; address of the status -> NUL-terminated value or null

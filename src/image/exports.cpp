@@ -26,5 +26,7 @@ MORVANEL_EXPORT std::int32_t tkvercn1(void* buffer) {
 #if defined(_WIN32)
 #include <windows.h>
 // Nothing needs initialising at load or unload.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return 1; }
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+  return 1;
+}
 #endif

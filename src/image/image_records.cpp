@@ -5,7 +5,8 @@
 namespace morvanel {
 namespace {
 
-constexpr const char kCopyright[] = "morvanel EUROX input format. Copyright (c) the morvanel developers.";
+constexpr const char kCopyright[] =
+    "morvanel EUROX input format. Copyright (c) the morvanel developers.";
 
 // A marker directly followed by its blank value area: 65 characters, then NUL.
 constexpr const char kHotfixField[] =
@@ -74,9 +75,24 @@ const reader_def the_reader_def = {
 };
 
 const version_record the_version_record = {
-    kStamp,     kBuildArea, kEmpty,      MORVANEL_BUILD_EPOCH, kBranch,   kCommit,
-    kFormat,    kPlatform,  kEmpty,      kKind,                kColons,   kEmpty,
-    kHotfixField, kImageId, kDescriptionField, kBuildCode,     kBuildTimeText, {},
+    kStamp,
+    kBuildArea,
+    kEmpty,
+    MORVANEL_BUILD_EPOCH,
+    kBranch,
+    kCommit,
+    kFormat,
+    kPlatform,
+    kEmpty,
+    kKind,
+    kColons,
+    kEmpty,
+    kHotfixField,
+    kImageId,
+    kDescriptionField,
+    kBuildCode,
+    kBuildTimeText,
+    {},
 };
 
 }  // namespace morvanel

@@ -11,15 +11,15 @@ namespace morvanel {
 struct module_descriptor;
 
 struct image_info {
-  char marker[24];                    // "ZNQ_Image_Information=", two NULs
-  std::uint32_t magic;                // 0xB0BDEBED
-  std::uint32_t eight;                // 8
-  char release[6];                    // d.dd, NUL-filled
-  char maintenance_id[20];            // release.ddLdL + MMDDYY, NUL-filled
-  char build_date[30];                // "Mon dd yyyy", NUL-filled
-  const void* const* descriptor_list; // module descriptors, null-ended
-  const char* copyright;              // one line, NUL-terminated
-  char level[8];                      // "001", NUL-filled
+  char marker[24];                     // "ZNQ_Image_Information=", two NULs
+  std::uint32_t magic;                 // 0xB0BDEBED
+  std::uint32_t eight;                 // 8
+  char release[6];                     // d.dd, NUL-filled
+  char maintenance_id[20];             // release.ddLdL + MMDDYY, NUL-filled
+  char build_date[30];                 // "Mon dd yyyy", NUL-filled
+  const void* const* descriptor_list;  // module descriptors, null-ended
+  const char* copyright;               // one line, NUL-terminated
+  char level[8];                       // "001", NUL-filled
 };
 static_assert(sizeof(image_info) == 112);
 static_assert(offsetof(image_info, magic) == 0x18);
@@ -34,15 +34,15 @@ static_assert(offsetof(image_info, level) == 0x68);
 using query_fn = void* (*)(std::int32_t kind);
 
 struct module_descriptor {
-  std::uint8_t lead[4];     // 00 00 FF FF
-  std::uint32_t size_a;     // 0x400
-  std::uint32_t size_b;     // 0x400
-  char name[12];            // "morvanel", NUL-filled
-  query_fn query;           // module_query
-  std::uint32_t one;        // 1
-  std::uint32_t build_a;    // build data: the build date as yyyymmdd
-  std::uint32_t build_b;    // build data: the first 32 bits of the commit
-  std::uint32_t fifteen;    // 0xF
+  std::uint8_t lead[4];   // 00 00 FF FF
+  std::uint32_t size_a;   // 0x400
+  std::uint32_t size_b;   // 0x400
+  char name[12];          // "morvanel", NUL-filled
+  query_fn query;         // module_query
+  std::uint32_t one;      // 1
+  std::uint32_t build_a;  // build data: the build date as yyyymmdd
+  std::uint32_t build_b;  // build data: the first 32 bits of the commit
+  std::uint32_t fifteen;  // 0xF
 };
 static_assert(sizeof(module_descriptor) == 48);
 static_assert(offsetof(module_descriptor, size_a) == 0x04);
@@ -55,11 +55,11 @@ static_assert(offsetof(module_descriptor, build_b) == 0x28);
 static_assert(offsetof(module_descriptor, fifteen) == 0x2C);
 
 struct reader_def {
-  char name[32];             // "@EUROX", NUL-filled
+  char name[32];  // "@EUROX", NUL-filled
   std::uint8_t zero_20[6];
-  std::uint16_t min_width;   // 1
-  std::uint16_t max_width;   // 32
-  std::uint16_t six;         // 6
+  std::uint16_t min_width;  // 1
+  std::uint16_t max_width;  // 32
+  std::uint16_t six;        // 6
   std::uint16_t zero_2c;
   std::uint16_t zero_2e;
   std::uint16_t max_decimals;  // 31
@@ -77,24 +77,24 @@ static_assert(offsetof(reader_def, zero_32) == 0x32);
 
 // 26 fields of 8 bytes; field 3 is the build time, the others texts or zero.
 struct version_record {
-  const char* stamp;          // 0: maintenance id (10) + MMDDYYYY
-  const char* build_area;     // 1
-  const char* empty_2;        // 2
-  std::int64_t build_time;    // 3: POSIX seconds
-  const char* branch;         // 4: 4-letter word
-  const char* commit;         // 5: 8 letters and digits
-  const char* format;         // 6: 3-letter word
-  const char* platform;       // 7: 19 characters
-  const char* empty_8;        // 8
-  const char* kind;           // 9: 7-letter word
-  const char* colons;         // 10: "::"
-  const char* empty_11;       // 11
-  const char* hotfix;         // 12: marker + 39 blanks
-  const char* image_id;       // 13: 14 letters and digits
-  const char* description;    // 14: marker + 40 blanks
-  const char* build_code;     // 15: 5 lower-case letters and digits
+  const char* stamp;            // 0: maintenance id (10) + MMDDYYYY
+  const char* build_area;       // 1
+  const char* empty_2;          // 2
+  std::int64_t build_time;      // 3: POSIX seconds
+  const char* branch;           // 4: 4-letter word
+  const char* commit;           // 5: 8 letters and digits
+  const char* format;           // 6: 3-letter word
+  const char* platform;         // 7: 19 characters
+  const char* empty_8;          // 8
+  const char* kind;             // 9: 7-letter word
+  const char* colons;           // 10: "::"
+  const char* empty_11;         // 11
+  const char* hotfix;           // 12: marker + 39 blanks
+  const char* image_id;         // 13: 14 letters and digits
+  const char* description;      // 14: marker + 40 blanks
+  const char* build_code;       // 15: 5 lower-case letters and digits
   const char* build_time_text;  // 16: 28 characters, local time
-  std::uint64_t zero[9];      // 17 to 25
+  std::uint64_t zero[9];        // 17 to 25
 };
 static_assert(sizeof(version_record) == 208);
 static_assert(offsetof(version_record, build_time) == 0x18);
