@@ -17,6 +17,9 @@ std::int32_t find_text(const unsigned char* text, std::int32_t length, const uns
       return 0;
     }
   }
+  if (length < 1) {
+    return -1;
+  }
   // Both lengths are positive here, so the difference cannot overflow.
   const std::int32_t last_candidate = length - pattern_length;
   for (std::int32_t i = 0; i <= last_candidate; ++i) {
