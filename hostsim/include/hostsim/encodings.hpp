@@ -27,6 +27,7 @@ inline constexpr std::int32_t utf_16be = 26;
 struct encoding {
   std::int32_t id;
   std::string_view name;        // iconv name, NUL-terminated
+  std::int32_t min_char_bytes;  // fewest bytes one character takes
   std::int32_t max_char_bytes;  // most bytes one character takes
 };
 

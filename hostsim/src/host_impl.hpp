@@ -1,0 +1,95 @@
+// The state behind a hostsim::host, and the services as member routines. The
+// per-slot entry routines in the tables forward to these.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "call_recorder.hpp"
+#include "context_layout.hpp"
+#include "encoding_tables.hpp"
+#include "hostsim/host.hpp"
+
+namespace hostsim {
+
+struct host::impl final : call_recorder {
+  int slot = -1;
+
+  layout::context_image context{};
+  void* directory[kServiceTableCount] = {};
+  void* table_0[kServiceTableSlots] = {};
+  void* table_39[kServiceTableSlots] = {};
+  void* table_not_offered[kServiceTableSlots] = {};  // every table the host does not offer
+  std::uint8_t use_marks[kServiceTableCount] = {};
+  service_routines routines{};
+
+  layout::owner_record_image owner{};
+  hostsim::registry registry;
+  allocator host_allocator{"host_allocator"};
+
+  const hostsim::encoding* current = nullptr;
+  encoding_tables tables{};
+  layout::encoding_description_image description{};
+  layout::locale_record_image locale{};
+  bool description_present = true;
+
+  mutable std::mutex option_mutex;
+  std::map<std::string, std::string, std::less<>> options;
+
+  mutable std::mutex failure_mutex;
+  std::vector<failure_report> failures;
+  std::function<void(const failure_report&)> failure_callback;
+
+  std::atomic<std::uint64_t> misuse_count{0};
+  mutable std::mutex misuse_mutex;
+  std::vector<misuse_record> misuses;
+
+  // Hot-path switches: when both are off, numeric reads and lookups take no lock.
+  std::atomic<bool> recording_on{false};
+  std::atomic<bool> numeric_scripted{false};
+  mutable std::mutex log_mutex;
+  std::vector<service_call> log;
+  std::vector<numeric_read_record> numeric_reads;
+  std::uint32_t refusals_left = 0;
+  status refusal_code = 0;
+  std::function<status(std::string_view)> numeric_filter;
+
+  mutable std::mutex transcode_mutex;
+  std::optional<transcode_script> transcode_plan;
+
+  impl();
+  void install_encoding(const hostsim::encoding& e);
+  void refresh_encoding_pointer() noexcept;
+
+  bool recording() const noexcept override { return recording_on.load(std::memory_order_relaxed); }
+  void record(service_call call) override;
+  void note_misuse(int table, int slot) noexcept;
+
+  status registry_new_id(void* registry, std::uint32_t* id, std::int64_t a,
+                         std::int64_t b) noexcept;
+  status registry_set(void* registry, std::uint32_t id, void* item) noexcept;
+  status standard_numeric_read(void* call) noexcept;
+  status upcase_in_place(char* buffer, std::int32_t length) noexcept;
+  status transcode(const void* source, std::int32_t source_length, std::int32_t source_encoding,
+                   void* destination, std::int32_t* destination_length,
+                   std::int32_t destination_encoding, std::int32_t zero) noexcept;
+  void report_failure(std::int32_t code, std::int32_t detail) noexcept;
+  const char* get_option(const char* name, status* option_status) noexcept;
+  status registry_bind_name(void* registry, std::int32_t one, const char* key,
+                            std::int32_t key_length, std::uint32_t id) noexcept;
+  status registry_lookup(void* registry, std::int32_t zero, const char* key,
+                         std::int32_t key_length, std::uint32_t* id, void** directory) noexcept;
+
+ private:
+  status standard_numeric_read_scripted(void* call) noexcept;
+  status transcode_scripted(const transcode_script& plan, void* destination,
+                            std::int32_t* destination_length) noexcept;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,115 @@
+#include "hostsim/registry.hpp"
+
+#include <cstdlib>
+#include <new>
+
+#include "registry_impl.hpp"
+
+namespace hostsim {
+namespace {
+
+std::size_t page_of(std::uint32_t id) noexcept {
+  return id >> 16;
+}
+std::size_t entry_of(std::uint32_t id) noexcept {
+  return id & 0xFFFFu;
+}
+
+}  // namespace
+
+void** registry::impl::page_for(std::uint32_t id) {
+  void**& page = directory->pages[page_of(id)];
+  if (page == nullptr) {
+    page = static_cast<void**>(std::calloc(layout::kPageEntries, sizeof(void*)));
+    if (page == nullptr) {
+      throw std::bad_alloc();
+    }
+  }
+  return page;
+}
+
+const std::uint32_t* registry::impl::find(std::string_view key) const noexcept {
+  auto found = bindings.find(key);
+  return found == bindings.end() ? nullptr : &found->second;
+}
+
+registry::registry() : impl_(std::make_unique<impl>()) {
+  // calloc: the page table is large and mostly never touched.
+  impl_->directory.reset(
+      static_cast<layout::directory_image*>(std::calloc(1, sizeof(layout::directory_image))));
+  if (!impl_->directory) {
+    throw std::bad_alloc();
+  }
+  impl_->image.signature = layout::kRegistrySignature;
+  impl_->image.owner = this;
+  impl_->image.allocator_object = impl_->own.object();
+}
+
+registry::~registry() {
+  for (void** page : impl_->directory->pages) {
+    std::free(page);
+  }
+}
+
+void* registry::handle() noexcept {
+  return &impl_->image;
+}
+
+allocator& registry::own_allocator() noexcept {
+  return impl_->own;
+}
+
+void registry::set_next_id(std::uint32_t id) noexcept {
+  impl_->next = id;
+}
+
+std::uint32_t registry::next_id() const noexcept {
+  return impl_->next;
+}
+
+std::uint32_t registry::new_id() noexcept {
+  return impl_->next++;
+}
+
+void registry::set(std::uint32_t id, void* item) {
+  impl_->page_for(id)[entry_of(id)] = item;
+}
+
+void registry::bind(std::string_view key, std::uint32_t id) {
+  impl_->bindings.insert_or_assign(std::string(key), id);
+}
+
+std::optional<std::uint32_t> registry::id_of(std::string_view key) const {
+  const std::uint32_t* id = impl_->find(key);
+  return id ? std::optional(*id) : std::nullopt;
+}
+
+void* registry::item(std::uint32_t id) const noexcept {
+  void** page = impl_->directory->pages[page_of(id)];
+  return page == nullptr ? nullptr : page[entry_of(id)];
+}
+
+void* registry::item_for(std::string_view key) const {
+  const std::uint32_t* id = impl_->find(key);
+  return id ? item(*id) : nullptr;
+}
+
+std::vector<std::string> registry::keys() const {
+  std::vector<std::string> out;
+  for (const auto& [key, id] : impl_->bindings) {
+    out.push_back(key);
+  }
+  return out;
+}
+
+void* registry::create_item(std::string_view key, std::uint64_t size, std::uint32_t flags) {
+  const std::uint32_t id = new_id();
+  bind(key, id);
+  void* block = impl_->own.allocate(size, flags);
+  if (block != nullptr) {
+    set(id, block);
+  }
+  return block;
+}
+
+}  // namespace hostsim
