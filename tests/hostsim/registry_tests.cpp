@@ -1,0 +1,165 @@
+// The named-item registry through its services, as a module calls them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "hostsim/host.hpp"
+
+namespace hostsim {
+namespace {
+
+constexpr char kKey[] = "__FMT_TAVELNOR";
+constexpr std::int32_t kKeyLength = 14;
+
+class RegistryServices : public testing::Test {
+ protected:
+  host h;
+  const service_routines& s = h.services();
+  void* handle = h.registry().handle();
+};
+
+TEST_F(RegistryServices, UnboundKeyLeavesTheOutputsAlone) {
+  std::uint32_t id = 0xDEADBEEF;
+  void* directory = &id;
+  EXPECT_EQ(s.registry_lookup(handle, 0, kKey, kKeyLength, &id, &directory),
+            status_code::key_not_bound);
+  EXPECT_EQ(id, 0xDEADBEEF);
+  EXPECT_EQ(directory, &id);
+}
+
+TEST_F(RegistryServices, NewSetBindThenLookupFindsTheItem) {
+  std::uint32_t id = 0;
+  ASSERT_EQ(s.registry_new_id(handle, &id, 0, 0), 0u);
+  int item = 0;
+  ASSERT_EQ(s.registry_bind_name(handle, 1, kKey, kKeyLength, id), 0u);
+  ASSERT_EQ(s.registry_set(handle, id, &item), 0u);
+
+  std::uint32_t found = 0;
+  void* directory = nullptr;
+  ASSERT_EQ(s.registry_lookup(handle, 0, kKey, kKeyLength, &found, &directory), 0u);
+  EXPECT_EQ(found, id);
+  EXPECT_NE(directory, nullptr);
+  EXPECT_EQ(h.registry().item(id), &item);
+  EXPECT_EQ(h.registry().item_for(std::string(kKey, kKeyLength)), &item);
+}
+
+TEST_F(RegistryServices, BoundBeforeSetIsFoundWithNoItem) {
+  std::uint32_t id = 0;
+  s.registry_new_id(handle, &id, 0, 0);
+  s.registry_bind_name(handle, 1, kKey, kKeyLength, id);
+  std::uint32_t found = 0;
+  void* directory = nullptr;
+  EXPECT_EQ(s.registry_lookup(handle, 0, kKey, kKeyLength, &found, &directory), 0u);
+  EXPECT_EQ(found, id);
+  EXPECT_EQ(h.registry().item(id), nullptr);
+}
+
+TEST_F(RegistryServices, IdsAreIssuedInSequenceAcrossPages) {
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  s.registry_new_id(handle, &first, 0, 0);
+  s.registry_new_id(handle, &second, 0, 0);
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(second, 2u);
+
+  h.registry().set_next_id(0x00030005);
+  std::uint32_t paged = 0;
+  s.registry_new_id(handle, &paged, 0, 0);
+  EXPECT_EQ(paged, 0x00030005u);
+  h.registry().set_next_id(0x0001FFFF);
+  std::uint32_t last_of_page = 0;
+  std::uint32_t first_of_next = 0;
+  s.registry_new_id(handle, &last_of_page, 0, 0);
+  s.registry_new_id(handle, &first_of_next, 0, 0);
+  EXPECT_EQ(last_of_page, 0x0001FFFFu);
+  EXPECT_EQ(first_of_next, 0x00020000u);
+}
+
+TEST_F(RegistryServices, ItemsOnDifferentPagesWithTheSameEntryStayApart) {
+  int on_page_0 = 0;
+  int on_page_3 = 0;
+  s.registry_set(handle, 0x00000005, &on_page_0);
+  s.registry_set(handle, 0x00030005, &on_page_3);
+  EXPECT_EQ(h.registry().item(0x00000005), &on_page_0);
+  EXPECT_EQ(h.registry().item(0x00030005), &on_page_3);
+  EXPECT_EQ(h.registry().item(0x00020005), nullptr);
+}
+
+TEST_F(RegistryServices, KeysCompareAsExactBytesOfTheGivenLength) {
+  s.registry_bind_name(handle, 1, kKey, kKeyLength, 7);
+  std::uint32_t id = 0;
+  void* directory = nullptr;
+  EXPECT_EQ(s.registry_lookup(handle, 0, kKey, kKeyLength - 1, &id, &directory),
+            status_code::key_not_bound);
+  EXPECT_EQ(s.registry_lookup(handle, 0, "__fmt_tavelnor", kKeyLength, &id, &directory),
+            status_code::key_not_bound);
+  EXPECT_EQ(s.registry_lookup(handle, 0, kKey, kKeyLength, &id, &directory), 0u);
+  EXPECT_EQ(id, 7u);
+}
+
+TEST_F(RegistryServices, RebindingMovesTheKeyToTheNewId) {
+  s.registry_bind_name(handle, 1, kKey, kKeyLength, 7);
+  s.registry_bind_name(handle, 1, kKey, kKeyLength, 9);
+  EXPECT_EQ(h.registry().id_of(std::string(kKey, kKeyLength)), 9u);
+}
+
+TEST_F(RegistryServices, ForeignHandleAndBadArgumentsAreRefused) {
+  host other;
+  void* foreign = other.registry().handle();
+  std::uint32_t id = 0;
+  void* directory = nullptr;
+  EXPECT_EQ(s.registry_new_id(foreign, &id, 0, 0), status_code::foreign_registry);
+  EXPECT_EQ(s.registry_set(foreign, 1, &id), status_code::foreign_registry);
+  EXPECT_EQ(s.registry_bind_name(foreign, 1, kKey, kKeyLength, 1), status_code::foreign_registry);
+  EXPECT_EQ(s.registry_lookup(foreign, 0, kKey, kKeyLength, &id, &directory),
+            status_code::foreign_registry);
+  EXPECT_EQ(s.registry_bind_name(handle, 1, kKey, -1, 1), status_code::bad_argument);
+  EXPECT_EQ(s.registry_lookup(handle, 0, kKey, -1, &id, &directory), status_code::bad_argument);
+  EXPECT_EQ(s.registry_lookup(handle, 0, kKey, kKeyLength, nullptr, &directory),
+            status_code::bad_argument);
+  EXPECT_EQ(s.registry_new_id(handle, nullptr, 0, 0), status_code::bad_argument);
+  EXPECT_TRUE(other.registry().keys().empty());
+  EXPECT_TRUE(h.registry().keys().empty());
+}
+
+TEST_F(RegistryServices, ItemCreatedByAnotherModuleIsFound) {
+  h.registry().set_next_id(0x00030005);
+  void* block = h.registry().create_item(std::string(kKey, kKeyLength), 32);
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(h.registry().own_allocator().owns(block));
+  std::uint32_t id = 0;
+  void* directory = nullptr;
+  ASSERT_EQ(s.registry_lookup(handle, 0, kKey, kKeyLength, &id, &directory), 0u);
+  EXPECT_EQ(id, 0x00030005u);
+  EXPECT_EQ(h.registry().item(id), block);
+}
+
+TEST_F(RegistryServices, RecordedCallsCarryKeyBytesLengthsAndIds) {
+  h.set_recording(true);
+  std::uint32_t id = 0;
+  void* directory = nullptr;
+  s.registry_lookup(handle, 0, kKey, kKeyLength, &id, &directory);
+  s.registry_new_id(handle, &id, 0, 0);
+  s.registry_bind_name(handle, 1, kKey, kKeyLength, id);
+  s.registry_set(handle, id, &id);
+  s.registry_lookup(handle, 0, kKey, kKeyLength, &id, &directory);
+
+  const auto log = h.call_log();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[0].name, "registry_lookup");
+  EXPECT_EQ(log[0].text, kKey);
+  EXPECT_EQ(log[0].values, (std::vector<std::int64_t>{0, kKeyLength, -1}));
+  EXPECT_EQ(log[0].result, status_code::key_not_bound);
+  EXPECT_EQ(log[1].name, "registry_new_id");
+  EXPECT_EQ(log[1].values, (std::vector<std::int64_t>{0, 0, 1}));
+  EXPECT_EQ(log[2].name, "registry_bind_name");
+  EXPECT_EQ(log[2].values, (std::vector<std::int64_t>{1, kKeyLength, 1}));
+  EXPECT_EQ(log[3].name, "registry_set");
+  EXPECT_EQ(log[3].values[0], 1);
+  EXPECT_EQ(log[4].values, (std::vector<std::int64_t>{0, kKeyLength, 1}));
+  EXPECT_EQ(log[4].result, 0u);
+}
+
+}  // namespace
+}  // namespace hostsim

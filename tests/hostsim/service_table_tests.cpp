@@ -1,0 +1,136 @@
+// Service tables: every service at its slot, every other slot recorded as
+// misuse, and each host reached only through its own routines.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "hostsim/host.hpp"
+#include "hostsim/reader_call.hpp"
+
+namespace hostsim {
+namespace {
+
+template <typename Fn>
+void* address_of(Fn routine) {
+  return reinterpret_cast<void*>(routine);
+}
+
+std::uint64_t call_not_offered(const host& h, int table, int slot) {
+  return reinterpret_cast<not_offered_fn>(h.service_entry(table, slot))();
+}
+
+TEST(ServiceTable, EachServiceStandsAtItsSlot) {
+  host h;
+  const service_routines& s = h.services();
+  EXPECT_EQ(h.service_entry(0, 190), address_of(s.registry_new_id));
+  EXPECT_EQ(h.service_entry(0, 192), address_of(s.registry_set));
+  EXPECT_EQ(h.service_entry(0, 305), address_of(s.standard_numeric_read));
+  EXPECT_EQ(h.service_entry(0, 331), address_of(s.upcase_in_place));
+  EXPECT_EQ(h.service_entry(0, 333), address_of(s.transcode));
+  EXPECT_EQ(h.service_entry(39, 4), address_of(s.report_failure));
+  EXPECT_EQ(h.service_entry(39, 41), address_of(s.get_option));
+  EXPECT_EQ(h.service_entry(39, 164), address_of(s.registry_bind_name));
+  EXPECT_EQ(h.service_entry(39, 166), address_of(s.registry_lookup));
+  EXPECT_EQ(h.misuse_count(), 0u);
+}
+
+TEST(ServiceTable, EveryOtherSlotHoldsSomething) {
+  host h;
+  for (int table = 0; table < kServiceTableCount; ++table) {
+    for (int slot = 0; slot < kServiceTableSlots; ++slot) {
+      ASSERT_NE(h.service_entry(table, slot), nullptr) << table << "," << slot;
+    }
+  }
+}
+
+struct MisuseCase {
+  int table;
+  int slot;
+  misuse_record expected;
+};
+
+TEST(ServiceTable, SlotsNotOfferedAreRecordedAsMisuse) {
+  host h;
+  h.set_recording(true);
+  const std::vector<MisuseCase> cases = {
+      {0, 7, {0, 7}},      {0, 306, {0, 306}}, {0, 383, {0, 383}},   {0, 384, {0, -1}},
+      {0, 511, {0, -1}},   {39, 0, {39, 0}},   {39, 165, {39, 165}}, {39, 191, {39, 191}},
+      {39, 192, {39, -1}}, {1, 4, {-1, -1}},   {63, 166, {-1, -1}},
+  };
+  for (const MisuseCase& c : cases) {
+    EXPECT_EQ(call_not_offered(h, c.table, c.slot), status_code::service_not_offered);
+  }
+  EXPECT_EQ(h.misuse_count(), cases.size());
+  const auto misuses = h.misuses();
+  ASSERT_EQ(misuses.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(misuses[i].table, cases[i].expected.table) << i;
+    EXPECT_EQ(misuses[i].slot, cases[i].expected.slot) << i;
+  }
+  const auto log = h.call_log();
+  ASSERT_EQ(log.size(), cases.size());
+  EXPECT_EQ(log[0].name, "not offered");
+  EXPECT_EQ(log[0].slot, 7);
+  h.clear_misuses();
+  EXPECT_EQ(h.misuse_count(), 0u);
+}
+
+TEST(ServiceTable, MisuseIsCountedByTheHostWhoseTableWasCalled) {
+  host first;
+  host second;
+  call_not_offered(second, 0, 1);
+  EXPECT_EQ(first.misuse_count(), 0u);
+  EXPECT_EQ(second.misuse_count(), 1u);
+}
+
+TEST(ServiceTable, EachHostHasItsOwnRoutines) {
+  host first;
+  host second;
+  EXPECT_NE(address_of(first.services().report_failure),
+            address_of(second.services().report_failure));
+  EXPECT_NE(first.service_entry(0, 7), second.service_entry(0, 7));
+
+  second.services().report_failure(1016, 2);
+  EXPECT_TRUE(first.failures().empty());
+  ASSERT_EQ(second.failures().size(), 1u);
+  first.set_option("DEBUG", "first");
+  second.set_option("DEBUG", "second");
+  status option_status = 0;
+  EXPECT_STREQ(second.services().get_option("DEBUG", &option_status), "second");
+  EXPECT_STREQ(first.services().get_option("DEBUG", &option_status), "first");
+}
+
+TEST(HostSlots, AFixedPoolIsTakenAndGivenBack) {
+  std::vector<std::unique_ptr<host>> hosts;
+  for (int i = 0; i < kMaxHosts; ++i) {
+    hosts.push_back(std::make_unique<host>());
+  }
+  EXPECT_THROW(host extra, host_error);
+  const auto gone_routine = hosts.back()->services().standard_numeric_read;
+  hosts.pop_back();
+
+  reader_call call;
+  call.set_field("5").set_value_bits(1);
+  EXPECT_EQ(call.call(gone_routine), status_code::host_gone);
+  EXPECT_EQ(call.value_bits(), 1u);
+
+  host again;
+  EXPECT_EQ(call.call(again.services().standard_numeric_read), 0u);
+}
+
+TEST(UseMarks, StartClearAndClearOnRequest) {
+  host h;
+  for (std::uint8_t mark : h.use_marks()) {
+    EXPECT_EQ(mark, 0);
+  }
+  EXPECT_FALSE(h.table_used(0));
+  EXPECT_FALSE(h.table_used(-1));
+  EXPECT_FALSE(h.table_used(kServiceTableCount));
+  h.clear_use_marks();
+  EXPECT_FALSE(h.table_used(39));
+}
+
+}  // namespace
+}  // namespace hostsim
