@@ -1,0 +1,94 @@
+// The product path and what it stands on:
+//   eurox_read             every European field through the real morvanel.so
+//                          in the simulated host, called as the host calls it;
+//   standard_numeric_read  the host's reader alone, on exactly the cleaned
+//                          texts the module handed it in a recorded pass;
+//   from_chars_plain       std::from_chars on the plain form, the floor.
+#include <charconv>
+
+#include "hostsim/reader_call.hpp"
+#include "module_under_test.hpp"
+#include "parser_run.hpp"
+
+namespace morvanel_bench {
+namespace {
+
+void eurox_read(benchmark::State& state) {
+  static std::optional<parser_outcome> checked;
+  module_under_test& module = module_under_test::get();
+  const corpus& fields = bench_corpus();
+  const hostsim::reader_routine reader = module.reader();
+  const char* bytes = fields.european_bytes.data();
+
+  hostsim::reader_call_record call{};
+  run_parser(
+      state, fields.size(),
+      [&](std::size_t i, double& value) {
+        const field_ref& field = fields.european[i];
+        call.input = bytes + field.offset;
+        call.width = static_cast<std::int32_t>(field.length);
+        call.length = call.width;
+        call.result = &value;
+        return reader(&call) == 0;
+      },
+      checked);
+
+  const calls_per_field most = module.most_calls();
+  state.counters["allocs_per_field"] = module.allocations_per_field();
+  state.counters["max_lookups"] = most.registry_lookups;
+  state.counters["max_numeric_reads"] = most.numeric_reads;
+  state.counters["max_host_calls"] = most.all_services;
+}
+
+void standard_numeric_read(benchmark::State& state) {
+  static std::optional<parser_outcome> checked;
+  module_under_test& module = module_under_test::get();
+  const std::vector<recorded_read>& reads = module.recorded_reads();
+  // One call per field keeps the call index and the field index the same.
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    if (reads.size() != bench_corpus().size() || reads[i].field != i) {
+      state.SkipWithError("the module made other than one numeric read per field");
+      return;
+    }
+  }
+  const hostsim::standard_numeric_read_fn read = module.host().services().standard_numeric_read;
+  const char* texts = module.cleaned_texts().data();
+
+  hostsim::reader_call_record call{};
+  run_parser(
+      state, reads.size(),
+      [&](std::size_t i, double& value) {
+        const recorded_read& made = reads[i];
+        call.input = texts + made.offset;
+        call.width = made.width;
+        call.length = made.length;
+        call.decimals = made.decimals;
+        call.flags = made.flags;
+        call.result = &value;
+        return read(&call) == 0;
+      },
+      checked, compare_to::floor_magnitude);
+}
+
+void from_chars_plain(benchmark::State& state) {
+  static std::optional<parser_outcome> checked;
+  const corpus& fields = bench_corpus();
+  const char* bytes = fields.plain_bytes.data();
+  run_parser(
+      state, fields.size(),
+      [&](std::size_t i, double& value) {
+        const field_ref& field = fields.plain[i];
+        const char* first = bytes + field.offset;
+        const char* last = first + field.length;
+        auto [end, error] = std::from_chars(first, last, value);
+        return error == std::errc() && end == last;
+      },
+      checked);
+}
+
+BENCHMARK(eurox_read)->Unit(benchmark::kMillisecond);
+BENCHMARK(standard_numeric_read)->Unit(benchmark::kMillisecond);
+BENCHMARK(from_chars_plain)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace morvanel_bench
