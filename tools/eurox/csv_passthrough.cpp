@@ -1,0 +1,190 @@
+#include "csv_passthrough.hpp"
+
+#include <charconv>
+#include <cstring>
+
+namespace eurox {
+namespace {
+
+constexpr char kQuote = '"';
+
+bool is_line_break(char c) noexcept {
+  return c == '\r' || c == '\n';
+}
+
+// Nothing counts as padding: a cell's blanks are its own and reach the reader.
+int never_space(unsigned char) {
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::size_t> column_number(std::string_view token) {
+  std::size_t number = 0;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
+  if (token.empty() || error != std::errc() || end != token.data() + token.size() || number == 0) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+csv_passthrough::csv_passthrough(field_reader& reader, const csv_settings& settings,
+                                 std::string_view source)
+    : reader_(reader), settings_(settings), source_(source) {
+  if (csv_init(&parser_, 0) != 0) {
+    throw csv_input_error("cannot set up the CSV parser");
+  }
+  csv_set_delim(&parser_, static_cast<unsigned char>(settings_.delimiter));
+  csv_set_quote(&parser_, static_cast<unsigned char>(kQuote));
+  csv_set_space_func(&parser_, never_space);
+  if (!settings_.header) {
+    select_columns();
+  }
+}
+
+csv_passthrough::~csv_passthrough() {
+  csv_free(&parser_);
+}
+
+bool csv_passthrough::selected(std::size_t column) const noexcept {
+  return column < chosen_.size() && chosen_[column];
+}
+
+void csv_passthrough::select_columns() {
+  chosen_.clear();
+  for (const std::string& token : settings_.columns) {
+    std::optional<std::size_t> index;
+    for (std::size_t i = 0; i < header_names_.size() && !index; ++i) {
+      if (header_names_[i] == token) {
+        index = i;
+      }
+    }
+    if (!index) {
+      if (const std::optional<std::size_t> number = column_number(token)) {
+        index = *number - 1;
+      }
+    }
+    if (!index) {
+      throw csv_input_error(source_ + ": no column named \"" + token + "\" in the header");
+    }
+    if (chosen_.size() <= *index) {
+      chosen_.resize(*index + 1, false);
+    }
+    chosen_[*index] = true;
+  }
+  header_names_.clear();
+}
+
+void csv_passthrough::on_field(void* content, std::size_t length, void* self) {
+  static_cast<csv_passthrough*>(self)->field_ended(
+      content != nullptr ? std::string_view(static_cast<const char*>(content), length)
+                         : std::string_view());
+}
+
+void csv_passthrough::on_record(int /*terminator*/, void* self) {
+  static_cast<csv_passthrough*>(self)->record_ended();
+}
+
+void csv_passthrough::field_ended(std::string_view content) {
+  const std::size_t column = column_++;
+  const bool header_row = settings_.header && record_ == 0;
+  if (header_row) {
+    header_names_.emplace_back(content);
+  }
+  // pending_ holds the input from pending_offset_ up to the byte that ends
+  // this field, which is not in it yet.
+  if (header_row || !selected(column)) {
+    out_->append(pending_);
+  } else {
+    out_->append(pending_, 0, static_cast<std::size_t>(field_start_ - pending_offset_));
+    cell_text_.clear();
+    ++cells_read_;
+    if (!reader_.read(content, field_place{source_, record_line_}, cell_text_, *messages_)) {
+      ++cells_refused_;
+    }
+    if (cell_text_.find(settings_.delimiter) == std::string::npos &&
+        cell_text_.find(kQuote) == std::string::npos) {
+      out_->append(cell_text_);
+    } else {
+      out_->push_back(kQuote);
+      for (char c : cell_text_) {
+        if (c == kQuote) {
+          out_->push_back(kQuote);
+        }
+        out_->push_back(c);
+      }
+      out_->push_back(kQuote);
+    }
+  }
+  pending_.clear();
+  pending_offset_ = field_end_;
+  field_start_ = field_end_ + 1;
+}
+
+void csv_passthrough::record_ended() {
+  in_record_ = false;
+  column_ = 0;
+  if (settings_.header && record_ == 0) {
+    select_columns();
+  }
+  ++record_;
+}
+
+void csv_passthrough::parse(const char* bytes, std::size_t length) {
+  if (csv_parse(&parser_, bytes, length, on_field, on_record, this) != length) {
+    throw csv_input_error(source_ + ": " + ::csv_strerror(::csv_error(&parser_)));
+  }
+}
+
+void csv_passthrough::feed(std::string_view bytes, std::string& out, std::string& messages) {
+  out_ = &out;
+  messages_ = &messages;
+  const char delimiter = settings_.delimiter;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    // libcsv skips line breaks between records; anything else starts one.
+    if (!in_record_ && !is_line_break(c)) {
+      in_record_ = true;
+      field_start_ = offset_;
+      record_line_ = line_;
+    }
+    if (c == delimiter || is_line_break(c)) {
+      field_end_ = offset_;
+      parse(&c, 1);
+      pending_.push_back(c);
+      ++offset_;
+      if (c == '\n') {
+        ++line_;
+      }
+      ++i;
+      continue;
+    }
+    // No field can end inside a run without delimiters and line breaks.
+    std::size_t j = i + 1;
+    while (j < bytes.size() && bytes[j] != delimiter && !is_line_break(bytes[j])) {
+      ++j;
+    }
+    pending_.append(bytes.data() + i, j - i);
+    parse(bytes.data() + i, j - i);
+    offset_ += j - i;
+    i = j;
+  }
+  out_ = nullptr;
+  messages_ = nullptr;
+}
+
+void csv_passthrough::finish(std::string& out, std::string& messages) {
+  out_ = &out;
+  messages_ = &messages;
+  field_end_ = offset_;
+  if (csv_fini(&parser_, on_field, on_record, this) != 0) {
+    throw csv_input_error(source_ + ": " + ::csv_strerror(::csv_error(&parser_)));
+  }
+  out.append(pending_);
+  pending_.clear();
+  out_ = nullptr;
+  messages_ = nullptr;
+}
+
+}  // namespace eurox

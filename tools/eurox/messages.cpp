@@ -1,0 +1,82 @@
+#include "messages.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+#include "value_format.hpp"
+
+namespace eurox {
+namespace {
+
+// The code a module passes to report_failure when an allocation yields nothing.
+constexpr std::int32_t kAllocationFailed = 1016;
+
+void append_decimal(std::string& out, std::int64_t value) {
+  char text[24];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  (void)error;
+  out.append(text, end);
+}
+
+}  // namespace
+
+std::string_view status_meaning(hostsim::status status) noexcept {
+  // The host names every code the module returns and every refusal of its own.
+  return hostsim::status_text(status);
+}
+
+void append_field_message(std::string& out, std::string_view source, std::uint64_t line,
+                          hostsim::status status, std::string_view field, std::string_view detail) {
+  out.append(source);
+  out.push_back(':');
+  append_decimal(out, static_cast<std::int64_t>(line));
+  out.append(": ");
+  append_hex(out, status, 8);
+  out.append(": ");
+  out.append(status_meaning(status));
+  if (!detail.empty()) {
+    out.append(", ");
+    out.append(detail);
+  }
+  out.append(": ");
+  out.append(field);
+  out.push_back('\n');
+}
+
+std::string failure_report_message(std::int32_t code, std::int32_t detail) {
+  std::string text(kProgramName);
+  text.append(": host failure report: code ");
+  append_decimal(text, code);
+  text.append(", detail ");
+  append_decimal(text, detail);
+  if (code == kAllocationFailed) {
+    text.append(" (an allocation yielded no memory)");
+  }
+  text.push_back('\n');
+  return text;
+}
+
+void write_stderr(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;  // nowhere left to complain to
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void print_error(std::string_view text) {
+  std::string line(kProgramName);
+  line.append(": ");
+  line.append(text);
+  line.push_back('\n');
+  write_stderr(line);
+}
+
+}  // namespace eurox

@@ -1,0 +1,26 @@
+#include "module_session.hpp"
+
+#include "messages.hpp"
+
+namespace eurox {
+
+module_session::module_session(const std::string& module_path, const host_settings& settings)
+    : host_(std::make_unique<hostsim::host>(settings.encoding)) {
+  for (const auto& [name, value] : settings.options) {
+    host_->set_option(name, value);
+  }
+  host_->on_failure([](const hostsim::failure_report& report) {
+    write_stderr(failure_report_message(report.code, report.detail));
+  });
+  module_.emplace(hostsim::loaded_module::open(module_path, *host_));
+}
+
+hostsim::reader_routine module_session::eurox_routine() const {
+  const std::optional<hostsim::reader_entry> entry = module_->find_reader(kReaderName);
+  if (!entry || entry->routine == nullptr) {
+    throw hostsim::load_error(module_->path() + ": the module offers no reader " + kReaderName);
+  }
+  return entry->routine;
+}
+
+}  // namespace eurox

@@ -1,0 +1,32 @@
+#include "read_chunk.hpp"
+
+#include <cstring>
+
+namespace eurox {
+
+chunk_totals read_chunk(field_reader& reader, const line_chunk& chunk, std::string& out,
+                        std::string& messages) {
+  chunk_totals totals;
+  const char* p = chunk.bytes.data();
+  const char* const end = p + chunk.bytes.size();
+  field_place place{chunk.source, chunk.first_line};
+  while (p < end) {
+    const auto* line_feed = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* field_end = line_feed != nullptr ? line_feed : end;
+    // A CR belongs to the line end only when the LF follows it.
+    if (line_feed != nullptr && field_end > p && field_end[-1] == '\r') {
+      --field_end;
+    }
+    if (!reader.read(std::string_view(p, static_cast<std::size_t>(field_end - p)), place, out,
+                     messages)) {
+      ++totals.refused;
+    }
+    out.push_back('\n');
+    ++totals.fields;
+    ++place.line;
+    p = line_feed != nullptr ? line_feed + 1 : end;
+  }
+  return totals;
+}
+
+}  // namespace eurox

@@ -1,0 +1,36 @@
+// `eurox read`: every input file (or standard input) through the module's
+// reader, line by line or, in the CSV mode, cell by cell.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "csv_passthrough.hpp"
+#include "field_reader.hpp"
+#include "module_session.hpp"
+
+namespace eurox {
+
+// Exit statuses of the tool.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;  // a field was refused or could not be converted
+inline constexpr int kExitTrouble = 2;  // usage, module, file or output error
+
+struct read_request {
+  std::vector<std::string> files;  // empty: standard input; "-" is standard input too
+  read_settings settings;
+  host_settings host;
+  std::string input_encoding = "UTF-8";
+  std::optional<std::string> module;  // --module
+  bool quiet = false;
+  std::optional<csv_settings> csv;  // set: the CSV mode
+};
+
+// Runs the command and returns the exit status. A file that cannot be opened
+// or read is reported and the run goes on with the next one. Throws
+// hostsim::load_error, hostsim::host_error or std::invalid_argument when the
+// module or the encodings cannot be set up.
+int run_read(const read_request& request);
+
+}  // namespace eurox
