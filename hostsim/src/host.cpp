@@ -243,22 +243,27 @@ void host::refuse_numeric_reads(std::uint32_t count, status code) {
   std::lock_guard lock(impl_->log_mutex);
   impl_->refusals_left = count;
   impl_->refusal_code = code;
-  impl_->numeric_scripted.store(impl_->refusals_left > 0 || impl_->numeric_filter,
-                                std::memory_order_relaxed);
+  impl_->numeric_scripted.store(impl_->numeric_script_active(), std::memory_order_relaxed);
 }
 
 void host::set_numeric_read_filter(std::function<status(std::string_view text)> filter) {
   std::lock_guard lock(impl_->log_mutex);
   impl_->numeric_filter = std::move(filter);
-  impl_->numeric_scripted.store(impl_->refusals_left > 0 || impl_->numeric_filter,
-                                std::memory_order_relaxed);
+  impl_->numeric_scripted.store(impl_->numeric_script_active(), std::memory_order_relaxed);
 }
 
 void host::clear_numeric_read_script() {
   std::lock_guard lock(impl_->log_mutex);
   impl_->refusals_left = 0;
   impl_->numeric_filter = nullptr;
+  impl_->numeric_value.reset();
   impl_->numeric_scripted.store(false, std::memory_order_relaxed);
+}
+
+void host::script_numeric_value(std::optional<std::uint64_t> bits) {
+  std::lock_guard lock(impl_->log_mutex);
+  impl_->numeric_value = bits;
+  impl_->numeric_scripted.store(impl_->numeric_script_active(), std::memory_order_relaxed);
 }
 
 void host::script_transcode(std::optional<transcode_script> script) {

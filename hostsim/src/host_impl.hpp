@@ -59,6 +59,11 @@ struct host::impl final : call_recorder {
   std::uint32_t refusals_left = 0;
   status refusal_code = 0;
   std::function<status(std::string_view)> numeric_filter;
+  std::optional<std::uint64_t> numeric_value;  // stored in place of what was read
+
+  bool numeric_script_active() const noexcept {
+    return refusals_left > 0 || numeric_filter || numeric_value;
+  }
 
   mutable std::mutex transcode_mutex;
   std::optional<transcode_script> transcode_plan;

@@ -139,12 +139,14 @@ status host::impl::standard_numeric_read_scripted(void* call) noexcept {
 
   status result = status_code::ok;
   std::function<status(std::string_view)> filter;
+  std::optional<std::uint64_t> value;
   {
     std::lock_guard lock(log_mutex);
+    value = numeric_value;
     if (refusals_left > 0) {
       --refusals_left;
       result = refusal_code;
-      if (refusals_left == 0 && !numeric_filter) {
+      if (!numeric_script_active()) {
         numeric_scripted.store(false, std::memory_order_relaxed);
       }
     } else {
@@ -157,6 +159,9 @@ status host::impl::standard_numeric_read_scripted(void* call) noexcept {
   }
   if (result == status_code::ok) {
     result = read_standard_number(static_cast<const char*>(r.input), r.width, r.decimals, r.result);
+  }
+  if (result == status_code::ok && value) {
+    std::memcpy(r.result, &*value, sizeof *value);
   }
   if (recording()) {
     entry.result = result;

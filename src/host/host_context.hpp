@@ -80,10 +80,11 @@ inline void* registry_allocator(void* registry) noexcept {
 }
 
 // The item pointer: entry (id & 0xFFFF) of page (id >> 16) in the directory.
+// A page the registry has not filled yet holds no item.
 inline void* directory_item(const void* directory, std::uint32_t id) noexcept {
   const auto* page =
       read_at<const unsigned char*>(directory, host_offset::directory_pages + 8 * (id >> 16));
-  return read_at<void*>(page, 8 * (id & 0xFFFFu));
+  return page != nullptr ? read_at<void*>(page, 8 * (id & 0xFFFFu)) : nullptr;
 }
 
 inline bool encoding_is_multibyte() noexcept {

@@ -101,6 +101,9 @@ class host {
   void refuse_numeric_reads(std::uint32_t count, status code);
   void set_numeric_read_filter(std::function<status(std::string_view text)> filter);
   void clear_numeric_read_script();
+  // Every accepted read stores these bits in place of the value read (nullopt: off),
+  // so a reader can be shown infinities and NaNs.
+  void script_numeric_value(std::optional<std::uint64_t> bits);
 
   // Replaces every transcode call with the script until cleared (nullopt).
   void script_transcode(std::optional<transcode_script> script);

@@ -1,0 +1,120 @@
+// The query entry through the loaded module: the lists it hands out, the euro
+// sign it prepares, and what it does when the host allocator yields nothing.
+#include <cstring>
+
+#include "module_fixture.hpp"
+
+namespace {
+
+using morvanel_test::LoadedModuleTest;
+
+constexpr char kKey[] = "__FMT_TAVELNOR";
+
+class QueryTest : public LoadedModuleTest {
+ protected:
+  QueryTest() : LoadedModuleTest(hostsim::encoding_id::windows_1252) {}
+
+  unsigned char euro_char() const {
+    const auto* record = static_cast<const unsigned char*>(
+        const_cast<hostsim::host&>(host_).registry().item_for(kKey));
+    return record != nullptr ? record[24] : 0;
+  }
+};
+
+TEST_F(QueryTest, OtherKindsYieldNullAndTouchNothing) {
+  host_.set_recording(true);
+  const auto allocations = host_.host_allocator().allocation_count();
+  for (std::int32_t kind : {0, 3, -1}) {
+    EXPECT_EQ(module_.query(kind), nullptr) << kind;
+  }
+  EXPECT_EQ(host_.host_allocator().allocation_count(), allocations);
+  EXPECT_TRUE(host_.call_log().empty());
+  EXPECT_TRUE(host_.failures().empty());
+  EXPECT_TRUE(host_.registry().keys().empty());
+}
+
+TEST_F(QueryTest, EachNameQueryYieldsANewListPointingAtTheReaderDefinition) {
+  host_.host_allocator().clear_requests();
+  auto* first = static_cast<unsigned char*>(module_.query(1));
+  auto* second = static_cast<unsigned char*>(module_.query(1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(std::memcmp(first, second, 16), 0);
+
+  std::int32_t count;
+  std::memcpy(&count, first, sizeof count);
+  EXPECT_EQ(count, 1);
+  // Bytes 4 to 7 keep the allocator's fill.
+  EXPECT_EQ(first[4], 0xA5);
+  EXPECT_EQ(first[7], 0xA5);
+  const char* definition;
+  std::memcpy(&definition, first + 8, sizeof definition);
+  EXPECT_STREQ(definition, "@EUROX");
+
+  const auto requests = host_.host_allocator().requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.size, 16u);
+    EXPECT_EQ(request.flags, 0x2006u);
+  }
+  EXPECT_TRUE(host_.host_allocator().owns(first));
+}
+
+TEST_F(QueryTest, RoutineQueryPreparesTheEuroSignAndYieldsTheReader) {
+  host_.host_allocator().clear_requests();
+  auto* list = static_cast<unsigned char*>(module_.query(2));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(euro_char(), 0x80);
+  const auto requests = host_.host_allocator().requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].size, 16u);
+  EXPECT_EQ(requests[0].flags, 0x2006u);
+  EXPECT_EQ(list[0], 0xA5);  // bytes 0 to 7 as allocated
+
+  hostsim::reader_routine routine;
+  std::memcpy(&routine, list + 8, sizeof routine);
+  hostsim::reader_call call;
+  call.set_field(
+      "\x80"
+      "1.234,56");
+  EXPECT_EQ(call.call(routine), 0u);
+  EXPECT_EQ(call.value(), 1234.56);
+}
+
+TEST_F(QueryTest, EveryRoutineQueryResolvesAfresh) {
+  ASSERT_NE(module_.query(2), nullptr);
+  EXPECT_EQ(euro_char(), 0x80);
+  host_.set_encoding(hostsim::encoding_id::iso_8859_15);
+  ASSERT_NE(module_.query(2), nullptr);
+  EXPECT_EQ(euro_char(), 0xA4);
+  host_.set_option("DEBUG", "EURO=24");
+  ASSERT_NE(module_.query(2), nullptr);
+  EXPECT_EQ(euro_char(), 0x24);
+}
+
+TEST_F(QueryTest, FailedNameListIsReportedOnce) {
+  host_.host_allocator().fail_nth(1);
+  EXPECT_EQ(module_.query(1), nullptr);
+  ASSERT_EQ(host_.failures().size(), 1u);
+  EXPECT_EQ(host_.failures()[0].code, 1016);
+  EXPECT_EQ(host_.failures()[0].detail, 0);
+}
+
+TEST_F(QueryTest, FailedRoutineListIsReportedOnceAndTheEuroSignStands) {
+  host_.host_allocator().fail_nth(1);
+  EXPECT_EQ(module_.query(2), nullptr);
+  ASSERT_EQ(host_.failures().size(), 1u);
+  EXPECT_EQ(host_.failures()[0].code, 1016);
+  EXPECT_EQ(host_.failures()[0].detail, 0);
+  EXPECT_EQ(euro_char(), 0x80);
+}
+
+TEST_F(QueryTest, RoutineQueryWithoutOwnerRecordStillYieldsTheReader) {
+  host_.set_no_owner_record(true);
+  EXPECT_NE(module_.query(2), nullptr);
+  EXPECT_TRUE(host_.failures().empty());
+  EXPECT_TRUE(host_.registry().keys().empty());
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// What the host sees of the module when it loads it: the exports, the image
+// information block, the descriptor, the reader definition, the version record.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "hostsim/host.hpp"
+#include "hostsim/module_loader.hpp"
+
+namespace {
+
+class ImageTest : public ::testing::Test {
+ protected:
+  ImageTest() : module_(hostsim::loaded_module::open(MORVANEL_MODULE_PATH, host_)) {}
+  ~ImageTest() override { EXPECT_EQ(host_.misuse_count(), 0u); }
+
+  const hostsim::version_field& field(int i) const { return version_.fields[i]; }
+  std::string text(int i) const { return field(i).text.value_or("<null>"); }
+
+  hostsim::host host_;
+  hostsim::loaded_module module_;
+  hostsim::version_view version_ = module_.version();
+};
+
+bool matches(const std::string& text, const char* pattern) {
+  return std::regex_match(text, std::regex(pattern));
+}
+
+std::string utc(std::int64_t seconds, const char* format) {
+  std::time_t t = seconds;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char out[64];
+  std::strftime(out, sizeof out, format, &tm);
+  return out;
+}
+
+TEST(Exports, AreExactlyTheTwoEntries) {
+  std::string command = std::string("nm -D --defined-only '") + MORVANEL_MODULE_PATH + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::vector<std::string> names;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string entry(line);
+    names.push_back(
+        entry.substr(entry.rfind(' ') + 1, entry.find_last_not_of("\n") - entry.rfind(' ')));
+  }
+  ASSERT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"mcn_main", "tkvercn1"}));
+}
+
+TEST_F(ImageTest, ImageInformationBlock) {
+  const void* address = module_.attach(host_);
+  const auto* bytes = static_cast<const unsigned char*>(address);
+  EXPECT_EQ(std::memcmp(bytes, "ZNQ_Image_Information=\0\0", 24), 0);
+
+  const hostsim::image_info_view& image = module_.image();
+  EXPECT_EQ(image.signature, 0xB0BDEBEDu);
+  EXPECT_EQ(image.layout_value, 8u);
+  EXPECT_TRUE(matches(image.release, R"(\d\.\d\d)")) << image.release;
+  EXPECT_TRUE(matches(image.maintenance_id, R"(\d\.\d\d\.\d\d[A-Z]\d[A-Z]\d{6})"))
+      << image.maintenance_id;
+  EXPECT_EQ(image.maintenance_id.substr(0, 4), image.release);
+  EXPECT_TRUE(matches(image.build_date, R"([A-Z][a-z]{2} [ 123]\d \d{4})")) << image.build_date;
+  EXPECT_EQ(image.level, "001");
+  EXPECT_FALSE(image.copyright.empty());
+  EXPECT_EQ(image.copyright.find('\n'), std::string::npos);
+}
+
+TEST_F(ImageTest, McnMainReturnsTheSameBlockEveryTime) {
+  const void* first = module_.attach(host_);
+  EXPECT_EQ(module_.attach(host_), first);
+  hostsim::host other;
+  EXPECT_EQ(module_.attach(other), first);
+  module_.attach(host_);
+}
+
+TEST_F(ImageTest, ModuleDescriptor) {
+  const hostsim::module_descriptor_view& d = module_.descriptor();
+  EXPECT_EQ(d.lead, (std::array<std::uint8_t, 4>{0x00, 0x00, 0xFF, 0xFF}));
+  EXPECT_EQ(d.size_a, 0x400u);
+  EXPECT_EQ(d.size_b, 0x400u);
+  EXPECT_EQ(d.name, "morvanel");
+  EXPECT_NE(d.query, nullptr);
+  EXPECT_EQ(d.entry_value, 1u);
+  EXPECT_EQ(d.tail_value, 0xFu);
+  // The build date as yyyymmdd, from the same instant as the version record.
+  EXPECT_EQ(std::to_string(d.build_a), utc(version_.build_time, "%Y%m%d"));
+}
+
+TEST_F(ImageTest, ReaderDefinition) {
+  const auto definitions = module_.reader_definitions();
+  ASSERT_EQ(definitions.size(), 1u);
+  const hostsim::reader_definition_view& r = definitions[0];
+  EXPECT_EQ(r.name, "@EUROX");
+  EXPECT_EQ(r.min_width, 1);
+  EXPECT_EQ(r.max_width, 32);
+  EXPECT_EQ(r.type_code, 6);
+  EXPECT_EQ(r.value_2c, 0);
+  EXPECT_EQ(r.value_2e, 0);
+  EXPECT_EQ(r.max_decimals, 31);
+  for (std::size_t i = 6; i < 0x26; ++i) {
+    EXPECT_EQ(r.bytes[i], 0) << "byte " << i;
+  }
+  for (std::size_t i = 0x32; i < 56; ++i) {
+    EXPECT_EQ(r.bytes[i], 0) << "byte " << i;
+  }
+}
+
+TEST_F(ImageTest, VersionRecordCopyWritesExactly208Bytes) {
+  void* handle = dlopen(MORVANEL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr);
+  auto copy = reinterpret_cast<std::int32_t (*)(void*)>(dlsym(handle, "tkvercn1"));
+  ASSERT_NE(copy, nullptr);
+  alignas(8) unsigned char buffer[257];
+  std::memset(buffer, 0xAA, sizeof buffer);
+  EXPECT_EQ(copy(buffer + 1), 0);  // no alignment needed
+  const auto record = module_.version_bytes();
+  EXPECT_EQ(std::memcmp(buffer + 1, record.data(), record.size()), 0);
+  EXPECT_EQ(buffer[0], 0xAA);
+  for (std::size_t i = 209; i < sizeof buffer; ++i) {
+    EXPECT_EQ(buffer[i], 0xAA) << "byte " << i;
+  }
+  dlclose(handle);
+}
+
+TEST_F(ImageTest, VersionRecordFieldsHaveTheirForms) {
+  const std::string maintenance = module_.image().maintenance_id;
+  const std::int64_t built = version_.build_time;
+  EXPECT_GT(built, 0);
+  EXPECT_EQ(text(0), maintenance.substr(0, 10) + utc(built, "%m%d%Y"));
+  EXPECT_EQ(maintenance.substr(10), utc(built, "%m%d%y"));
+  EXPECT_TRUE(matches(text(1), R"([a-z0-9-]+/[a-z0-9-]+)")) << text(1);
+  EXPECT_EQ(text(1).size(), 14u);
+  EXPECT_TRUE(matches(text(4), "[a-z]{4}")) << text(4);
+  EXPECT_TRUE(matches(text(5), "[A-Za-z0-9]{8}")) << text(5);
+  EXPECT_TRUE(matches(text(6), "[a-z]{3}")) << text(6);
+  EXPECT_TRUE(matches(text(7), "[A-Za-z0-9/-]{19}")) << text(7);
+  EXPECT_TRUE(matches(text(9), "[a-z]{7}")) << text(9);
+  EXPECT_EQ(text(10), "::");
+  EXPECT_TRUE(matches(text(13), "[A-Za-z0-9]{14}")) << text(13);
+  EXPECT_TRUE(matches(text(15), "[a-z0-9]{5}")) << text(15);
+  for (int empty : {2, 8, 11}) {
+    EXPECT_EQ(text(empty), "") << "field " << empty;
+  }
+  for (int zero = 17; zero < 26; ++zero) {
+    EXPECT_EQ(field(zero).raw, 0u) << "field " << zero;
+  }
+
+  // The build texts all tell the same instant.
+  char day[3];
+  std::snprintf(day, sizeof day, "%2d", std::stoi(utc(built, "%d")));
+  EXPECT_EQ(module_.image().build_date, utc(built, "%b ") + day + utc(built, " %Y"));
+  EXPECT_EQ(text(16), utc(built, "%a %b ") + day + utc(built, " %H:%M:%S UTC %Y"));
+}
+
+TEST_F(ImageTest, MarkerFieldsCarryABlankValueArea) {
+  EXPECT_EQ(text(12).size(), 65u);
+  EXPECT_EQ(version_.hotfix.marker, "ZNQ_VERSION_HOTFIX_NUMBER=");
+  EXPECT_EQ(version_.hotfix.value_area, std::string(39, ' '));
+  EXPECT_EQ(text(14).size(), 65u);
+  EXPECT_EQ(version_.image_description.marker, "VERCON_IMAGE_DESCRIPTION=");
+  EXPECT_EQ(version_.image_description.value_area, std::string(40, ' '));
+}
+
+TEST_F(ImageTest, UseMarksAreWrittenAtEveryCall) {
+  host_.clear_use_marks();
+  ASSERT_NE(module_.query(2), nullptr);
+  EXPECT_TRUE(host_.table_used(0));
+  EXPECT_TRUE(host_.table_used(39));
+  host_.clear_use_marks();
+  ASSERT_NE(module_.query(2), nullptr);
+  const auto marks = host_.use_marks();
+  for (std::size_t table = 0; table < marks.size(); ++table) {
+    EXPECT_EQ(marks[table], table == 0 || table == 39 ? 1 : 0) << "table " << table;
+  }
+}
+
+TEST_F(ImageTest, ASecondMcnMainRedirectsEveryLaterServiceCall) {
+  hostsim::host second;
+  second.set_recording(true);
+  host_.set_recording(true);
+  module_.attach(second);
+  ASSERT_NE(module_.query(2), nullptr);
+  EXPECT_TRUE(host_.call_log().empty());
+  EXPECT_FALSE(second.call_log().empty());
+  EXPECT_FALSE(second.registry().keys().empty());
+  EXPECT_TRUE(host_.registry().keys().empty());
+  EXPECT_EQ(second.misuse_count(), 0u);
+  module_.attach(host_);
+}
+
+}  // namespace
