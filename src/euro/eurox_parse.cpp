@@ -31,13 +31,12 @@ status check_limits(const reader_call& call) noexcept {
 }
 
 // European to plain separators: '.' groups thousands, ',' marks the decimals.
+// The two differ in bit 0x02 only, and no other byte b has b | 0x02 == '.'.
 void swap_separators(unsigned char* text, std::int32_t n) noexcept {
+  static_assert(('.' ^ ',') == 0x02 && ('.' | 0x02) == '.');
   for (std::int32_t i = 0; i < n; ++i) {
-    if (text[i] == '.') {
-      text[i] = ',';
-    } else if (text[i] == ',') {
-      text[i] = '.';
-    }
+    const unsigned char byte = text[i];
+    text[i] = static_cast<unsigned char>(byte ^ (((byte | 0x02) == '.') << 1));
   }
 }
 

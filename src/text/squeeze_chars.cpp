@@ -16,14 +16,21 @@ std::int32_t measured_length(const void* bytes, std::int32_t length) noexcept {
                           : static_cast<std::int32_t>(std::strlen(static_cast<const char*>(bytes)));
 }
 
-bool in_set(unsigned char byte, const unsigned char* set, std::int32_t set_length) noexcept {
-  for (std::int32_t j = 0; j < set_length; ++j) {
-    if (set[j] == byte) {
-      return true;
+// The set as 256 bits, so that each byte of the text costs one test.
+class byte_set {
+ public:
+  byte_set(const unsigned char* set, std::int32_t set_length) noexcept {
+    for (std::int32_t j = 0; j < set_length; ++j) {
+      words_[set[j] >> 6] |= std::uint64_t{1} << (set[j] & 63);
     }
   }
-  return false;
-}
+  std::int32_t lacks(unsigned char byte) const noexcept {
+    return static_cast<std::int32_t>(~(words_[byte >> 6] >> (byte & 63)) & 1);
+  }
+
+ private:
+  std::uint64_t words_[4] = {};
+};
 
 }  // namespace
 
@@ -39,12 +46,15 @@ std::int32_t squeeze_chars(unsigned char* text, std::int32_t length, const char*
 
   std::int32_t kept = length;
   if (set_length > 0) {
+    const byte_set taken_out(set_bytes, set_length);
     kept = 0;
+    // Every byte is stored at the write position, which moves on only past a
+    // kept one: no branch on the text. The position never passes the byte
+    // being read, so nothing unread is overwritten.
     for (std::int32_t i = 0; i < length; ++i) {
       const unsigned char byte = text[i];
-      if (!in_set(byte, set_bytes, set_length)) {
-        text[kept++] = byte;
-      }
+      text[kept] = byte;
+      kept += taken_out.lacks(byte);
     }
   }
 
