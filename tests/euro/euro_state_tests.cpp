@@ -50,6 +50,8 @@ struct encoding_case {
   unsigned char euro_char;
 };
 
+void PrintTo(const encoding_case& c, std::ostream* out) { *out << "encoding " << c.encoding; }
+
 class ConvertedEuroSign : public ::testing::TestWithParam<encoding_case> {};
 
 TEST_P(ConvertedEuroSign, IsTheSingleByteOrE) {
@@ -96,6 +98,8 @@ struct override_case {
   std::string value;
   unsigned char euro_char;
 };
+
+void PrintTo(const override_case& c, std::ostream* out) { *out << '"' << c.value << '"'; }
 
 class DebugOverride : public EuroStateTest, public ::testing::WithParamInterface<override_case> {};
 

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,85 @@ TEST(Exports, AreExactlyTheTwoEntries) {
   }
   ASSERT_EQ(pclose(pipe), 0);
   EXPECT_EQ(names, (std::vector<std::string>{"mcn_main", "tkvercn1"}));
+}
+
+// The module needs nothing from the process it is loaded into but these.
+TEST(Exports, ImportOnlyPlainByteRoutines) {
+  std::string command = std::string("nm -D --undefined-only '") + MORVANEL_MODULE_PATH + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string entry(line);
+    if (entry.find(" U ") == std::string::npos) {
+      continue;  // weak references the loader may leave unresolved
+    }
+    std::string name = entry.substr(entry.rfind(' ') + 1);
+    name = name.substr(0, name.find_first_of("@\n"));
+    EXPECT_TRUE(name == "memcpy" || name == "memmove" || name == "memset" || name == "strlen")
+        << name;
+  }
+  ASSERT_EQ(pclose(pipe), 0);
+}
+
+// Renders a record as hex, with the bytes that vary from build to build
+// (addresses, build data) shown as "..".
+std::string masked_hex(const unsigned char* bytes, std::size_t size,
+                       const std::vector<std::pair<std::size_t, std::size_t>>& masked) {
+  std::string out;
+  for (std::size_t i = 0; i < size; ++i) {
+    bool hidden = false;
+    for (auto [from, to] : masked) {
+      hidden = hidden || (i >= from && i < to);
+    }
+    char cell[4];
+    std::snprintf(cell, sizeof cell, "%02x", bytes[i]);
+    out += hidden ? ".." : cell;
+    out += (i % 16 == 15 || i + 1 == size) ? "\n" : " ";
+  }
+  return out;
+}
+
+TEST_F(ImageTest, ConstantRecordsMatchTheGoldenLayout) {
+  const auto* image = static_cast<const unsigned char*>(module_.attach(host_));
+  const unsigned char* const* descriptors;
+  std::memcpy(&descriptors, image + 0x58, sizeof descriptors);
+  const unsigned char* descriptor = descriptors[0];
+  const auto* name_list = static_cast<const unsigned char*>(module_.query(1));
+  ASSERT_NE(name_list, nullptr);
+  const unsigned char* definition;
+  std::memcpy(&definition, name_list + 8, sizeof definition);
+
+  std::string rendered = "image_info\n";
+  // release, maintenance identifier, build date; two addresses
+  rendered += masked_hex(image, 112, {{0x20, 0x24}, {0x26, 0x36}, {0x3A, 0x45}, {0x58, 0x68}});
+  rendered += "descriptor_list\n";
+  rendered += masked_hex(reinterpret_cast<const unsigned char*>(descriptors), 16, {{0, 8}});
+  rendered += "module_descriptor\n";
+  rendered += masked_hex(descriptor, 48, {{0x18, 0x20}, {0x24, 0x2C}});
+  rendered += "reader_def\n";
+  rendered += masked_hex(definition, 56, {});
+  rendered += "version_record\n";
+  for (const auto& f : version_.fields) {
+    rendered += std::to_string(f.index) + " ";
+    if (!f.is_text) {
+      rendered += f.raw == 0 ? "zero" : "number";
+    } else if (!f.text) {
+      rendered += "null";
+    } else if (f.index == 2 || f.index == 8 || f.index == 10 || f.index == 11 || f.index == 12 ||
+               f.index == 14) {
+      rendered += "\"" + *f.text + "\"";
+    } else {
+      rendered += "text of " + std::to_string(f.text->size());
+    }
+    rendered += "\n";
+  }
+
+  std::ifstream golden(std::string(MORVANEL_SOURCE_DIR) + "/tests/image/records.golden");
+  ASSERT_TRUE(golden) << "tests/image/records.golden";
+  std::stringstream expected;
+  expected << golden.rdbuf();
+  EXPECT_EQ(rendered, expected.str());
 }
 
 TEST_F(ImageTest, ImageInformationBlock) {
