@@ -72,6 +72,10 @@ struct host::impl final : call_recorder {
   void install_encoding(const hostsim::encoding& e);
   void refresh_encoding_pointer() noexcept;
 
+  bool numeric_instrumented() const noexcept {
+    return recording_on.load(std::memory_order_relaxed) ||
+           numeric_scripted.load(std::memory_order_relaxed);
+  }
   bool recording() const noexcept override { return recording_on.load(std::memory_order_relaxed); }
   void record(service_call call) override;
   void note_misuse(int table, int slot) noexcept;

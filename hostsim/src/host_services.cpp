@@ -122,8 +122,7 @@ status host::impl::standard_numeric_read(void* call) noexcept {
   if (call == nullptr) {
     return status_code::bad_argument;
   }
-  if (recording_on.load(std::memory_order_relaxed) ||
-      numeric_scripted.load(std::memory_order_relaxed)) {
+  if (numeric_instrumented()) {
     return standard_numeric_read_scripted(call);
   }
   reader_call_record r;

@@ -1,9 +1,13 @@
 // One set of entry routines per host slot: a routine receives only the
 // caller's arguments, so its slot number is what leads it to its host.
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "host_slots.hpp"
+#include "hostsim/reader_call.hpp"
+#include "standard_numeric_core.hpp"
 
 namespace hostsim {
 namespace {
@@ -18,9 +22,25 @@ struct slot_entries {
     host::impl* h = host_in_slot(Slot);
     return h ? h->registry_set(registry, id, item) : status_code::host_gone;
   }
+  // The hot path runs here in full: no further call but from_chars.
   static status standard_numeric_read(void* call) {
     host::impl* h = host_in_slot(Slot);
-    return h ? h->standard_numeric_read(call) : status_code::host_gone;
+    if (h == nullptr) {
+      return status_code::host_gone;
+    }
+    if (call == nullptr || h->numeric_instrumented()) {
+      return h->standard_numeric_read(call);
+    }
+    const auto* record = static_cast<const unsigned char*>(call);
+    std::int32_t width;
+    std::int32_t decimals;
+    const char* input;
+    void* result;
+    std::memcpy(&width, record + offsetof(reader_call_record, width), sizeof width);
+    std::memcpy(&decimals, record + offsetof(reader_call_record, decimals), sizeof decimals);
+    std::memcpy(&input, record + offsetof(reader_call_record, input), sizeof input);
+    std::memcpy(&result, record + offsetof(reader_call_record, result), sizeof result);
+    return detail::read_number(input, width, decimals, result);
   }
   static status upcase_in_place(char* buffer, std::int32_t length) {
     host::impl* h = host_in_slot(Slot);

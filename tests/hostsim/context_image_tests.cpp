@@ -80,7 +80,7 @@ TEST(ContextImage, TablesDescriptionAndLocaleFollowTheCurrentEncoding) {
   const auto* map = at<const unsigned char*>(context, 0x030);
   const auto* classes = at<const unsigned char*>(context, 0x040);
   EXPECT_EQ(map[0xE9], 0xC9);
-  EXPECT_EQ(classes['a'], 0x02);
+  EXPECT_EQ(classes[0x61], 0x02);  // 'a'
   const void* description = at<const void*>(context, 0x068);
   ASSERT_NE(description, nullptr);
   EXPECT_EQ(at<std::uint64_t>(description, 0x18), 0u);

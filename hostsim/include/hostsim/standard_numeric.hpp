@@ -13,7 +13,10 @@
 //                        text that would round to zero
 //   number_too_long      text that must be rewritten (D exponent, implied
 //                        decimals) and is longer than kRewriteCapacity
-// No allocation, no locale; one validating pass, then std::from_chars.
+// No allocation, no locale: std::from_chars makes the one pass over the
+// digits, with constant-time checks around it for what it would take and the
+// host does not (inf, nan, "+-"); the rewrite pass runs only for the forms
+// from_chars lacks.
 #pragma once
 
 #include <cstddef>
