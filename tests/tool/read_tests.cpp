@@ -1,0 +1,298 @@
+// `eurox read` end to end: the built binary, the real module, the simulated host.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_eurox.hpp"
+#include "tool_case.hpp"
+
+namespace eurox_test {
+namespace {
+
+using namespace std::string_literals;
+
+class ReadTest : public ::testing::TestWithParam<tool_case> {};
+
+TEST_P(ReadTest, GivesTheExpectedOutputMessagesAndStatus) {
+  expect_run(GetParam());
+}
+
+// Values and one line per input line, whatever the line looks like.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadTest,
+    ::testing::Values(
+        tool_case{"ReadmeExample", {}, "€1.234,56\n(99,95)\n12,5%\n", "1234.56\n-99.95\n12.5\n"},
+        tool_case{"NegativeZeroAndLargeValues",
+                  {},
+                  "(0)\n-0\n100.000.000,00\n0,000001\n",
+                  "-0\n-0\n1e+08\n1e-06\n"},
+        tool_case{"EmptyLinesAndLastLineWithoutLineEnd", {}, "\n\n5\n\n7", ".\n.\n5\n.\n7\n"},
+        tool_case{"CrlfEndsALine", {}, "1,5\r\n\r\n2\r\n", "1.5\n.\n2\n"},
+        tool_case{"LoneCrIsPartOfTheField",
+                  {},
+                  "1\r5\n",
+                  ".\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: 1\r5\n",
+                  1},
+        // Were NUL a terminator, the first field would be empty and read as missing.
+        tool_case{"NulBytesArePartOfTheField",
+                  {},
+                  "\0\n5\0\n"s,
+                  ".\n.\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: \0\n"
+                  "<stdin>:2: 0x8000A008: text is not a number: 5\0\n"s,
+                  1},
+        tool_case{"EmptyInputGivesNothing", {}, "", ""},
+        tool_case{"RefusedFieldIsADotAndTheRunGoesOn",
+                  {},
+                  "1\n12(3\n-\n2\n",
+                  "1\n.\n.\n2\n",
+                  "<stdin>:2: 0x8001D823: misplaced '(': 12(3\n"
+                  "<stdin>:3: 0x8001D828: sign without digits: -\n",
+                  1}),
+    case_name);
+
+// The input is UTF-8 unless said otherwise and is converted into the host's encoding.
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, ReadTest,
+    ::testing::Values(
+        tool_case{"Windows1252Host", {"--encoding", "WINDOWS-1252"}, "€1.234,56\n", "1234.56\n"},
+        tool_case{"Iso885915Host", {"--encoding", "iso-8859-15"}, "€1.234,56\n", "1234.56\n"},
+        tool_case{"Latin1HostHasNoEuroSign",
+                  {"--encoding", "ISO-8859-1"},
+                  "€5\n7\n",
+                  ".\n7\n",
+                  "<stdin>:1: 0x8000A004: character not representable in the destination "
+                  "encoding, UTF-8 to ISO-8859-1: €5\n",
+                  1},
+        // Three bytes in UTF-8: the module takes 'E' for the euro sign.
+        tool_case{"Utf8HostTakesE",
+                  {"--encoding", "UTF-8"},
+                  "E1.234,56\n€5\n",
+                  "1234.56\n.\n",
+                  "<stdin>:2: 0x8000A008: text is not a number: €5\n",
+                  1},
+        tool_case{"SameEncodingPassesBytesThrough",
+                  {"--encoding", "ISO-8859-15", "--input-encoding", "ISO-8859-15"},
+                  "\xA4"
+                  "1.234,56\n",
+                  "1234.56\n"},
+        tool_case{"Latin9InputIntoWindows1252Host",
+                  {"--input-encoding", "ISO-8859-15"},
+                  "\xA4"
+                  "5\n",
+                  "5\n"},
+        tool_case{"InvalidUtf8IsAnErrorForThatLineOnly",
+                  {},
+                  "\xFF"
+                  "12\n3\n",
+                  ".\n3\n",
+                  "<stdin>:1: 0x8000A005: source text invalid in its encoding, UTF-8 to "
+                  "WINDOWS-1252: \xFF"
+                  "12\n",
+                  1},
+        tool_case{"IncompleteUtf8AtTheLineEnd",
+                  {},
+                  "5\xE2\x82\n",
+                  ".\n",
+                  "<stdin>:1: 0x8000A005: source text invalid in its encoding, UTF-8 to "
+                  "WINDOWS-1252: 5\xE2\x82\n",
+                  1},
+        tool_case{"UnknownHostEncoding",
+                  {"--encoding", "KLINGON"},
+                  "5\n",
+                  "",
+                  "eurox: unknown host encoding KLINGON (known: ",
+                  2,
+                  true},
+        tool_case{"InputThatIsNotSplitAtLineFeedBytes",
+                  {"--input-encoding", "UTF-16LE"},
+                  "5\n",
+                  "",
+                  "eurox: input encoding UTF-16LE is not supported",
+                  2,
+                  true}),
+    case_name);
+
+// Host options reach the module before it resolves the euro sign.
+INSTANTIATE_TEST_SUITE_P(
+    HostOptions, ReadTest,
+    ::testing::Values(
+        // U+00A4 is the byte A4 in the host's encoding, the euro sign 0x80 no more.
+        tool_case{"DebugEuroOverride",
+                  {"--option", "DEBUG=EURO=A4"},
+                  "¤5\n€5\n",
+                  "5\n.\n",
+                  "<stdin>:2: 0x8000A008: text is not a number: €5\n",
+                  1},
+        tool_case{"DebugLowerCase", {"--option", "DEBUG=euro=a4"}, "¤5\n", "5\n"},
+        tool_case{
+            "DebugWithoutEuroKey", {"--option", "DEBUG=TRACE", "--option", "X=1"}, "€5\n", "5\n"},
+        tool_case{"OptionWithoutValue",
+                  {"--option", "DEBUG"},
+                  "5\n",
+                  "",
+                  "eurox: --option wants NAME=VALUE, not DEBUG\n"
+                  "Try 'eurox --help' for more information.\n",
+                  2}),
+    case_name);
+
+const std::string kFortyDigits = "1234567890123456789012345678901234567890";
+
+// What the tool puts in the reader call record.
+INSTANTIATE_TEST_SUITE_P(
+    RecordFields, ReadTest,
+    ::testing::Values(
+        tool_case{"WidthCutsTheField", {"--width", "3"}, "12345\n", "123\n"},
+        // The width counts from the byte after the euro sign.
+        tool_case{"WidthAfterTheEuroSign", {"--width", "5"}, "€1.234.567,8\n", "1234\n"},
+        tool_case{"WidthZeroReadsNothing", {"--width", "0"}, "5\n", ".\n"},
+        tool_case{"DecimalsScaleDigitsWithoutPoint",
+                  {"--decimals", "2"},
+                  "12345\n1,5\n",
+                  "123.45\n1.5\n"},
+        tool_case{"OnlyThirtyTwoBytesAreRead", {}, kFortyDigits + "\n", "1.2345678901234567e+31\n"},
+        tool_case{"CheckLimitsWidth",
+                  {"--check-limits"},
+                  "5\n" + kFortyDigits + "\n\n",
+                  "5\n.\n.\n",
+                  "<stdin>:2: 0x80002028: width above the reader's maximum: " + kFortyDigits +
+                      "\n<stdin>:3: 0x80002027: width below the reader's minimum: \n",
+                  1},
+        tool_case{"CheckLimitsDecimalsAbove",
+                  {"--check-limits", "--decimals", "32"},
+                  "5\n",
+                  ".\n",
+                  "<stdin>:1: 0x8000202A: decimals above the reader's maximum: 5\n",
+                  1},
+        tool_case{"CheckLimitsDecimalsBelow",
+                  {"--check-limits", "--decimals", "-1"},
+                  "5\n",
+                  ".\n",
+                  "<stdin>:1: 0x80002029: decimals below zero: 5\n",
+                  1},
+        tool_case{"CheckLimitsAtTheLimits",
+                  {"--check-limits", "--width", "32", "--decimals", "31"},
+                  "5\n",
+                  "5e-31\n"},
+        tool_case{"CheckLimitsNegativeWidth",
+                  {"--check-limits", "--width=-1"},
+                  "5\n",
+                  ".\n",
+                  "<stdin>:1: 0x80002027: width below the reader's minimum: 5\n",
+                  1},
+        // The host never hands a reader a negative width unchecked.
+        tool_case{"NegativeWidthWithoutCheck",
+                  {"--width", "-1"},
+                  "5\n",
+                  "",
+                  "eurox: --width below 0 needs --check-limits, which refuses it\n"
+                  "Try 'eurox --help' for more information.\n",
+                  2}),
+    case_name);
+
+// --raw: status, the 8 bytes at the result (set to 0 before the call), result_info (0 before).
+INSTANTIATE_TEST_SUITE_P(
+    Raw, ReadTest,
+    ::testing::Values(tool_case{"ReadValues",
+                                {"--raw"},
+                                "1,5\n(0)\n\n",
+                                "0x00000000 0x3FF8000000000000 8\n"
+                                "0x00000000 0x8000000000000000 8\n"
+                                // nothing left to read: missing value, the host's reader not called
+                                "0x00000000 0xFFFFD10000000000 0\n"},
+                      tool_case{"Refusals",
+                                {"--raw"},
+                                "-\nabc\n",
+                                "0x8001D828 0xFFFFD10000000000 0\n"
+                                "0x8000A008 0xFFFFD10000000000 8\n",
+                                "<stdin>:1: 0x8001D828: sign without digits: -\n"
+                                "<stdin>:2: 0x8000A008: text is not a number: abc\n",
+                                1},
+                      // A limit refusal comes before the value is written.
+                      tool_case{"LimitRefusalLeavesTheValue",
+                                {"--raw", "--check-limits", "--width", "0"},
+                                "5\n",
+                                "0x80002027 0x0000000000000000 0\n",
+                                "<stdin>:1: 0x80002027: width below the reader's minimum: 5\n",
+                                1},
+                      tool_case{
+                          "ConversionFailure",
+                          {"--raw", "--encoding", "ISO-8859-1"},
+                          "€\n",
+                          "0x8000A004 0x0000000000000000 0\n",
+                          "<stdin>:1: 0x8000A004: character not representable in the destination "
+                          "encoding, UTF-8 to ISO-8859-1: €\n",
+                          1}),
+    case_name);
+
+TEST(ReadSample, MatchesItsGoldenOutput) {
+  const run_result r = run_eurox({"read", source_path("examples/amounts.txt")});
+  EXPECT_EQ(r.out, read_file(source_path("examples/amounts.expected")));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+class ReadFiles : public ::testing::Test {
+ protected:
+  scratch_dir dir_;
+};
+
+TEST_F(ReadFiles, MissingFileIsReportedAndTheOthersAreRead) {
+  const std::string first = dir_.write("first.txt", "1\n");
+  const std::string last = dir_.write("last.txt", "3\n");
+  const std::string missing = dir_.path() + "/missing.txt";
+  const run_result r = run_eurox({"read", first, missing, last});
+  EXPECT_EQ(r.out, "1\n3\n");
+  EXPECT_EQ(r.err, "eurox: " + missing + ": No such file or directory\n");
+  EXPECT_EQ(r.exit_status, 2);
+}
+
+TEST_F(ReadFiles, DirectoryIsReportedAndTheOthersAreRead) {
+  const std::string last = dir_.write("last.txt", "3\n");
+  const run_result r = run_eurox({"read", dir_.path(), last});
+  EXPECT_EQ(r.out, "3\n");
+  EXPECT_EQ(r.err, "eurox: " + dir_.path() + ": Is a directory\n");
+  EXPECT_EQ(r.exit_status, 2);
+}
+
+TEST_F(ReadFiles, DashIsStandardInputAmongFiles) {
+  const std::string first = dir_.write("first.txt", "1\n-\n");
+  const run_result r = run_eurox({"read", first, "-"}, "3\n4(\n");
+  EXPECT_EQ(r.out, "1\n.\n3\n.\n");
+  EXPECT_EQ(r.err, first + ":2: 0x8001D828: sign without digits: -\n" +
+                       "<stdin>:2: 0x8001D823: misplaced '(': 4(\n");
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+TEST_F(ReadFiles, LineNumbersCarryAcrossReadBlocks) {
+  // Well beyond one read block, with the refused line far into the file.
+  constexpr int kLines = 300000;
+  constexpr int kRefusedLine = 250001;
+  std::string input;
+  std::string expected;
+  for (int line = 1; line <= kLines; ++line) {
+    input += line == kRefusedLine ? "((1\n" : std::to_string(line) + ",5\r\n";
+    expected += line == kRefusedLine ? ".\n" : std::to_string(line) + ".5\n";
+  }
+  const std::string file = dir_.write("many.txt", input);
+  const run_result r = run_eurox({"read", file});
+  EXPECT_TRUE(r.out == expected) << "output differs; " << r.out.size() << " bytes";
+  EXPECT_EQ(r.err,
+            file + ":" + std::to_string(kRefusedLine) + ": 0x8001D823: misplaced '(': ((1\n");
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+TEST_F(ReadFiles, LineOfOneMebibyte) {
+  const std::string long_line(1 << 20, '9');
+  const std::string file = dir_.write("long.txt", "1\n" + long_line + "\n2");
+  const run_result r = run_eurox({"read", file});
+  // The first 32 nines: 1e32 - 1, whose nearest double is 1e32.
+  EXPECT_EQ(r.out, "1\n1e+32\n2\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+}  // namespace
+}  // namespace eurox_test

@@ -1,0 +1,48 @@
+// Runs the built eurox binary as a user would: arguments, bytes on standard
+// input, and a clean environment (no EUROX_MODULE, no CI) unless a case adds
+// variables. Standard output and standard error come back separately.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eurox_test {
+
+struct run_result {
+  int exit_status = -1;  // -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                       std::string_view input = {}, const std::vector<std::string>& env = {});
+
+inline run_result run_eurox(const std::vector<std::string>& args, std::string_view input = {},
+                            const std::vector<std::string>& env = {}) {
+  return run_program(EUROX_PATH, args, input, env);
+}
+
+// A scratch directory removed with everything in it when the object goes.
+class scratch_dir {
+ public:
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+
+  const std::string& path() const noexcept { return path_; }
+  // Writes `bytes` to path()/name and returns the full path.
+  std::string write(const std::string& name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+
+inline std::string source_path(const std::string& relative) {
+  return std::string(MORVANEL_SOURCE_DIR) + "/" + relative;
+}
+
+}  // namespace eurox_test
