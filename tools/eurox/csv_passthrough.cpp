@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <exception>
 
 namespace eurox {
 namespace {
@@ -75,14 +76,37 @@ void csv_passthrough::select_columns() {
   header_names_.clear();
 }
 
+// No exception may cross libcsv's C frames: the callbacks keep it for parse().
 void csv_passthrough::on_field(void* content, std::size_t length, void* self) {
-  static_cast<csv_passthrough*>(self)->field_ended(
-      content != nullptr ? std::string_view(static_cast<const char*>(content), length)
-                         : std::string_view());
+  auto* passthrough = static_cast<csv_passthrough*>(self);
+  if (passthrough->failure_) {
+    return;
+  }
+  try {
+    passthrough->field_ended(content != nullptr
+                                 ? std::string_view(static_cast<const char*>(content), length)
+                                 : std::string_view());
+  } catch (...) {
+    passthrough->failure_ = std::current_exception();
+  }
 }
 
 void csv_passthrough::on_record(int /*terminator*/, void* self) {
-  static_cast<csv_passthrough*>(self)->record_ended();
+  auto* passthrough = static_cast<csv_passthrough*>(self);
+  if (passthrough->failure_) {
+    return;
+  }
+  try {
+    passthrough->record_ended();
+  } catch (...) {
+    passthrough->failure_ = std::current_exception();
+  }
+}
+
+void csv_passthrough::rethrow_failure() const {
+  if (failure_) {
+    std::rethrow_exception(failure_);
+  }
 }
 
 void csv_passthrough::field_ended(std::string_view content) {
@@ -131,7 +155,9 @@ void csv_passthrough::record_ended() {
 }
 
 void csv_passthrough::parse(const char* bytes, std::size_t length) {
-  if (csv_parse(&parser_, bytes, length, on_field, on_record, this) != length) {
+  const std::size_t parsed = csv_parse(&parser_, bytes, length, on_field, on_record, this);
+  rethrow_failure();
+  if (parsed != length) {
     throw csv_input_error(source_ + ": " + ::csv_strerror(::csv_error(&parser_)));
   }
 }
@@ -178,7 +204,9 @@ void csv_passthrough::finish(std::string& out, std::string& messages) {
   out_ = &out;
   messages_ = &messages;
   field_end_ = offset_;
-  if (csv_fini(&parser_, on_field, on_record, this) != 0) {
+  const int finished = csv_fini(&parser_, on_field, on_record, this);
+  rethrow_failure();
+  if (finished != 0) {
     throw csv_input_error(source_ + ": " + ::csv_strerror(::csv_error(&parser_)));
   }
   out.append(pending_);

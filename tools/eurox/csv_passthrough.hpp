@@ -17,6 +17,7 @@
 #include <csv.h>
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,7 @@ class csv_passthrough {
   void select_columns();
   bool selected(std::size_t column) const noexcept;
   void parse(const char* bytes, std::size_t length);
+  void rethrow_failure() const;
 
   field_reader& reader_;
   csv_settings settings_;
@@ -88,6 +90,8 @@ class csv_passthrough {
   std::string cell_text_;
   std::string* out_ = nullptr;
   std::string* messages_ = nullptr;
+
+  std::exception_ptr failure_;  // thrown in a callback, rethrown once libcsv returns
 
   std::uint64_t cells_read_ = 0;
   std::uint64_t cells_refused_ = 0;
