@@ -11,9 +11,10 @@
 #define MORVANEL_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-// Keeps the host's context for every later service call; the second value is unused.
-MORVANEL_EXPORT const void* mcn_main(morvanel::host_context* context, std::uint64_t /*unused*/) {
-  morvanel::current_host = context;
+// Keeps the host's context for every later service call; the second value is
+// unused. The context is taken as an untyped address: the module knows it only by offsets.
+MORVANEL_EXPORT const void* mcn_main(void* context, std::uint64_t /*unused*/) {
+  morvanel::current_host = static_cast<morvanel::host_context*>(context);
   return &morvanel::the_image_info;
 }
 
