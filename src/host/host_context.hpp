@@ -80,8 +80,12 @@ inline void* registry_allocator(void* registry) noexcept {
 }
 
 // The item pointer: entry (id & 0xFFFF) of page (id >> 16) in the directory.
-// A page the registry has not filled yet holds no item.
+// A page the registry has not filled yet holds no item, nor does a directory
+// the registry did not report.
 inline void* directory_item(const void* directory, std::uint32_t id) noexcept {
+  if (directory == nullptr) {
+    return nullptr;
+  }
   const auto* page =
       read_at<const unsigned char*>(directory, host_offset::directory_pages + 8 * (id >> 16));
   return page != nullptr ? read_at<void*>(page, 8 * (id & 0xFFFFu)) : nullptr;
