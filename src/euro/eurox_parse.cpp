@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -31,13 +32,56 @@ status check_limits(const reader_call& call) noexcept {
 }
 
 // European to plain separators: '.' groups thousands, ',' marks the decimals.
-// The two differ in bit 0x02 only, and no other byte b has b | 0x02 == '.'.
-void swap_separators(unsigned char* text, std::int32_t n) noexcept {
-  static_assert(('.' ^ ',') == 0x02 && ('.' | 0x02) == '.');
-  for (std::int32_t i = 0; i < n; ++i) {
-    const unsigned char byte = text[i];
-    text[i] = static_cast<unsigned char>(byte ^ (((byte | 0x02) == '.') << 1));
+constexpr unsigned char swapped_separator(unsigned char byte) noexcept {
+  return byte == '.' ? ',' : byte == ',' ? '.' : byte;
+}
+
+constexpr bool in_first_removal_set(unsigned char byte) noexcept {
+  return byte == ',' || byte == '$' || byte == '%' || byte == ')' || byte == ' ';
+}
+
+// What cleaning does with one byte value of the field: the byte it becomes
+// once the separators are swapped, whether that byte survives the first
+// removal set ",$%) ", and whether it is a '('.
+struct byte_rule {
+  unsigned char swapped;
+  unsigned char kept;
+  unsigned char left_parenthesis;
+  unsigned char unused;
+};
+
+constexpr std::array<byte_rule, 256> kByteRules = [] {
+  std::array<byte_rule, 256> rules{};
+  for (int value = 0; value < 256; ++value) {
+    const unsigned char swapped = swapped_separator(static_cast<unsigned char>(value));
+    rules[value] = {swapped, !in_first_removal_set(swapped), swapped == '(', 0};
   }
+  return rules;
+}();
+static_assert(kByteRules['.'].swapped == ',' && kByteRules['.'].kept == 0);
+static_assert(kByteRules[','].swapped == '.' && kByteRules[','].kept == 1);
+static_assert(kByteRules['('].left_parenthesis == 1 && kByteRules[')'].kept == 0);
+
+struct cleaned_text {
+  std::int32_t length;
+  std::int32_t left_parentheses;
+};
+
+// Copies n field bytes into the work area with '.' and ',' swapped and the
+// bytes of ",$%) " taken out: the text and length that a copy, the swap and
+// squeeze_chars(work, n, ",$%) ", 5) leave, in one pass and without a branch
+// on the text. Every byte is stored at the write position, which moves on
+// only past a kept byte. It also counts the '(' that are kept.
+cleaned_text copy_cleaned(unsigned char* work, const unsigned char* field,
+                          std::int32_t n) noexcept {
+  cleaned_text cleaned{0, 0};
+  for (std::int32_t i = 0; i < n; ++i) {
+    const byte_rule& rule = kByteRules[field[i]];
+    work[cleaned.length] = rule.swapped;
+    cleaned.length += rule.kept;
+    cleaned.left_parentheses += rule.left_parenthesis;
+  }
+  return cleaned;
 }
 
 // Negates a value unless it is a missing value, an infinity or a NaN.
@@ -66,28 +110,27 @@ status eurox_parse(reader_call* call) noexcept {
     return 0;
   }
   unsigned char work[kWorkAreaSize];
-  std::memcpy(work, call->input, static_cast<std::size_t>(n));
-
-  swap_separators(work, n);
   // The swapped commas are the field's thousands separators; blanks, '$', '%'
   // and ')' go with them.
-  n = squeeze_chars(work, n, ",$%) ", 5);
+  const cleaned_text cleaned = copy_cleaned(work, call->input, n);
+  n = cleaned.length;
   if (n == 0) {
     return 0;
   }
-  justify_field(work, n, 'l', &n, nullptr);
-  if (n == 0) {
-    return 0;
-  }
+  // No blank survives the removal, so left-justifying the text would move
+  // nothing: it begins at the work area's first byte and n is its length.
 
   unsigned char* text = work;
   bool negative = false;
+  std::int32_t inner_parentheses = cleaned.left_parentheses;
   if (text[0] == '(' || text[0] == '-') {
     negative = true;
+    inner_parentheses -= text[0] == '(';
     ++text;
     --n;
   }
-  if (find_char(text, n, '(') != -1) {
+  // A '(' anywhere but in front, as a sign.
+  if (inner_parentheses != 0) {
     return kMisplacedParenthesis;
   }
   if (n == 0) {
