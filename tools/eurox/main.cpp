@@ -126,10 +126,11 @@ int run(int argc, char** argv) {
   std::string delimiter = ";";
   std::vector<std::string> columns;
   bool header = false;
-  CLI::Option* width_option = read->add_option("--width", width,
-                                               "Field width handed to the reader (default: each "
-                                               "field's own length)")
-                                  ->type_name("W");
+  CLI::Option* width_option =
+      read->add_option("--width", width,
+                       "Field width handed to the reader (default: the length of "
+                       "each field in the host's encoding)")
+          ->type_name("W");
   read->add_option("--decimals", request.settings.decimals, "Decimals handed to the reader")
       ->type_name("D")
       ->capture_default_str();
