@@ -17,7 +17,9 @@ struct lookup_result {
   void* directory;
 };
 
-lookup_result look_up_key(void* registry) noexcept {
+// Inline: returned by value, the status and the id would be packed into one
+// register through memory, a load that cannot be forwarded from the two stores.
+[[gnu::always_inline]] inline lookup_result look_up_key(void* registry) noexcept {
   lookup_result found{0, 0, nullptr};
   found.code =
       registry_lookup(registry, 0, kEuroStateKey, kEuroStateKeyLength, &found.id, &found.directory);
