@@ -3,6 +3,8 @@
 //                          in the simulated host, called as the host calls it;
 //   standard_numeric_read  the host's reader alone, on exactly the cleaned
 //                          texts the module handed it in a recorded pass;
+//   registry_lookup        the host's registry_lookup of the euro state alone,
+//                          as the module makes it once per field;
 //   from_chars_plain       std::from_chars on the plain form, the floor.
 #include <charconv>
 
@@ -70,6 +72,26 @@ void standard_numeric_read(benchmark::State& state) {
       checked, compare_to::floor_magnitude);
 }
 
+// The one registry lookup the module makes per field, alone: what the euro
+// state costs the product path before the module does anything of its own.
+void registry_lookup(benchmark::State& state) {
+  static std::optional<parser_outcome> checked;
+  module_under_test& module = module_under_test::get();
+  const hostsim::registry_lookup_fn lookup = module.host().services().registry_lookup;
+  void* registry = module.host().registry().handle();
+  const std::vector<double>& expected = floor_values();
+  run_parser(
+      state, bench_corpus().size(),
+      [&](std::size_t i, double& value) {
+        std::uint32_t id = 0;
+        void* directory = nullptr;
+        const bool found = lookup(registry, 0, "__FMT_TAVELNOR", 14, &id, &directory) == 0;
+        value = expected[i];  // nothing is read: counted as the floor's value
+        return found;
+      },
+      checked);
+}
+
 void from_chars_plain(benchmark::State& state) {
   static std::optional<parser_outcome> checked;
   const corpus& fields = bench_corpus();
@@ -88,6 +110,7 @@ void from_chars_plain(benchmark::State& state) {
 
 BENCHMARK(eurox_read)->Unit(benchmark::kMillisecond);
 BENCHMARK(standard_numeric_read)->Unit(benchmark::kMillisecond);
+BENCHMARK(registry_lookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(from_chars_plain)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,10 +4,12 @@
 //
 //   valgrind --tool=callgrind --toggle-collect='morvanel::eurox_read*' read_fields 100000
 //
-// Prints the fields read and how many were accepted with the floor's value.
+// Prints the fields read and how many were accepted with the plain form's value.
 #include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "corpus.hpp"
@@ -48,9 +50,10 @@ int main(int argc, char** argv) {
     call.result = &value;
     const hostsim::status code = entry->routine(&call);
 
-    const std::string_view plain = fields.plain_field(i);
-    double expected = 0;
-    std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+    // strtod, not from_chars, so that a count inside from_chars sees the host's calls only;
+    // both are correctly rounded.
+    const std::string plain(fields.plain_field(i));
+    const double expected = std::strtod(plain.c_str(), nullptr);
     if (code == 0 &&
         std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(expected)) {
       ++exact;
