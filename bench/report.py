@@ -1,0 +1,651 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks and writes docs/performance.md and docs/performance.svg.
+
+    cmake --preset default && cmake --build --preset default
+    python3 bench/report.py                # full run, about five minutes
+    python3 bench/report.py --quick        # smaller corpus and files, to try the script
+
+Parts of the report:
+  1. eurox_bench: ns per field of every parser on the same corpus (medians of
+     repeated runs, randomly interleaved), with the accepted and identical
+     counters;
+  2. eurox read on 1 M and 10 M line files against plain_lines, with max RSS;
+  3. eurox read --jobs N, when the tool has the option;
+  4. callgrind instruction counts per field of the product path (read_fields).
+
+Only the Python standard library is used. Ratios are taken between medians of
+one run; absolute times on a shared machine say little.
+"""
+
+import argparse
+import json
+import os
+import platform
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from datetime import datetime, timezone
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+
+# Benchmark name -> (row label, short label for the chart)
+PARSERS = [
+    ("eurox_read", "(1) eurox_read: morvanel.so through the simulated host", "eurox_read"),
+    ("standard_numeric_read", "(2) standard_numeric_read alone, on the cleaned texts",
+     "standard_numeric_read"),
+    ("from_chars_plain", "(3) std::from_chars on the plain form (floor)", "from_chars"),
+    ("icu_lenient", "(4a) ICU NumberFormat de_DE, lenient", "ICU lenient"),
+    ("icu_default", "(4b) ICU NumberFormat de_DE, default", "ICU default"),
+    ("num_get_de_DE", "(4c) std::num_get, de_DE locale", "num_get de_DE"),
+    ("strtod_l_de_DE", "(4d) strtod_l, newlocale de_DE", "strtod_l de_DE"),
+]
+
+GERMAN_LOCALE_NAMES = ["de_DE.UTF-8", "de_DE.utf8", "de_DE@euro", "de_DE.ISO-8859-15",
+                       "de_DE.ISO-8859-1", "de_DE"]
+
+
+def log(message):
+    print(f"[report] {message}", file=sys.stderr, flush=True)
+
+
+def fmt(value, digits=1):
+    return "–" if value is None else f"{value:.{digits}f}"
+
+
+# ---------------------------------------------------------------------------
+# German locale: the installed one, or one compiled into a private LOCPATH.
+
+def german_locale_installed():
+    import locale
+    saved = locale.setlocale(locale.LC_NUMERIC)
+    try:
+        for name in GERMAN_LOCALE_NAMES:
+            try:
+                locale.setlocale(locale.LC_NUMERIC, name)
+                return name
+            except locale.Error:
+                continue
+        return None
+    finally:
+        locale.setlocale(locale.LC_NUMERIC, saved)
+
+
+def private_german_locale(work):
+    """Compiles de_DE.UTF-8 from the system's locale sources into work/locales.
+
+    Nothing is installed: the benchmark sees it through LOCPATH only."""
+    localedef = shutil.which("localedef")
+    if localedef is None:
+        return None, "no German locale installed and no localedef to compile one"
+    target = work / "locales"
+    target.mkdir(exist_ok=True)
+    result = subprocess.run([localedef, "-i", "de_DE", "-f", "UTF-8", str(target / "de_DE.UTF-8")],
+                            capture_output=True, text=True)
+    if not (target / "de_DE.UTF-8" / "LC_NUMERIC").exists():
+        return None, ("no German locale installed; localedef could not compile one: "
+                      + (result.stderr.strip().splitlines() or ["no message"])[-1])
+    return target, ("no German locale is installed on this machine; the script compiled "
+                    "de_DE.UTF-8 from the system's locale sources with localedef into a "
+                    "temporary LOCPATH for this run")
+
+
+# ---------------------------------------------------------------------------
+# 1. eurox_bench
+
+def run_parsers(bin_dir, work, args, env):
+    out = work / "parsers.json"
+    command = [str(bin_dir / "eurox_bench"),
+               f"--benchmark_repetitions={args.repetitions}",
+               "--benchmark_enable_random_interleaving=true",
+               f"--benchmark_min_time={args.min_time}",
+               "--benchmark_report_aggregates_only=true",
+               f"--benchmark_out={out}", "--benchmark_out_format=json"]
+    log(" ".join(command))
+    subprocess.run(command, check=True, env=env, stdout=subprocess.DEVNULL)
+    data = json.loads(out.read_text())
+    results = {}
+    for entry in data["benchmarks"]:
+        name = entry.get("run_name", entry["name"])
+        base = name.split("/")[0]
+        if entry.get("error_occurred"):
+            results[base] = {"error": entry.get("error_message", "skipped")}
+            continue
+        if entry.get("aggregate_name") != "median":
+            continue
+        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[entry.get("time_unit", "ns")]
+        fields = entry["fields"]
+        results[base] = {
+            "ns_per_field": entry["cpu_time"] * scale / fields,
+            "real_ns_per_field": entry["real_time"] * scale / fields,
+            "fields": fields,
+            "accepted": entry.get("accepted"),
+            "identical": entry.get("identical"),
+            "allocs_per_field": entry.get("allocs_per_field"),
+            "max_lookups": entry.get("max_lookups"),
+            "max_numeric_reads": entry.get("max_numeric_reads"),
+            "max_host_calls": entry.get("max_host_calls"),
+        }
+    return results, data.get("context", {}), command
+
+
+# ---------------------------------------------------------------------------
+# 2. and 3. the tool on files
+
+GNU_TIME = "/usr/bin/time"
+
+
+def run_measured(command, stdout_path=os.devnull):
+    """Runs a command; returns (wall seconds, cpu seconds, max RSS in KiB, exit code).
+
+    A child forked from this Python process starts out with the interpreter's
+    pages, and its max RSS keeps them across exec. So the peak is taken from
+    GNU time, which forks the program from its own small image, or else from
+    the program's VmHWM in /proc, read until it exits."""
+    use_time = os.access(GNU_TIME, os.X_OK)
+    with open(stdout_path, "wb") as sink, tempfile.TemporaryFile() as errors, \
+            tempfile.NamedTemporaryFile("r", suffix=".rss") as rss_file:
+        full = [GNU_TIME, "-f", "%M", "-o", rss_file.name, *command] if use_time else command
+        start = time.perf_counter()
+        process = subprocess.Popen(full, stdin=subprocess.DEVNULL, stdout=sink, stderr=errors)
+        peak = 0
+        while True:
+            pid, status, usage = os.wait4(process.pid, 0 if use_time else os.WNOHANG)
+            if pid != 0:
+                break
+            try:
+                found = re.search(r"VmHWM:\s+(\d+)",
+                                  Path(f"/proc/{process.pid}/status").read_text())
+                peak = max(peak, int(found.group(1))) if found else peak
+            except OSError:
+                pass
+            time.sleep(0.005)
+        wall = time.perf_counter() - start
+        code = os.waitstatus_to_exitcode(status)
+        process.returncode = code
+        cpu = usage.ru_utime + usage.ru_stime
+        if use_time:
+            numbers = re.findall(r"^\d+$", rss_file.read(), re.MULTILINE)
+            peak = int(numbers[-1]) if numbers else 0
+        if code != 0:
+            errors.seek(0)
+            log(errors.read().decode(errors="replace")[-2000:])
+    return wall, cpu, peak, code
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    if len(ordered) % 2:
+        return ordered[middle]
+    return (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def timed(command, runs):
+    walls, cpus, rss = [], [], []
+    for _ in range(runs):
+        wall, cpu, peak, code = run_measured(command)
+        if code != 0:
+            raise RuntimeError(f"{' '.join(command)} exited with {code}")
+        walls.append(wall)
+        cpus.append(cpu)
+        rss.append(peak)
+    return {"wall": median(walls), "cpu": median(cpus), "max_rss_kib": max(rss)}
+
+
+def make_file(bin_dir, path, lines, *flags):
+    subprocess.run([str(bin_dir / "make_corpus"), str(lines), *flags, "--output", str(path)],
+                   check=True)
+
+
+def run_tool(bin_dir, work, args):
+    eurox = bin_dir / "eurox"
+    if not eurox.exists():
+        return {"error": f"{eurox} not built"}
+    sizes = [args.small_lines, args.large_lines]
+    files = {}
+    for lines in sizes:
+        for form, flags in (("utf8", []), ("windows1252", ["--windows-1252"]),
+                            ("plain", ["--plain"])):
+            path = work / f"{form}_{lines}.txt"
+            make_file(bin_dir, path, lines, *flags)
+            files[(form, lines)] = path
+    log(f"tool files written to {work}")
+
+    # The tool's output must be the plain program's, line for line.
+    check_lines = sizes[0]
+    tool_out, plain_out = work / "tool.out", work / "plain.out"
+    run_measured([str(eurox), "read", "--quiet", str(files[("utf8", check_lines)])],
+                 stdout_path=tool_out)
+    run_measured([str(bin_dir / "plain_lines"), str(files[("plain", check_lines)])],
+                 stdout_path=plain_out)
+    same_output = tool_out.read_bytes() == plain_out.read_bytes()
+    tool_out.unlink()
+    plain_out.unlink()
+
+    rows = {}
+    for lines in sizes:
+        log(f"eurox read and plain_lines on {lines} lines, {args.tool_runs} runs each")
+        rows[("eurox read (UTF-8 input)", lines)] = timed(
+            [str(eurox), "read", "--quiet", str(files[("utf8", lines)])], args.tool_runs)
+        rows[("eurox read --input-encoding WINDOWS-1252", lines)] = timed(
+            [str(eurox), "read", "--quiet", "--input-encoding", "WINDOWS-1252",
+             str(files[("windows1252", lines)])], args.tool_runs)
+        rows[("plain_lines (from_chars, to_chars)", lines)] = timed(
+            [str(bin_dir / "plain_lines"), str(files[("plain", lines)])], args.tool_runs)
+
+    jobs = run_jobs(eurox, files[("utf8", args.large_lines)], args)
+    for path in files.values():
+        path.unlink()
+    return {"rows": rows, "sizes": sizes, "same_output": same_output, "jobs": jobs}
+
+
+def run_jobs(eurox, path, args):
+    help_text = subprocess.run([str(eurox), "read", "--help"], capture_output=True,
+                               text=True).stdout
+    if not re.search(r"--jobs", help_text):
+        return None
+    counts = sorted({1, 2, 4, os.cpu_count() or 1})
+    results = {}
+    for n in counts:
+        log(f"eurox read --jobs {n}")
+        results[n] = timed([str(eurox), "read", "--quiet", "--jobs", str(n), str(path)],
+                           args.tool_runs)
+    return results
+
+
+# ---------------------------------------------------------------------------
+# 4. callgrind
+
+CALLGRIND_SCOPES = [
+    ("eurox_read", "morvanel::eurox_read*"),
+    ("registry_lookup", "hostsim::*slot_entries*registry_lookup*"),
+    ("standard_numeric_read", "hostsim::*slot_entries*standard_numeric_read*"),
+    ("from_chars", "std::from_chars*"),
+]
+
+
+def callgrind_total(valgrind, bin_dir, work, toggle, fields):
+    out = work / "callgrind.out"
+    subprocess.run([valgrind, "--tool=callgrind", f"--callgrind-out-file={out}",
+                    f"--toggle-collect={toggle}", str(bin_dir / "read_fields"), str(fields)],
+                   check=True, capture_output=True)
+    annotate = subprocess.run(["callgrind_annotate", "--inclusive=no", str(out)],
+                              capture_output=True, text=True, check=True).stdout
+    out.unlink()
+    total = None
+    functions = []
+    for line in annotate.splitlines():
+        match = re.match(r"\s*([\d,]+)\s+(?:\([^)]*\)\s+)?(.*)$", line)
+        if not match:
+            continue
+        count = int(match.group(1).replace(",", ""))
+        what = match.group(2)
+        if "PROGRAM TOTALS" in what:
+            total = count
+        elif ":" in what:
+            functions.append((count, what))
+    return total, functions
+
+
+def function_name(entry):
+    # "file:function (123x) [object]" -> "function"
+    entry = re.sub(r"\s+\[[^\]]*\]$", "", entry)
+    entry = re.sub(r"\s+\([\d,]+x\)$", "", entry)
+    return entry.split(":", 1)[1] if ":" in entry.split("(")[0] else entry
+
+
+def run_callgrind(bin_dir, work, fields):
+    valgrind = shutil.which("valgrind")
+    if valgrind is None or shutil.which("callgrind_annotate") is None:
+        return {"error": "valgrind or callgrind_annotate not found"}
+    totals = {}
+    top = []
+    for name, toggle in CALLGRIND_SCOPES:
+        log(f"callgrind, inside {toggle}")
+        total, functions = callgrind_total(valgrind, bin_dir, work, toggle, fields)
+        totals[name] = (total or 0) / fields
+        if name == "eurox_read":
+            merged = {}
+            for count, entry in functions:
+                key = function_name(entry)
+                merged[key] = merged.get(key, 0) + count
+            top = sorted(merged.items(), key=lambda item: -item[1])
+    allocating = [name for name, _ in top
+                  if re.search(r"\bmalloc\b|\bcalloc\b|\brealloc\b|operator new", name)]
+    return {"per_field": totals, "top": [(n, c / fields) for n, c in top[:14]],
+            "allocating": allocating, "fields": fields}
+
+
+# ---------------------------------------------------------------------------
+# Output
+
+def ratio(results, a, b):
+    if a not in results or b not in results:
+        return None
+    if "error" in results[a] or "error" in results[b]:
+        return None
+    return results[a]["ns_per_field"] / results[b]["ns_per_field"]
+
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+def write_svg(results, path):
+    bars = [(short, results[name]["ns_per_field"]) for name, _, short in PARSERS
+            if name in results and "error" not in results[name]]
+    width, left, right, bar_height, gap, top = 760, 170, 90, 22, 10, 40
+    height = top + len(bars) * (bar_height + gap) + 30
+    largest = max(value for _, value in bars)
+    scale = (width - left - right) / largest
+    colours = {"eurox_read": "#1f6feb", "standard_numeric_read": "#58a6ff",
+               "from_chars": "#2da44e"}
+    parts = [
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+        f'viewBox="0 0 {width} {height}" font-family="sans-serif" font-size="13">',
+        f'<rect width="{width}" height="{height}" fill="#ffffff"/>',
+        f'<text x="{left}" y="22" font-size="15" font-weight="bold">'
+        'ns per field, median CPU time (shorter is faster)</text>',
+    ]
+    for i, (label, value) in enumerate(bars):
+        y = top + i * (bar_height + gap)
+        length = max(1.0, value * scale)
+        colour = colours.get(label, "#8c959f")
+        parts.append(f'<text x="{left - 8}" y="{y + bar_height * 0.7:.1f}" '
+                     f'text-anchor="end">{label}</text>')
+        parts.append(f'<rect x="{left}" y="{y}" width="{length:.1f}" height="{bar_height}" '
+                     f'fill="{colour}"/>')
+        parts.append(f'<text x="{left + length + 6:.1f}" y="{y + bar_height * 0.7:.1f}">'
+                     f'{value:.1f} ns</text>')
+    axis_y = top + len(bars) * (bar_height + gap)
+    parts.append(f'<line x1="{left}" y1="{top - 4}" x2="{left}" y2="{axis_y}" '
+                 'stroke="#444" stroke-width="1"/>')
+    fields = next(results[n]["fields"] for n, _, _ in PARSERS
+                  if n in results and "error" not in results[n])
+    parts.append(f'<text x="{left}" y="{axis_y + 18}" fill="#555">the same {int(fields):,} '
+                 'fields for every parser; see performance.md</text>')
+    parts.append("</svg>")
+    path.write_text("\n".join(parts) + "\n")
+
+
+def write_markdown(path, parsers, context, bench_command, tool, callgrind, locale_note, args,
+                   elapsed):
+    r = parsers
+    lines = []
+    add = lines.append
+    add("# Performance of the EUROX reader")
+    add("")
+    add("Written by `bench/report.py`; every number below comes from one run of it. Reproduce with:")
+    add("")
+    add("```sh")
+    add("cmake --preset default && cmake --build --preset default")
+    add("python3 bench/report.py")
+    add("```")
+    add("")
+    cpus = context.get("num_cpus", "?")
+    mhz = context.get("mhz_per_cpu", "?")
+    load = context.get("load_avg", [])
+    when = datetime.now(timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    add(f"Run of {when}: {platform.machine()}, {cpus} CPUs at {mhz} MHz, load average at the "
+        f"start {', '.join(f'{x:.1f}' for x in load) if load else '?'}; library build type "
+        f"{context.get('library_build_type', '?')} for Google Benchmark itself, the project built "
+        f"by the `{args.build.name}` build directory. The machine is shared and noisy: compare "
+        "ratios, not absolute times. The report took "
+        f"{elapsed / 60:.1f} minutes.")
+    add("")
+
+    # ---- parsers
+    add("## Parsers side by side")
+    add("")
+    fields = next((v["fields"] for v in r.values() if "fields" in v), 0)
+    add(f"One corpus of {int(fields):,} fields (seed fixed in `bench/corpus.hpp`, generated at "
+        "benchmark time) in WINDOWS-1252: plain integers, grouped amounts with two decimals, a "
+        "euro sign (0x80) in front, also followed by a blank, leading blanks, negatives with "
+        "'-' and with parentheses, percentages, 13 to 15 significant digits, zeros; and the same "
+        "numbers in plain C form for the floor. ns per field is the median CPU time of "
+        f"{args.repetitions} repetitions (randomly interleaved) divided by the fields; "
+        "*accepted* is the share of the fields for which the parser gave a value and consumed "
+        "the whole field; *identical* the share of those values that are bit-identical to "
+        "`std::from_chars` on the plain form.")
+    add("")
+    add("| Parser | ns per field | × floor (3) | accepted | identical |")
+    add("|---|---:|---:|---:|---:|")
+    for name, label, _ in PARSERS:
+        if name not in r:
+            add(f"| {label} | not built | | | |")
+            continue
+        if "error" in r[name]:
+            add(f"| {label} | skipped: {r[name]['error']} | | | |")
+            continue
+        row = r[name]
+        add(f"| {label} | {row['ns_per_field']:.1f} | {fmt(ratio(r, name, 'from_chars_plain'), 2)} "
+            f"| {row['accepted']:.3f} | {row['identical']:.3f} |")
+    add("")
+    add("- (1) loads the built `morvanel.so` with `hostsim::loaded_module::open` into a "
+        "`hostsim::host` whose encoding is WINDOWS-1252, takes the reader from "
+        "`find_reader(\"@EUROX\")` and calls it with one 80-byte reader call record per field "
+        "(width and length the field's own), recording off.")
+    add("- (2) calls the host's `standard_numeric_read` from its service table on the exact "
+        "texts the module handed it in a recorded pass (one call per field in this corpus); "
+        "those texts carry no sign, so its values are compared with the floor's magnitude.")
+    add("- (4a, 4b) `icu::NumberFormat::createInstance(icu::Locale(\"de\", \"DE\"))`, "
+        "`setLenient(true)` for (4a). The fields are converted from WINDOWS-1252 to "
+        "`icu::UnicodeString` once, **before** timing; the timed loop is `parse` with a "
+        "`ParsePosition` and `Formattable::getDouble`.")
+    add("- (4c, 4d) read the UTF-8 form of the fields, prepared before timing: `std::num_get<char>` "
+        "of a de_DE `std::locale` called directly on the bytes (no stream per field), and "
+        "`strtod_l` with `newlocale(LC_NUMERIC_MASK, \"de_DE...\")`. "
+        + (locale_note or ""))
+    add("")
+
+    # ---- goals
+    add("## Goals")
+    add("")
+    add("| Goal | Measured | Verdict |")
+    add("|---|---|---|")
+    r12 = ratio(r, "eurox_read", "standard_numeric_read")
+    r23 = ratio(r, "standard_numeric_read", "from_chars_plain")
+    r13 = ratio(r, "eurox_read", "from_chars_plain")
+    icu = ratio(r, "icu_lenient", "eurox_read")
+    one = r.get("eurox_read", {})
+    two = r.get("standard_numeric_read", {})
+    goals = []
+    if r12 is not None:
+        goals.append(("module's own cost: (1) ≤ 1.3 × (2)", f"{r12:.2f} ×", r12 <= 1.3,
+                      f"{(r12 / 1.3 - 1) * 100:.0f} % over"))
+    if one:
+        allocs = one.get("allocs_per_field")
+        lookups = one.get("max_lookups")
+        reads = one.get("max_numeric_reads")
+        calls = one.get("max_host_calls")
+        ok = allocs == 0 and lookups is not None and lookups <= 1 and reads <= 2
+        goals.append(("a field allocates nothing, one registry lookup, at most two host calls",
+                      f"{allocs:g} allocations per field; at most {lookups:g} registry lookup, "
+                      f"{reads:g} numeric read, {calls:g} host service calls in all per field",
+                      ok, ""))
+    if r23 is not None:
+        ok = r23 <= 1.25 and two.get("identical") == 1
+        goals.append(("host no straw man: (2) ≤ 1.25 × (3), correctly rounded",
+                      f"{r23:.2f} ×, identical {two.get('identical'):.3f}", ok,
+                      f"{(r23 / 1.25 - 1) * 100:.0f} % over"))
+    if r13 is not None:
+        ok = r13 <= 1.6 and one.get("accepted") == 1 and one.get("identical") == 1
+        goals.append(("end to end: (1) ≤ 1.6 × (3), every field with the floor's value",
+                      f"{r13:.2f} ×, accepted {one.get('accepted'):.3f}, identical "
+                      f"{one.get('identical'):.3f}", ok, f"{(r13 / 1.6 - 1) * 100:.0f} % over"))
+    if icu is not None:
+        goals.append(("(1) at least 15 × faster than ICU lenient",
+                      f"{icu:.1f} × faster (ICU accepts {r['icu_lenient']['accepted']:.3f})",
+                      icu >= 15, f"{(1 - icu / 15) * 100:.0f} % short"))
+    if tool and "rows" in tool:
+        large, small = tool["sizes"][1], tool["sizes"][0]
+        t = tool["rows"][("eurox read (UTF-8 input)", large)]
+        p = tool["rows"][("plain_lines (from_chars, to_chars)", large)]
+        tr = t["wall"] / p["wall"]
+        goals.append((f"eurox read on {large:,} lines within 2 × plain_lines",
+                      f"{tr:.2f} × (wall time; output identical: "
+                      f"{'yes' if tool['same_output'] else 'NO'})", tr <= 2.0,
+                      f"{(tr / 2 - 1) * 100:.0f} % over"))
+        s = tool["rows"][("eurox read (UTF-8 input)", small)]
+        grow = t["max_rss_kib"] / s["max_rss_kib"]
+        goals.append(("eurox read peak memory independent of the file's size",
+                      f"max RSS {s['max_rss_kib'] / 1024:.1f} MiB for {small:,} lines, "
+                      f"{t['max_rss_kib'] / 1024:.1f} MiB for {large:,} lines ({grow:.2f} ×)",
+                      grow <= 1.1, "grows with the file"))
+    for goal, measured, ok, gap in goals:
+        add(f"| {goal} | {measured} | {verdict(ok)}{'' if ok or not gap else ' (' + gap + ')'} |")
+    add("")
+
+    # ---- callgrind
+    add("## Instructions per field (callgrind)")
+    add("")
+    if "error" in callgrind:
+        add(f"Not measured: {callgrind['error']}.")
+    else:
+        pf = callgrind["per_field"]
+        module_own = pf["eurox_read"] - pf["registry_lookup"] - pf["standard_numeric_read"]
+        host_read_own = pf["standard_numeric_read"] - pf["from_chars"]
+        add(f"`valgrind --tool=callgrind --toggle-collect=<function> read_fields "
+            f"{callgrind['fields']}`: the first {callgrind['fields']:,} fields of the same corpus, "
+            "read once each through the module as in (1); instructions counted only while the "
+            "named function is on the stack (inclusive), divided by the fields.")
+        add("")
+        add("| Inside | Instructions per field | Share of (1) |")
+        add("|---|---:|---:|")
+        whole = pf["eurox_read"]
+        add(f"| `eurox_read`, inclusive: path (1) | {whole:.0f} | 100 % |")
+        add(f"| host `registry_lookup` (the one lookup of the euro state) | "
+            f"{pf['registry_lookup']:.0f} | {pf['registry_lookup'] / whole * 100:.0f} % |")
+        add(f"| host `standard_numeric_read`, inclusive | {pf['standard_numeric_read']:.0f} | "
+            f"{pf['standard_numeric_read'] / whole * 100:.0f} % |")
+        add(f"| of which `std::from_chars` | {pf['from_chars']:.0f} | "
+            f"{pf['from_chars'] / whole * 100:.0f} % |")
+        add(f"| host numeric read without `from_chars` | {host_read_own:.0f} | "
+            f"{host_read_own / whole * 100:.0f} % |")
+        add(f"| the module's own code (the rest) | {module_own:.0f} | "
+            f"{module_own / whole * 100:.0f} % |")
+        add("")
+        add("Functions inside `eurox_read` by their own (exclusive) instructions per field:")
+        add("")
+        add("| Function | Instructions per field |")
+        add("|---|---:|")
+        for name, count in callgrind["top"]:
+            add(f"| `{name}` | {count:.1f} |")
+        add("")
+        add("Allocating functions called inside `eurox_read`: "
+            + (", ".join(f"`{n}`" for n in callgrind["allocating"]) or "none") + ".")
+    add("")
+
+    # ---- tool
+    add("## The tool on files")
+    add("")
+    if not tool or "error" in tool:
+        add(f"Not measured: {tool.get('error') if tool else 'no tool'}.")
+    else:
+        add(f"Files written by `make_corpus` into a temporary folder (the same generator and "
+            f"seed; European form in UTF-8, the tool's default input, or in WINDOWS-1252; the "
+            f"plain form for `plain_lines`), output to /dev/null, `--quiet`. Median of "
+            f"{args.tool_runs} runs; max RSS from GNU time (`/usr/bin/time -f %M`), or from "
+            "VmHWM where it is missing. `plain_lines` reads the plain file "
+            "line by line with `std::getline`, converts with `std::from_chars` and prints with "
+            "`std::to_chars`. On the first file the tool's output and `plain_lines`' output "
+            f"are {'byte for byte the same' if tool['same_output'] else '**not** the same'}.")
+        add("")
+        add("| Program | Lines | Wall s | CPU s | ns per line | × plain_lines | Max RSS MiB |")
+        add("|---|---:|---:|---:|---:|---:|---:|")
+        for count in tool["sizes"]:
+            base = tool["rows"][("plain_lines (from_chars, to_chars)", count)]
+            for (label, n), row in tool["rows"].items():
+                if n != count:
+                    continue
+                add(f"| {label} | {count:,} | {row['wall']:.2f} | {row['cpu']:.2f} | "
+                    f"{row['wall'] / count * 1e9:.0f} | {row['wall'] / base['wall']:.2f} | "
+                    f"{row['max_rss_kib'] / 1024:.1f} |")
+        add("")
+        add("### eurox read --jobs N")
+        add("")
+        if tool["jobs"] is None:
+            add("Speed-up for 1, 2, 4 and all cores: not measured yet — `eurox read --help` "
+                "offers no `--jobs` (the parallel path is still to come). The script fills "
+                "this row once the option exists.")
+        else:
+            one_job = tool["jobs"][min(tool["jobs"])]["wall"]
+            add(f"On the {tool['sizes'][1]:,}-line UTF-8 file:")
+            add("")
+            add("| Jobs | Wall s | Speed-up over --jobs 1 | Max RSS MiB |")
+            add("|---:|---:|---:|---:|")
+            for n, row in sorted(tool["jobs"].items()):
+                add(f"| {n} | {row['wall']:.2f} | {one_job / row['wall']:.2f} | "
+                    f"{row['max_rss_kib'] / 1024:.1f} |")
+    add("")
+    add("## Chart")
+    add("")
+    add("![ns per field per parser](performance.svg)")
+    add("")
+    add("## Benchmark command")
+    add("")
+    add("```sh")
+    add(" ".join(str(part).replace(str(ROOT) + "/", "") for part in bench_command))
+    add("```")
+    add("")
+    path.write_text("\n".join(lines) + "\n")
+    return lines
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", type=Path, default=ROOT / "build" / "default",
+                        help="build directory (default: build/default)")
+    parser.add_argument("--repetitions", type=int, default=9)
+    parser.add_argument("--min-time", type=float, default=0.5)
+    parser.add_argument("--fields", type=int, default=1_000_000, help="corpus size")
+    parser.add_argument("--small-lines", type=int, default=1_000_000)
+    parser.add_argument("--large-lines", type=int, default=10_000_000)
+    parser.add_argument("--tool-runs", type=int, default=3)
+    parser.add_argument("--callgrind-fields", type=int, default=100_000)
+    parser.add_argument("--quick", action="store_true",
+                        help="200 000 fields, 100 000 and 1 000 000 lines, 3 repetitions")
+    parser.add_argument("--output", type=Path, default=ROOT / "docs" / "performance.md")
+    args = parser.parse_args()
+    if args.quick:
+        args.fields, args.small_lines, args.large_lines = 200_000, 100_000, 1_000_000
+        args.repetitions, args.min_time, args.callgrind_fields = 3, 0.2, 20_000
+    args.build = args.build.resolve()
+    bin_dir = args.build / "bin"
+    for program in ("eurox_bench", "make_corpus", "plain_lines", "read_fields"):
+        if not (bin_dir / program).exists():
+            sys.exit(f"{bin_dir / program} is missing: build the benchmarks first "
+                     "(cmake --preset default && cmake --build --preset default)")
+
+    started = time.perf_counter()
+    with tempfile.TemporaryDirectory(prefix="morvanel-perf-") as temp:
+        work = Path(temp)
+        env = dict(os.environ, MORVANEL_BENCH_FIELDS=str(args.fields))
+        locale_note = None
+        installed = german_locale_installed()
+        if installed is None:
+            locpath, locale_note = private_german_locale(work)
+            if locpath is not None:
+                env["LOCPATH"] = str(locpath)
+        else:
+            locale_note = f"German locale used: {installed}."
+
+        parsers, context, command = run_parsers(bin_dir, work, args, env)
+        callgrind = run_callgrind(bin_dir, work, args.callgrind_fields)
+        tool = run_tool(bin_dir, work, args)
+
+    elapsed = time.perf_counter() - started
+    args.output.parent.mkdir(parents=True, exist_ok=True)
+    write_svg(parsers, args.output.with_suffix(".svg"))
+    lines = write_markdown(args.output, parsers, context, command, tool, callgrind, locale_note,
+                           args, elapsed)
+    log(f"wrote {args.output} and {args.output.with_suffix('.svg')}")
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
