@@ -92,6 +92,99 @@ encoding_converter::encoding_converter(std::string_view from, std::string_view t
     throw std::invalid_argument("cannot convert from " + from_ + " to " + to_);
   }
   ascii_unchanged_ = ascii_converts_to_itself(descriptor_);
+  if (ascii_unchanged_ && same_name(from_, "UTF-8")) {
+    build_utf8_table();
+  }
+}
+
+void encoding_converter::build_utf8_table() {
+  const iconv_t decoder = iconv_open(kUniversalEncoding, to_.c_str());
+  if (decoder == kNoDescriptor) {
+    return;
+  }
+  std::vector<std::uint16_t> table(0x10000, 0);
+  bool single_byte = true;
+  std::string decoded;
+  std::string encoded;
+  for (int b = 0x80; b < 0x100 && single_byte; ++b) {
+    const char byte = static_cast<char>(b);
+    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    char* source = const_cast<char*>(&byte);
+    std::size_t source_left = 1;
+    char point_bytes[8];
+    char* target = point_bytes;
+    std::size_t room = sizeof point_bytes;
+    if (iconv(decoder, &source, &source_left, &target, &room) == kIconvFailed) {
+      // A byte that only begins a character: not a single-byte encoding.
+      single_byte = errno == EILSEQ;
+      continue;
+    }
+    if (room != sizeof point_bytes - 4) {
+      single_byte = false;
+      continue;
+    }
+    std::uint32_t point = 0;
+    for (int i = 3; i >= 0; --i) {
+      point = (point << 8) | static_cast<unsigned char>(point_bytes[i]);
+    }
+    if (point < 0x80 || point >= 0x10000 || (point >= 0xD800 && point < 0xE000)) {
+      continue;
+    }
+    // The byte iconv gives for the character, not the byte it came from.
+    encoded.clear();
+    if (point < 0x800) {
+      encoded.push_back(static_cast<char>(0xC0 | (point >> 6)));
+    } else {
+      encoded.push_back(static_cast<char>(0xE0 | (point >> 12)));
+      encoded.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+    }
+    encoded.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    if (convert_whole(descriptor_, encoded, decoded) && decoded.size() == 1) {
+      table[point] = static_cast<std::uint16_t>(static_cast<unsigned char>(decoded[0]) + 1);
+    }
+  }
+  iconv_close(decoder);
+  if (single_byte) {
+    utf8_table_ = std::move(table);
+  }
+}
+
+bool encoding_converter::convert_with_table(std::string_view field, std::size_t& length) {
+  if (scratch_.size() < field.size()) {
+    scratch_.resize(field.size());
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(field.data());
+  const unsigned char* const end = p + field.size();
+  char* out = scratch_.data();
+  while (p < end) {
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      *out++ = static_cast<char>(lead);
+      ++p;
+      continue;
+    }
+    std::uint32_t point = 0;
+    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      point = (std::uint32_t{lead & 0x1Fu} << 6) | (p[1] & 0x3Fu);
+      p += 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+               (p[2] & 0xC0) == 0x80) {
+      point = (std::uint32_t{lead & 0x0Fu} << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+      if (point < 0x800) {
+        return false;  // overlong: iconv tells what is wrong
+      }
+      p += 3;
+    } else {
+      return false;
+    }
+    const std::uint16_t mapped = utf8_table_[point];
+    if (mapped == 0) {
+      return false;
+    }
+    *out++ = static_cast<char>(mapped - 1);
+  }
+  length = static_cast<std::size_t>(out - scratch_.data());
+  return true;
 }
 
 encoding_converter::encoding_converter(encoding_converter&& other) noexcept
@@ -101,7 +194,8 @@ encoding_converter::encoding_converter(encoding_converter&& other) noexcept
       ascii_unchanged_(other.ascii_unchanged_),
       descriptor_(other.descriptor_),
       validity_probe_(other.validity_probe_),
-      scratch_(std::move(other.scratch_)) {
+      scratch_(std::move(other.scratch_)),
+      utf8_table_(std::move(other.utf8_table_)) {
   other.descriptor_ = kNoDescriptor;
   other.validity_probe_ = kNoDescriptor;
 }
@@ -118,6 +212,9 @@ encoding_converter::~encoding_converter() {
 encoding_converter::result encoding_converter::convert(std::string_view field) {
   if (same_encoding_ || (ascii_unchanged_ && is_ascii(field))) {
     return {hostsim::status_code::ok, field};
+  }
+  if (std::size_t length = 0; !utf8_table_.empty() && convert_with_table(field, length)) {
+    return {hostsim::status_code::ok, std::string_view(scratch_.data(), length)};
   }
   iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
   // Four bytes per input byte covers every host encoding; grow should a

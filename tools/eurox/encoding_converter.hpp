@@ -1,15 +1,20 @@
 // Converts field text from the input's encoding into the host's, as a host
 // does with text from outside. One iconv descriptor serves every field; bytes
 // pass through untouched when both encodings are the same, and so does a
-// pure ASCII field when the two encodings agree on ASCII.
+// pure ASCII field when the two encodings agree on ASCII. From UTF-8 into a
+// single-byte encoding, a table that iconv itself filled maps each character;
+// a line with anything the table lacks goes through iconv, so the result is
+// always iconv's.
 //
 // Not thread-safe: each reading thread owns its converter.
 #pragma once
 
 #include <iconv.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostsim/status.hpp"
 
@@ -40,6 +45,9 @@ class encoding_converter {
 
  private:
   hostsim::status classify_failure(std::string_view field);
+  void build_utf8_table();
+  // False when the field holds a sequence the table does not map.
+  bool convert_with_table(std::string_view field, std::size_t& length);
 
   std::string from_;
   std::string to_;
@@ -50,6 +58,8 @@ class encoding_converter {
   // host's encoding lacks.
   iconv_t validity_probe_ = reinterpret_cast<iconv_t>(-1);
   std::string scratch_;
+  // By code point below U+10000: the host byte plus 1, or 0. Empty when unused.
+  std::vector<std::uint16_t> utf8_table_;
 };
 
 // True when the byte 0x0A is a line feed and 0x0D a carriage return in the

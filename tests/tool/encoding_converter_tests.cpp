@@ -1,0 +1,105 @@
+// The converter's shortcuts (bytes passed through, ASCII unchanged, the
+// UTF-8 table) must give exactly what iconv gives, for every character.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdint>
+#include <string>
+
+#include "encoding_converter.hpp"
+#include "hostsim/status.hpp"
+
+namespace {
+
+// iconv alone, from the initial state: the text, or nothing when it refuses.
+bool plain_iconv(const std::string& from, const std::string& to, const std::string& text,
+                 std::string& out) {
+  const iconv_t descriptor = iconv_open(to.c_str(), from.c_str());
+  out.assign(text.size() * 4 + 16, '\0');
+  char* source = const_cast<char*>(text.data());
+  std::size_t left = text.size();
+  char* target = out.data();
+  std::size_t room = out.size();
+  const bool ok = iconv(descriptor, &source, &left, &target, &room) != static_cast<std::size_t>(-1);
+  iconv_close(descriptor);
+  out.resize(out.size() - room);
+  return ok;
+}
+
+std::string utf8(std::uint32_t point) {
+  std::string text;
+  if (point < 0x80) {
+    text.push_back(static_cast<char>(point));
+  } else if (point < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (point >> 6)));
+    text.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xE0 | (point >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+  }
+  return text;
+}
+
+class ConverterAgreesWithIconv : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConverterAgreesWithIconv, ForEveryCharacterBelowU10000InAField) {
+  eurox::encoding_converter converter("UTF-8", GetParam());
+  std::string expected;
+  int differences = 0;
+  for (std::uint32_t point = 0; point < 0x10000 && differences < 10; ++point) {
+    // Surrogates are no characters; their UTF-8 form is invalid input.
+    const std::string field = "1" + utf8(point) + "5";
+    const bool converted = plain_iconv("UTF-8", GetParam(), field, expected);
+    const eurox::encoding_converter::result got = converter.convert(field);
+    if (converted != (got.status == hostsim::status_code::ok) ||
+        (converted && got.text != expected)) {
+      ADD_FAILURE() << "U+" << std::hex << point << " status " << got.status;
+      ++differences;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostEncodings, ConverterAgreesWithIconv,
+                         ::testing::Values("WINDOWS-1252", "ISO-8859-15", "ISO-8859-1",
+                                           "WINDOWS-1250", "ANSI_X3.4-1968", "IBM1140",
+                                           "SHIFT_JIS"));
+
+struct failure_case {
+  const char* name;
+  std::string field;
+  hostsim::status status;
+};
+
+class ConverterFailure : public ::testing::TestWithParam<failure_case> {};
+
+TEST_P(ConverterFailure, TellsInvalidInputFromAMissingCharacter) {
+  eurox::encoding_converter converter("UTF-8", "WINDOWS-1252");
+  EXPECT_EQ(converter.convert(GetParam().field).status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8IntoWindows1252, ConverterFailure,
+    ::testing::Values(
+        failure_case{"StrayContinuation", "1\x80", hostsim::status_code::invalid_source},
+        failure_case{"OverlongTwoBytes", "\xC1\x81", hostsim::status_code::invalid_source},
+        failure_case{"OverlongThreeBytes", "\xE0\x80\xB5", hostsim::status_code::invalid_source},
+        failure_case{"Surrogate", "\xED\xA0\x80", hostsim::status_code::invalid_source},
+        failure_case{"CutAtTheEnd", "5\xE2\x82", hostsim::status_code::invalid_source},
+        failure_case{"NotInTheHostEncoding", "\xE2\x82\xB9",  // U+20B9
+                     hostsim::status_code::unrepresentable},
+        failure_case{"BeyondU10000", "\xF0\x9F\x98\x80", hostsim::status_code::unrepresentable}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Converter, SameEncodingPassesTheBytesThemselves) {
+  eurox::encoding_converter converter("iso-8859-15", "ISO-8859-15");
+  const std::string field = "\xA4\xFF\x80";
+  EXPECT_TRUE(converter.passes_through());
+  EXPECT_EQ(converter.convert(field).text.data(), field.data());
+}
+
+TEST(Converter, UnknownEncodingIsRefusedAtOnce) {
+  EXPECT_THROW(eurox::encoding_converter("UTF-8", "NO-SUCH-ENCODING"), std::invalid_argument);
+}
+
+}  // namespace
