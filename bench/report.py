@@ -273,7 +273,7 @@ def callgrind_total(valgrind, bin_dir, work, toggle, fields):
     subprocess.run([valgrind, "--tool=callgrind", f"--callgrind-out-file={out}",
                     f"--toggle-collect={toggle}", str(bin_dir / "read_fields"), str(fields)],
                    check=True, capture_output=True)
-    annotate = subprocess.run(["callgrind_annotate", "--inclusive=no", str(out)],
+    annotate = subprocess.run(["callgrind_annotate", "--inclusive=no", "--auto=no", str(out)],
                               capture_output=True, text=True, check=True).stdout
     out.unlink()
     total = None
@@ -441,6 +441,26 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
         "`strtod_l` with `newlocale(LC_NUMERIC_MASK, \"de_DE...\")`. "
         + (locale_note or ""))
     add("")
+    lookup = r.get("registry_lookup", {})
+    if "ns_per_field" in lookup and "ns_per_field" in r.get("eurox_read", {}) and \
+            "ns_per_field" in r.get("standard_numeric_read", {}):
+        whole = r["eurox_read"]["ns_per_field"]
+        host_read = r["standard_numeric_read"]["ns_per_field"]
+        one_lookup = lookup["ns_per_field"]
+        rest = whole - host_read - one_lookup
+        add("What (1) is made of, from the same run (each part timed alone, in the same kind of "
+            "loop):")
+        add("")
+        add("| Part of (1) | ns per field | Share |")
+        add("|---|---:|---:|")
+        add(f"| host `standard_numeric_read`, as in (2) | {host_read:.1f} | "
+            f"{host_read / whole * 100:.0f} % |")
+        add(f"| host `registry_lookup` of the euro state, alone (one per field) | "
+            f"{one_lookup:.1f} | {one_lookup / whole * 100:.0f} % |")
+        add(f"| the module's own work and its service calls (the rest) | {rest:.1f} | "
+            f"{rest / whole * 100:.0f} % |")
+        add(f"| (1) in all | {whole:.1f} | 100 % |")
+        add("")
 
     # ---- goals
     add("## Goals")
@@ -498,6 +518,41 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
                       grow <= 1.1, "grows with the file"))
     for goal, measured, ok, gap in goals:
         add(f"| {goal} | {measured} | {verdict(ok)}{'' if ok or not gap else ' (' + gap + ')'} |")
+    add("")
+
+    # ---- where the time goes
+    add("## Where the time goes")
+    add("")
+    whole = one.get("ns_per_field")
+    host_read = two.get("ns_per_field")
+    floor = r.get("from_chars_plain", {}).get("ns_per_field")
+    lookup_ns = r.get("registry_lookup", {}).get("ns_per_field")
+    if None not in (whole, host_read, floor, lookup_ns):
+        own = whole - host_read - lookup_ns
+        add(f"- **Module's own cost.** (1) − (2) = {whole - host_read:.1f} ns per field; the goal "
+            f"allows 0.3 × (2) = {0.3 * host_read:.1f} ns. The reader keeps nothing between "
+            "calls, so every field fetches the euro sign afresh through one host "
+            f"`registry_lookup`, which alone takes {lookup_ns:.1f} ns here "
+            f"({lookup_ns / (0.3 * host_read):.1f} × the whole allowance); the module's own code "
+            f"and its two service stubs take the remaining {own:.1f} ns.")
+        add(f"- **End to end.** (1) ≤ 1.6 × (3) allows {1.6 * floor:.1f} ns; the host's reader "
+            f"alone takes {host_read:.1f} ns, which leaves {1.6 * floor - host_read:.1f} ns for "
+            f"the lookup and the module together against {whole - host_read:.1f} ns measured. "
+            "The 15 × ICU goal asks for "
+            + (f"{r['icu_lenient']['ns_per_field'] / 15:.1f} ns per field"
+               if "ns_per_field" in r.get("icu_lenient", {}) else "–")
+            + ", the same order.")
+    if "error" not in callgrind:
+        pf = callgrind["per_field"]
+        own_i = pf["eurox_read"] - pf["registry_lookup"] - pf["standard_numeric_read"]
+        add(f"- **Profile** (callgrind, below): of {pf['eurox_read']:.0f} instructions per field "
+            f"in `eurox_read`, the host's numeric read takes {pf['standard_numeric_read']:.0f} "
+            f"({pf['from_chars']:.0f} of them in `std::from_chars`), the host's registry lookup "
+            f"{pf['registry_lookup']:.0f} (the `std::map` search of the key with two `memcmp` "
+            f"and the service's checks), and the module {own_i:.0f}: the one pass that copies "
+            "the field into the work area, swaps the separators and drops \",$%) \", the sign, "
+            "the 80-byte record copy, the first non-blank byte and the euro sign test, and the "
+            "two service stubs (use mark, table and slot loads, indirect call).")
     add("")
 
     # ---- callgrind
@@ -600,12 +655,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", type=Path, default=ROOT / "build" / "default",
                         help="build directory (default: build/default)")
-    parser.add_argument("--repetitions", type=int, default=9)
+    parser.add_argument("--repetitions", type=int, default=15)
     parser.add_argument("--min-time", type=float, default=0.5)
     parser.add_argument("--fields", type=int, default=1_000_000, help="corpus size")
     parser.add_argument("--small-lines", type=int, default=1_000_000)
     parser.add_argument("--large-lines", type=int, default=10_000_000)
-    parser.add_argument("--tool-runs", type=int, default=3)
+    parser.add_argument("--tool-runs", type=int, default=5)
     parser.add_argument("--callgrind-fields", type=int, default=100_000)
     parser.add_argument("--quick", action="store_true",
                         help="200 000 fields, 100 000 and 1 000 000 lines, 3 repetitions")
