@@ -61,6 +61,9 @@ TEST(Exports, AreExactlyTheTwoEntries) {
 
 // The module needs nothing from the process it is loaded into but these.
 TEST(Exports, ImportOnlyPlainByteRoutines) {
+#ifdef MORVANEL_SANITIZED
+  GTEST_SKIP() << "a sanitized build imports its runtime";
+#endif
   std::string command = std::string("nm -D --undefined-only '") + MORVANEL_MODULE_PATH + "'";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
