@@ -1,6 +1,7 @@
 // A deterministic corpus of amounts for the benchmarks: every field once in
-// the European form the EUROX reader takes (WINDOWS-1252 bytes, the euro sign
-// is 0x80, shown as <80> below) and once in the plain form std::from_chars reads to the same value.
+// the European form the EUROX reader takes (WINDOWS-1252 bytes; the euro sign
+// is 0x80, shown as <80> below) and once in the plain form that
+// std::from_chars reads to the same value.
 //
 //   kind               European form        plain form
 //   plain_integer      48213                48213

@@ -42,30 +42,72 @@ void eurox_read(benchmark::State& state) {
   state.counters["max_host_calls"] = most.all_services;
 }
 
+// A recorded read cut to what varies from call to call, 8 bytes like the
+// floor's field_ref, so that both loops stream the same amount of memory.
+struct compact_read {
+  std::uint32_t offset;
+  std::uint16_t width;
+  std::uint16_t length;
+};
+
+struct compact_reads {
+  std::vector<compact_read> reads;
+  std::int32_t decimals = 0;
+  std::uint8_t flags = 0;
+  const char* problem = nullptr;  // why the reads cannot be replayed one per field
+};
+
+const compact_reads& replayable_reads() {
+  static const compact_reads prepared = [] {
+    compact_reads out;
+    const std::vector<recorded_read>& reads = module_under_test::get().recorded_reads();
+    if (reads.size() != bench_corpus().size()) {
+      out.problem = "the module made other than one numeric read per field";
+      return out;
+    }
+    out.reads.reserve(reads.size());
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      const recorded_read& made = reads[i];
+      if (made.field != i) {
+        out.problem = "the module made other than one numeric read per field";
+        return out;
+      }
+      if (i == 0) {
+        out.decimals = made.decimals;
+        out.flags = made.flags;
+      } else if (made.decimals != out.decimals || made.flags != out.flags) {
+        out.problem = "the module handed on varying decimals or flags";
+        return out;
+      }
+      out.reads.push_back({made.offset, static_cast<std::uint16_t>(made.width),
+                           static_cast<std::uint16_t>(made.length)});
+    }
+    return out;
+  }();
+  return prepared;
+}
+
 void standard_numeric_read(benchmark::State& state) {
   static std::optional<parser_outcome> checked;
   module_under_test& module = module_under_test::get();
-  const std::vector<recorded_read>& reads = module.recorded_reads();
-  // One call per field keeps the call index and the field index the same.
-  for (std::size_t i = 0; i < reads.size(); ++i) {
-    if (reads.size() != bench_corpus().size() || reads[i].field != i) {
-      state.SkipWithError("the module made other than one numeric read per field");
-      return;
-    }
+  const compact_reads& replay = replayable_reads();
+  if (replay.problem != nullptr) {
+    state.SkipWithError(replay.problem);
+    return;
   }
   const hostsim::standard_numeric_read_fn read = module.host().services().standard_numeric_read;
   const char* texts = module.cleaned_texts().data();
 
   hostsim::reader_call_record call{};
+  call.decimals = replay.decimals;
+  call.flags = replay.flags;
   run_parser(
-      state, reads.size(),
+      state, replay.reads.size(),
       [&](std::size_t i, double& value) {
-        const recorded_read& made = reads[i];
+        const compact_read& made = replay.reads[i];
         call.input = texts + made.offset;
         call.width = made.width;
         call.length = made.length;
-        call.decimals = made.decimals;
-        call.flags = made.flags;
         call.result = &value;
         return read(&call) == 0;
       },
