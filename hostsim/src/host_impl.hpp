@@ -15,6 +15,7 @@
 #include "context_layout.hpp"
 #include "encoding_tables.hpp"
 #include "hostsim/host.hpp"
+#include "registry_impl.hpp"
 
 namespace hostsim {
 
@@ -94,6 +95,27 @@ struct host::impl final : call_recorder {
                             std::int32_t key_length, std::uint32_t id) noexcept;
   status registry_lookup(void* registry, std::int32_t zero, const char* key,
                          std::int32_t key_length, std::uint32_t* id, void** directory) noexcept;
+
+  // The lookup without its recording: checks, key search, the two outputs.
+  // Safe for concurrent callers: reads the bindings, writes only the outputs.
+  status look_up_key(void* handle, const char* key, std::int32_t key_length, std::uint32_t* id,
+                     void** directory_out) noexcept {
+    if (handle != &registry.internals().image) {
+      return status_code::foreign_registry;
+    }
+    if (key_length < 0 || (key == nullptr && key_length > 0) || id == nullptr ||
+        directory_out == nullptr) {
+      return status_code::bad_argument;
+    }
+    const std::uint32_t* bound =
+        registry.internals().find(std::string_view(key, static_cast<std::size_t>(key_length)));
+    if (bound == nullptr) {
+      return status_code::key_not_bound;
+    }
+    *id = *bound;
+    *directory_out = registry.internals().directory.get();
+    return status_code::ok;
+  }
 
  private:
   status standard_numeric_read_scripted(void* call) noexcept;

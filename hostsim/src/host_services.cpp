@@ -92,21 +92,9 @@ status host::impl::registry_bind_name(void* handle, std::int32_t one, const char
 status host::impl::registry_lookup(void* handle, std::int32_t zero, const char* key,
                                    std::int32_t key_length, std::uint32_t* id,
                                    void** directory_out) noexcept {
-  status result = status_code::key_not_bound;
-  std::int64_t found_id = -1;
-  if (handle != registry.handle()) {
-    result = status_code::foreign_registry;
-  } else if (key_length < 0 || (key == nullptr && key_length > 0) || id == nullptr ||
-             directory_out == nullptr) {
-    result = status_code::bad_argument;
-  } else if (const std::uint32_t* bound = registry.internals().find(
-                 std::string_view(key, static_cast<std::size_t>(key_length)))) {
-    *id = *bound;
-    *directory_out = registry.internals().directory.get();
-    found_id = *bound;
-    result = status_code::ok;
-  }
+  const status result = look_up_key(handle, key, key_length, id, directory_out);
   if (recording()) {
+    const std::int64_t found_id = result == status_code::ok ? std::int64_t{*id} : -1;
     record({39,
             166,
             "registry_lookup",

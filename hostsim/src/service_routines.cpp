@@ -74,11 +74,17 @@ struct slot_entries {
     host::impl* h = host_in_slot(Slot);
     return h ? h->registry_bind_name(registry, one, key, key_length, id) : status_code::host_gone;
   }
+  // Unrecorded lookups run here in full: no further call but the key search.
   static status registry_lookup(void* registry, std::int32_t zero, const char* key,
                                 std::int32_t key_length, std::uint32_t* id, void** directory) {
     host::impl* h = host_in_slot(Slot);
-    return h ? h->registry_lookup(registry, zero, key, key_length, id, directory)
-             : status_code::host_gone;
+    if (h == nullptr) {
+      return status_code::host_gone;
+    }
+    if (h->recording()) {
+      return h->registry_lookup(registry, zero, key, key_length, id, directory);
+    }
+    return h->look_up_key(registry, key, key_length, id, directory);
   }
 
   static constexpr service_routines table{
