@@ -336,12 +336,24 @@ def verdict(ok):
 
 
 def write_svg(results, path):
-    bars = [(short, results[name]["ns_per_field"]) for name, _, short in PARSERS
+    """Horizontal bars of ns per field on a logarithmic axis, one per parser."""
+    import math
+    bars = [(short, results[name]) for name, _, short in PARSERS
             if name in results and "error" not in results[name]]
-    width, left, right, bar_height, gap, top = 760, 170, 90, 22, 10, 40
-    height = top + len(bars) * (bar_height + gap) + 30
-    largest = max(value for _, value in bars)
-    scale = (width - left - right) / largest
+    if not bars:
+        return
+    floor = results.get("from_chars_plain", {}).get("ns_per_field")
+    width, left, right, bar_height, gap, top = 820, 170, 210, 22, 10, 48
+    height = top + len(bars) * (bar_height + gap) + 46
+    values = [row["ns_per_field"] for _, row in bars]
+    low = 10 ** math.floor(math.log10(min(values)))
+    high = max(values) * 1.15
+    span = width - left - right
+
+    def x_of(value):
+        return left + span * (math.log10(value) - math.log10(low)) / \
+            (math.log10(high) - math.log10(low))
+
     colours = {"eurox_read": "#1f6feb", "standard_numeric_read": "#58a6ff",
                "from_chars": "#2da44e"}
     parts = [
@@ -349,25 +361,37 @@ def write_svg(results, path):
         f'viewBox="0 0 {width} {height}" font-family="sans-serif" font-size="13">',
         f'<rect width="{width}" height="{height}" fill="#ffffff"/>',
         f'<text x="{left}" y="22" font-size="15" font-weight="bold">'
-        'ns per field, median CPU time (shorter is faster)</text>',
+        'ns per field, median CPU time, logarithmic axis (shorter is faster)</text>',
     ]
-    for i, (label, value) in enumerate(bars):
+    axis_bottom = top + len(bars) * (bar_height + gap)
+    tick = low
+    while tick <= high:
+        x = x_of(tick)
+        parts.append(f'<line x1="{x:.1f}" y1="{top - 8}" x2="{x:.1f}" y2="{axis_bottom}" '
+                     'stroke="#d0d7de" stroke-width="1"/>')
+        parts.append(f'<text x="{x:.1f}" y="{axis_bottom + 16}" text-anchor="middle" '
+                     f'fill="#555">{tick:g} ns</text>')
+        tick *= 10
+    for i, (label, row) in enumerate(bars):
+        value = row["ns_per_field"]
         y = top + i * (bar_height + gap)
-        length = max(1.0, value * scale)
+        end_x = max(left + 1.0, x_of(value))
         colour = colours.get(label, "#8c959f")
+        note = f"{value:.1f} ns"
+        if floor:
+            note += f", {value / floor:.2f} × floor"
+        if row.get("accepted") is not None and row["accepted"] < 1:
+            note += f", accepts {row['accepted'] * 100:.0f} %"
         parts.append(f'<text x="{left - 8}" y="{y + bar_height * 0.7:.1f}" '
                      f'text-anchor="end">{label}</text>')
-        parts.append(f'<rect x="{left}" y="{y}" width="{length:.1f}" height="{bar_height}" '
-                     f'fill="{colour}"/>')
-        parts.append(f'<text x="{left + length + 6:.1f}" y="{y + bar_height * 0.7:.1f}">'
-                     f'{value:.1f} ns</text>')
-    axis_y = top + len(bars) * (bar_height + gap)
-    parts.append(f'<line x1="{left}" y1="{top - 4}" x2="{left}" y2="{axis_y}" '
+        parts.append(f'<rect x="{left}" y="{y}" width="{end_x - left:.1f}" '
+                     f'height="{bar_height}" fill="{colour}"/>')
+        parts.append(f'<text x="{end_x + 6:.1f}" y="{y + bar_height * 0.7:.1f}">{note}</text>')
+    parts.append(f'<line x1="{left}" y1="{top - 8}" x2="{left}" y2="{axis_bottom}" '
                  'stroke="#444" stroke-width="1"/>')
-    fields = next(results[n]["fields"] for n, _, _ in PARSERS
-                  if n in results and "error" not in results[n])
-    parts.append(f'<text x="{left}" y="{axis_y + 18}" fill="#555">the same {int(fields):,} '
-                 'fields for every parser; see performance.md</text>')
+    fields = bars[0][1]["fields"]
+    parts.append(f'<text x="{left}" y="{axis_bottom + 36}" fill="#555">the same '
+                 f'{int(fields):,} fields for every parser; details in performance.md</text>')
     parts.append("</svg>")
     path.write_text("\n".join(parts) + "\n")
 
