@@ -343,7 +343,7 @@ def write_svg(results, path):
     if not bars:
         return
     floor = results.get("from_chars_plain", {}).get("ns_per_field")
-    width, left, right, bar_height, gap, top = 820, 170, 210, 22, 10, 48
+    width, left, right, bar_height, gap, top = 900, 170, 270, 22, 10, 48
     height = top + len(bars) * (bar_height + gap) + 46
     values = [row["ns_per_field"] for _, row in bars]
     low = 10 ** math.floor(math.log10(min(values)))
