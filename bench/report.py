@@ -218,7 +218,8 @@ def run_tool(bin_dir, work, args):
     # The tool's output must be the plain program's, line for line.
     check_lines = sizes[0]
     tool_out, plain_out = work / "tool.out", work / "plain.out"
-    run_measured([str(eurox), "read", "--quiet", str(files[("utf8", check_lines)])],
+    one_thread = ["--jobs", "1"] if tool_has_jobs(eurox) else []
+    run_measured([str(eurox), "read", "--quiet", *one_thread, str(files[("utf8", check_lines)])],
                  stdout_path=tool_out)
     run_measured([str(bin_dir / "plain_lines"), str(files[("plain", check_lines)])],
                  stdout_path=plain_out)
@@ -226,13 +227,16 @@ def run_tool(bin_dir, work, args):
     tool_out.unlink()
     plain_out.unlink()
 
+    # With --jobs offered, the rows against plain_lines read on one thread like it.
+    sequential = ["--jobs", "1"] if tool_has_jobs(eurox) else []
     rows = {}
     for lines in sizes:
         log(f"eurox read and plain_lines on {lines} lines, {args.tool_runs} runs each")
         rows[("eurox read (UTF-8 input)", lines)] = timed(
-            [str(eurox), "read", "--quiet", str(files[("utf8", lines)])], args.tool_runs)
+            [str(eurox), "read", "--quiet", *sequential, str(files[("utf8", lines)])],
+            args.tool_runs)
         rows[("eurox read --input-encoding WINDOWS-1252", lines)] = timed(
-            [str(eurox), "read", "--quiet", "--input-encoding", "WINDOWS-1252",
+            [str(eurox), "read", "--quiet", *sequential, "--input-encoding", "WINDOWS-1252",
              str(files[("windows1252", lines)])], args.tool_runs)
         rows[("plain_lines (from_chars, to_chars)", lines)] = timed(
             [str(bin_dir / "plain_lines"), str(files[("plain", lines)])], args.tool_runs)
@@ -240,13 +244,18 @@ def run_tool(bin_dir, work, args):
     jobs = run_jobs(eurox, files[("utf8", args.large_lines)], args)
     for path in files.values():
         path.unlink()
-    return {"rows": rows, "sizes": sizes, "same_output": same_output, "jobs": jobs}
+    return {"rows": rows, "sizes": sizes, "same_output": same_output, "jobs": jobs,
+            "sequential": bool(sequential)}
+
+
+def tool_has_jobs(eurox):
+    help_text = subprocess.run([str(eurox), "read", "--help"], capture_output=True,
+                               text=True).stdout
+    return re.search(r"--jobs", help_text) is not None
 
 
 def run_jobs(eurox, path, args):
-    help_text = subprocess.run([str(eurox), "read", "--help"], capture_output=True,
-                               text=True).stdout
-    if not re.search(r"--jobs", help_text):
+    if not tool_has_jobs(eurox):
         return None
     counts = sorted({1, 2, 4, os.cpu_count() or 1})
     results = {}
@@ -632,7 +641,9 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
             "VmHWM where it is missing. `plain_lines` reads the plain file "
             "line by line with `std::getline`, converts with `std::from_chars` and prints with "
             "`std::to_chars`. On the first file the tool's output and `plain_lines`' output "
-            f"are {'byte for byte the same' if tool['same_output'] else '**not** the same'}.")
+            f"are {'byte for byte the same' if tool['same_output'] else '**not** the same'}."
+            + (" The tool runs with `--jobs 1` in these rows, on one thread like `plain_lines`."
+               if tool.get("sequential") else ""))
         add("")
         add("| Program | Lines | Wall s | CPU s | ns per line | × plain_lines | Max RSS MiB |")
         add("|---|---:|---:|---:|---:|---:|---:|")
@@ -655,11 +666,13 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
             one_job = tool["jobs"][min(tool["jobs"])]["wall"]
             add(f"On the {tool['sizes'][1]:,}-line UTF-8 file:")
             add("")
-            add("| Jobs | Wall s | Speed-up over --jobs 1 | Max RSS MiB |")
-            add("|---:|---:|---:|---:|")
+            add("| Jobs | Wall s | CPU s | Speed-up over --jobs 1 | Max RSS MiB |")
+            add("|---:|---:|---:|---:|---:|")
+            all_cores = os.cpu_count() or 1
             for n, row in sorted(tool["jobs"].items()):
-                add(f"| {n} | {row['wall']:.2f} | {one_job / row['wall']:.2f} | "
-                    f"{row['max_rss_kib'] / 1024:.1f} |")
+                label = f"{n} (all cores)" if n == all_cores else str(n)
+                add(f"| {label} | {row['wall']:.2f} | {row['cpu']:.2f} | "
+                    f"{one_job / row['wall']:.2f} | {row['max_rss_kib'] / 1024:.1f} |")
     add("")
     add("## Chart")
     add("")
