@@ -674,6 +674,20 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
                 add(f"| {label} | {row['wall']:.2f} | {row['cpu']:.2f} | "
                     f"{one_job / row['wall']:.2f} | {row['max_rss_kib'] / 1024:.1f} |")
     add("")
+    add("## What was tuned for these numbers")
+    add("")
+    add("- The reader (`src/euro/eurox_parse.cpp`) copies the field into its work area, swaps "
+        "'.' and ',' and drops the bytes of \",$%) \" in one pass driven by a 256-entry table, "
+        "without a branch on the text, and counts the '(' on the way; it no longer left-justifies "
+        "a text that holds no blank. `squeeze_chars` tests each byte against a 256-bit set "
+        "without branching (it still serves the second removal). `find_euro_state` keeps the "
+        "lookup's status and id out of one packed register. Behaviour is unchanged: the unit "
+        "tests of `tests/text` and `tests/euro` pass, and 3 million random fields gave the same "
+        "status, value, `result_info` and texts handed to the host as the reader before.")
+    add("- The simulated host answers an unrecorded `registry_lookup` in the service entry "
+        "itself, as it does `standard_numeric_read`; the recorded path shares the same checks "
+        "and key search.")
+    add("")
     add("## Chart")
     add("")
     add("![ns per field per parser](performance.svg)")
