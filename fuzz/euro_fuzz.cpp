@@ -38,10 +38,14 @@
 #include <string_view>
 
 #include "euro/euro_state.hpp"
+#include "fuzz_input.hpp"
 #include "host/host_context.hpp"
 #include "hostsim/host.hpp"
 
 namespace {
+
+using fuzz_support::InputReader;
+using fuzz_support::printable;
 
 constexpr std::string_view kStateKey = "__FMT_TAVELNOR";
 constexpr std::size_t kStateSize = 32;
@@ -61,47 +65,6 @@ constexpr std::array kEncodings{
     encoding_case{hostsim::encoding_id::utf_8, "UTF-8", 'E'},
     encoding_case{hostsim::encoding_id::iso_8859_1, "ISO-8859-1", 'E'},
 };
-
-class InputReader {
- public:
-  InputReader(const std::uint8_t* data, std::size_t size)
-      : bytes_(reinterpret_cast<const char*>(data), size) {}
-
-  std::uint8_t byte() {
-    if (bytes_.empty()) {
-      return 0;
-    }
-    const auto value = static_cast<std::uint8_t>(bytes_.front());
-    bytes_.remove_prefix(1);
-    return value;
-  }
-
-  std::string_view take(std::size_t n) {
-    const std::string_view taken = bytes_.substr(0, n);
-    bytes_.remove_prefix(taken.size());
-    return taken;
-  }
-
-  std::string_view rest() { return take(bytes_.size()); }
-
- private:
-  std::string_view bytes_;
-};
-
-std::string printable(std::string_view bytes) {
-  std::string shown;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      shown += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    }
-  }
-  return shown;
-}
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "euro_fuzz: %s\n", what);

@@ -45,12 +45,16 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz_input.hpp"
 #include "hostsim/host.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
 #include "hostsim/status.hpp"
 
 namespace {
+
+using fuzz_support::InputReader;
+using fuzz_support::printable;
 
 namespace code = hostsim::status_code;
 
@@ -77,56 +81,6 @@ constexpr std::array kEncodings{
     encoding_case{hostsim::encoding_id::utf_8, "UTF-8", 'E'},
     encoding_case{hostsim::encoding_id::iso_8859_1, "ISO-8859-1", 'E'},
 };
-
-class InputReader {
- public:
-  InputReader(const std::uint8_t* data, std::size_t size)
-      : bytes_(reinterpret_cast<const char*>(data), size) {}
-
-  std::uint8_t byte() {
-    if (bytes_.empty()) {
-      return 0;
-    }
-    const auto value = static_cast<std::uint8_t>(bytes_.front());
-    bytes_.remove_prefix(1);
-    return value;
-  }
-
-  // Four bytes, least significant first.
-  std::int32_t int32() {
-    std::uint32_t value = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      value |= std::uint32_t{byte()} << shift;
-    }
-    return static_cast<std::int32_t>(value);
-  }
-
-  std::string_view take(std::size_t n) {
-    const std::string_view taken = bytes_.substr(0, n);
-    bytes_.remove_prefix(taken.size());
-    return taken;
-  }
-
-  std::string_view rest() { return take(bytes_.size()); }
-
- private:
-  std::string_view bytes_;
-};
-
-std::string printable(std::string_view bytes) {
-  std::string shown;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      shown += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    }
-  }
-  return shown;
-}
 
 // --- the host, once per process -----------------------------------------------
 

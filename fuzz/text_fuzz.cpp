@@ -23,9 +23,13 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz_input.hpp"
 #include "text/field.hpp"
 
 namespace {
+
+using fuzz_support::InputReader;
+using fuzz_support::printable;
 
 using morvanel::find_char;
 using morvanel::find_text;
@@ -33,40 +37,6 @@ using morvanel::justify_field;
 using morvanel::min_int;
 using morvanel::span_not_char;
 using morvanel::squeeze_chars;
-
-// Hands out argument choices from the front of the input, then the rest as text.
-class InputReader {
- public:
-  InputReader(const std::uint8_t* data, std::size_t size)
-      : bytes_(reinterpret_cast<const char*>(data), size) {}
-
-  std::uint8_t byte() {
-    if (bytes_.empty()) {
-      return 0;
-    }
-    const auto value = static_cast<std::uint8_t>(bytes_.front());
-    bytes_.remove_prefix(1);
-    return value;
-  }
-
-  // Four bytes, least significant first.
-  std::int32_t int32() {
-    std::uint32_t value = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      value |= std::uint32_t{byte()} << shift;
-    }
-    return static_cast<std::int32_t>(value);
-  }
-
-  std::string_view rest() {
-    const std::string_view all = bytes_;
-    bytes_ = {};
-    return all;
-  }
-
- private:
-  std::string_view bytes_;
-};
 
 // How a text argument is passed. Each routine accepts a subset (below).
 enum class Form {
@@ -148,21 +118,6 @@ class TextArg {
 };
 
 // --- reporting --------------------------------------------------------------
-
-std::string printable(std::string_view bytes) {
-  std::string shown;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      shown += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    }
-  }
-  return shown;
-}
 
 [[noreturn]] void mismatch(const char* routine, const char* what, const std::string& expected,
                            const std::string& actual) {
