@@ -80,17 +80,17 @@ def private_german_locale(work):
     Nothing is installed: the benchmark sees it through LOCPATH only."""
     localedef = shutil.which("localedef")
     if localedef is None:
-        return None, "no German locale installed and no localedef to compile one"
+        return None, "No German locale is installed, and there is no localedef to compile one."
     target = work / "locales"
     target.mkdir(exist_ok=True)
     result = subprocess.run([localedef, "-i", "de_DE", "-f", "UTF-8", str(target / "de_DE.UTF-8")],
                             capture_output=True, text=True)
     if not (target / "de_DE.UTF-8" / "LC_NUMERIC").exists():
-        return None, ("no German locale installed; localedef could not compile one: "
+        return None, ("No German locale is installed, and localedef could not compile one: "
                       + (result.stderr.strip().splitlines() or ["no message"])[-1])
-    return target, ("no German locale is installed on this machine; the script compiled "
+    return target, ("No German locale is installed on this machine: the script compiled "
                     "de_DE.UTF-8 from the system's locale sources with localedef into a "
-                    "temporary LOCPATH for this run")
+                    "temporary LOCPATH for this run; nothing was installed.")
 
 
 # ---------------------------------------------------------------------------
@@ -423,12 +423,18 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
     mhz = context.get("mhz_per_cpu", "?")
     load = context.get("load_avg", [])
     when = datetime.now(timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    build_type = "?"
+    cache = args.build / "CMakeCache.txt"
+    if cache.exists():
+        found = re.search(r"^CMAKE_BUILD_TYPE:\w+=(.*)$", cache.read_text(), re.MULTILINE)
+        build_type = found.group(1) if found else build_type
     add(f"Run of {when}: {platform.machine()}, {cpus} CPUs at {mhz} MHz, load average at the "
-        f"start {', '.join(f'{x:.1f}' for x in load) if load else '?'}; library build type "
-        f"{context.get('library_build_type', '?')} for Google Benchmark itself, the project built "
-        f"by the `{args.build.name}` build directory. The machine is shared and noisy: compare "
-        "ratios, not absolute times. The report took "
-        f"{elapsed / 60:.1f} minutes.")
+        f"start {', '.join(f'{x:.1f}' for x in load) if load else '?'}; the project built "
+        f"{build_type} in `{args.build.relative_to(ROOT) if args.build.is_relative_to(ROOT) else args.build}` "
+        f"(Google Benchmark's own library is a {context.get('library_build_type', '?')} build, "
+        "but one timed iteration is a whole pass over the corpus in the benchmarks' own code). "
+        "The machine is shared and noisy: compare "
+        f"ratios, not absolute times. The report took {elapsed / 60:.1f} minutes.")
     add("")
 
     # ---- parsers
@@ -694,8 +700,15 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
     add("")
     add("## Benchmark command")
     add("")
+    add("What the script ran for the parser table (the JSON goes to a temporary folder):")
+    add("")
     add("```sh")
-    add(" ".join(str(part).replace(str(ROOT) + "/", "") for part in bench_command))
+    prefix = f"MORVANEL_BENCH_FIELDS={args.fields} "
+    if locale_note and "LOCPATH" in locale_note:
+        prefix += "LOCPATH=<temporary>/locales "
+    shown = [re.sub(r"^--benchmark_out=.*", "--benchmark_out=parsers.json", str(part))
+             .replace(str(ROOT) + "/", "") for part in bench_command]
+    add(prefix + " ".join(shown))
     add("```")
     add("")
     path.write_text("\n".join(lines) + "\n")
