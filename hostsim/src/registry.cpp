@@ -1,6 +1,8 @@
 #include "hostsim/registry.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "registry_impl.hpp"
@@ -29,8 +31,12 @@ void** registry::impl::page_for(std::uint32_t id) {
 }
 
 const std::uint32_t* registry::impl::find(std::string_view key) const noexcept {
-  auto found = bindings.find(key);
-  return found == bindings.end() ? nullptr : &found->second;
+  for (const binding& b : bindings) {
+    if (b.key.size() == key.size() && std::memcmp(b.key.data(), key.data(), key.size()) == 0) {
+      return &b.id;
+    }
+  }
+  return nullptr;
 }
 
 registry::registry() : impl_(std::make_unique<impl>()) {
@@ -76,7 +82,13 @@ void registry::set(std::uint32_t id, void* item) {
 }
 
 void registry::bind(std::string_view key, std::uint32_t id) {
-  impl_->bindings.insert_or_assign(std::string(key), id);
+  for (auto& b : impl_->bindings) {
+    if (b.key == key) {
+      b.id = id;
+      return;
+    }
+  }
+  impl_->bindings.push_back({std::string(key), id});
 }
 
 std::optional<std::uint32_t> registry::id_of(std::string_view key) const {
@@ -96,9 +108,10 @@ void* registry::item_for(std::string_view key) const {
 
 std::vector<std::string> registry::keys() const {
   std::vector<std::string> out;
-  for (const auto& [key, id] : impl_->bindings) {
-    out.push_back(key);
+  for (const auto& b : impl_->bindings) {
+    out.push_back(b.key);
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 

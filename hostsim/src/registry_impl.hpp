@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "context_layout.hpp"
 #include "hostsim/registry.hpp"
@@ -19,8 +20,14 @@ struct registry::impl {
   layout::registry_image image{};
   allocator own{"registry_allocator"};
   std::unique_ptr<layout::directory_image, free_deleter> directory;
+  struct binding {
+    std::string key;
+    std::uint32_t id;
+  };
   // Read without a lock by concurrent lookups; changed only while no module reads.
-  std::map<std::string, std::uint32_t, std::less<>> bindings;
+  // A registry holds a handful of keys: a flat list, searched in order, is the
+  // cheapest lookup a module can be given.
+  std::vector<binding> bindings;
   std::uint32_t next = 1;
 
   void** page_for(std::uint32_t id);  // allocates the page on first use
