@@ -20,6 +20,10 @@ field_reader::field_reader(hostsim::reader_routine routine, const read_settings&
   call_.set_decimals(settings_.decimals);
 }
 
+field_reader field_reader::twin() const {
+  return field_reader(routine_, settings_, encoding_converter(converter_.from(), converter_.to()));
+}
+
 bool field_reader::read(std::string_view field, const field_place& place, std::string& out,
                         std::string& messages) {
   const encoding_converter::result converted = converter_.convert(field);

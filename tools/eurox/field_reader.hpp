@@ -41,6 +41,10 @@ class field_reader {
   bool read(std::string_view field, const field_place& place, std::string& out,
             std::string& messages);
 
+  // A reader with the same routine and settings and a converter of its own,
+  // for another thread.
+  field_reader twin() const;
+
  private:
   hostsim::reader_routine routine_;
   read_settings settings_;

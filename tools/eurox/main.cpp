@@ -2,6 +2,7 @@
 // loaded into the simulated host.
 //
 //   eurox read [OPTIONS] [FILE...]   one output line per input line
+//   eurox read --jobs N [FILE...]    the same, read on N threads
 //   eurox read --csv --columns LIST  a CSV file with those columns read
 //   eurox info [--module PATH]       what the host learns from the module
 //
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hostsim/encodings.hpp"
@@ -48,6 +50,10 @@ named <stdin>. A missing file is reported and the other files are read.
 --columns, which hold the values read; their messages name the line on which
 the record starts. Replaced cells are unquoted unless the delimiter or a
 quote is part of the text.
+
+--jobs N reads a large input in chunks of whole lines on N threads and writes
+the output and the messages in input order, byte for byte as --jobs 1 does.
+CSV input is always read on one thread: a quoted cell may hold a line break.
 
 Exit status: 0 every field read, 1 a field refused or not convertible,
 2 usage error, module or file that cannot be opened or loaded.)";
@@ -98,6 +104,14 @@ void check_columns(const std::vector<std::string>& columns, bool header) {
                         "\" is no column number from 1 (names need --header)");
     }
   }
+}
+
+// Bounds the threads, and so the chunks in flight (two per thread).
+constexpr unsigned kMostJobs = 1024;
+
+unsigned default_jobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores < 1 ? 1 : (cores > kMostJobs ? kMostJobs : cores);
 }
 
 int report_usage_error(std::string_view text) {
@@ -152,6 +166,13 @@ int run(int argc, char** argv) {
                                    ->type_name("PATH");
   read->add_flag("--raw", request.settings.raw, "Write STATUS VALUEBITS RESULTINFO per field");
   read->add_flag("--quiet", request.quiet, "No progress display");
+  request.jobs = default_jobs();
+  read->add_option("--jobs", request.jobs,
+                   "Threads that read fields; the output keeps the input's order (default: "
+                   "the machine's cores)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, kMostJobs))
+      ->capture_default_str();
   CLI::Option* csv_flag = read->add_flag("--csv", csv, "Read the input as CSV");
   read->add_option("--delimiter", delimiter, "CSV field delimiter (one byte; \\t for a tab)")
       ->type_name("C")

@@ -28,4 +28,7 @@ struct chunk_totals {
 chunk_totals read_chunk(field_reader& reader, const line_chunk& chunk, std::string& out,
                         std::string& messages);
 
+// The number of lines, and so of fields, that read_chunk finds in `bytes`.
+std::uint64_t lines_in(std::string_view bytes) noexcept;
+
 }  // namespace eurox

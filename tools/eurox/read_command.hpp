@@ -25,6 +25,9 @@ struct read_request {
   std::optional<std::string> module;  // --module
   bool quiet = false;
   std::optional<csv_settings> csv;  // set: the CSV mode
+  // Threads that read fields; above 1, chunks of lines are read in parallel
+  // and written in input order. The CSV mode always reads on one thread.
+  unsigned jobs = 1;
 };
 
 // Runs the command and returns the exit status. A file that cannot be opened

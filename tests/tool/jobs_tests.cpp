@@ -1,0 +1,207 @@
+// `eurox read --jobs N`: chunks of lines read on N threads give standard
+// output, standard error and the exit status byte for byte as one thread
+// does, whatever the chunk boundaries cut through. Run in a thread-sanitizer
+// build, these runs are what shows a race in the parallel path.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_eurox.hpp"
+
+namespace eurox_test {
+namespace {
+
+using namespace std::string_literals;
+
+// Runs of this many lines are many chunks of the tool's 256 KiB.
+constexpr int kManyLines = 400000;
+
+struct expected_run {
+  std::string input;
+  std::string out;
+  std::string err;
+};
+
+// Numbers with refusals, conversion failures, CRLF and empty lines sprinkled
+// in at strides that fall on chunk boundaries somewhere; the expected output
+// and messages are built beside the input. `name` is the label in messages.
+expected_run mixed_lines(int lines, const std::string& name) {
+  expected_run run;
+  for (int line = 1; line <= lines; ++line) {
+    const std::string number = std::to_string(line);
+    const std::string where = name + ":" + number + ": ";
+    if (line % 997 == 0) {
+      run.input += "((" + number + "\n";
+      run.out += ".\n";
+      run.err += where + "0x8001D823: misplaced '(': ((" + number + "\n";
+    } else if (line % 1231 == 0) {
+      run.input += "\xFF" + number + "\n";
+      run.out += ".\n";
+      run.err += where +
+                 "0x8000A005: source text invalid in its encoding, UTF-8 to WINDOWS-1252: \xFF" +
+                 number + "\n";
+    } else if (line % 5003 == 0) {
+      run.input += "-\n";
+      run.out += ".\n";
+      run.err += where + "0x8001D828: sign without digits: -\n";
+    } else if (line % 7 == 0) {
+      run.input += "\r\n";
+      run.out += ".\n";
+    } else if (line % 3 == 0) {
+      run.input += "\xE2\x82\xAC" + number + ",25\r\n";  // the euro sign in UTF-8
+      run.out += number + ".25\n";
+    } else {
+      run.input += "(" + number + ".000,5)\n";
+      run.out += "-" + number + "000.5\n";
+    }
+  }
+  return run;
+}
+
+run_result read_with_jobs(unsigned jobs, std::vector<std::string> args,
+                          std::string_view input = {}) {
+  args.insert(args.begin(), {"read", "--jobs", std::to_string(jobs)});
+  return run_eurox(args, input);
+}
+
+void expect_same_run(const run_result& got, const run_result& one_thread) {
+  // Whole outputs of megabytes: a size and a yes or no say more than a diff.
+  EXPECT_TRUE(got.out == one_thread.out)
+      << "standard output differs: " << got.out.size() << " bytes, not " << one_thread.out.size();
+  EXPECT_TRUE(got.err == one_thread.err) << "standard error differs: " << got.err.size()
+                                         << " bytes, not " << one_thread.err.size() << "\n"
+                                         << got.err.substr(0, 2000);
+  EXPECT_EQ(got.exit_status, one_thread.exit_status);
+}
+
+class JobsTest : public ::testing::TestWithParam<unsigned> {
+ protected:
+  scratch_dir dir_;
+};
+
+TEST_P(JobsTest, LargeFileGivesWhatOneThreadGives) {
+  const expected_run expected = mixed_lines(kManyLines, dir_.path() + "/mixed.txt");
+  const std::string file = dir_.write("mixed.txt", expected.input);
+  const run_result one_thread = read_with_jobs(1, {file});
+  ASSERT_TRUE(one_thread.out == expected.out) << "one thread already differs";
+  ASSERT_EQ(one_thread.err, expected.err);
+  ASSERT_EQ(one_thread.exit_status, 1);
+  expect_same_run(read_with_jobs(GetParam(), {file}), one_thread);
+}
+
+TEST_P(JobsTest, RawOutputGivesWhatOneThreadGives) {
+  const std::string file = dir_.write("mixed.txt", mixed_lines(kManyLines / 4, "x").input);
+  expect_same_run(read_with_jobs(GetParam(), {"--raw", file}), read_with_jobs(1, {"--raw", file}));
+}
+
+// Line numbers start again in every input; a missing file in between is
+// reported in its place.
+TEST_P(JobsTest, SeveralInputsKeepTheirOrderAndLineNumbers) {
+  const std::string first = dir_.write("first.txt", mixed_lines(kManyLines / 2, "first").input);
+  const std::string missing = dir_.path() + "/missing.txt";
+  const std::string last = dir_.write("last.txt", mixed_lines(kManyLines / 3, "last").input);
+  const std::string input = mixed_lines(kManyLines / 4, "<stdin>").input;
+  const std::vector<std::string> args{first, missing, "-", last};
+  const run_result one_thread = read_with_jobs(1, args, input);
+  ASSERT_EQ(one_thread.exit_status, 2);
+  expect_same_run(read_with_jobs(GetParam(), args, input), one_thread);
+}
+
+// A line far longer than a chunk is one chunk of its own.
+TEST_P(JobsTest, LinesLongerThanAChunk) {
+  std::string input = mixed_lines(kManyLines / 8, "x").input;
+  input += std::string(3 << 20, '7') + "\n" + "1,5\n" + std::string(1 << 20, '(') + "\n";
+  input += mixed_lines(kManyLines / 8, "x").input + "2,5";  // no line end at the very end
+  const std::string file = dir_.write("long.txt", input);
+  const run_result one_thread = read_with_jobs(1, {file});
+  ASSERT_NE(one_thread.err.find("misplaced '('"), std::string::npos);
+  expect_same_run(read_with_jobs(GetParam(), {file}), one_thread);
+}
+
+// Through a pipe the reads are short and come as the writer writes them.
+TEST_P(JobsTest, PipedStandardInput) {
+  const std::string file = dir_.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
+  const auto piped = [&](unsigned jobs) {
+    return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --jobs \"$3\"", "sh", file,
+                                   EUROX_PATH, std::to_string(jobs)});
+  };
+  const run_result one_thread = piped(1);
+  ASSERT_EQ(one_thread.exit_status, 1);
+  ASSERT_FALSE(one_thread.err.empty());
+  expect_same_run(piped(GetParam()), one_thread);
+}
+
+// A terminal or a file given both streams sees each chunk's output and then
+// its messages, as after each read on one thread.
+TEST_P(JobsTest, BothStreamsInOneFile) {
+  const std::string file = dir_.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
+  const auto merged = [&](unsigned jobs) {
+    return run_program("/bin/sh", {"-c", "\"$1\" read --jobs \"$2\" \"$3\" 2>&1", "sh", EUROX_PATH,
+                                   std::to_string(jobs), file});
+  };
+  const run_result one_thread = merged(1);
+  ASSERT_EQ(one_thread.exit_status, 1);
+  ASSERT_NE(one_thread.out.find("misplaced '('"), std::string::npos);
+  expect_same_run(merged(GetParam()), one_thread);
+}
+
+TEST_P(JobsTest, SmallInputs) {
+  for (const std::string& input : {""s, "\n"s, "5"s, "1,5\n((2\n3"s, "\r\n\r\n"s, "\0\n-\n7\n"s}) {
+    SCOPED_TRACE(input);
+    expect_same_run(read_with_jobs(GetParam(), {}, input), read_with_jobs(1, {}, input));
+  }
+}
+
+// The output fails at once; what was read before is still reported the same way.
+TEST_P(JobsTest, OutputThatCannotBeWritten) {
+  const std::string file = dir_.write("mixed.txt", mixed_lines(kManyLines / 4, "x").input);
+  const auto to_full_device = [&](unsigned jobs) {
+    return run_program("/bin/sh", {"-c", "\"$1\" read --jobs \"$2\" \"$3\" > /dev/full", "sh",
+                                   EUROX_PATH, std::to_string(jobs), file});
+  };
+  const run_result one_thread = to_full_device(1);
+  ASSERT_EQ(one_thread.exit_status, 2);
+  ASSERT_NE(one_thread.err.find("cannot write the output"), std::string::npos) << one_thread.err;
+  expect_same_run(to_full_device(GetParam()), one_thread);
+}
+
+// CSV is read on one thread whatever --jobs says; the records may span lines.
+TEST_P(JobsTest, CsvGivesWhatOneThreadGives) {
+  std::string input;
+  for (int record = 1; record <= kManyLines / 8; ++record) {
+    const std::string number = std::to_string(record);
+    input += record % 101 == 0 ? "\"a\nb\";((" + number + "\n" : "x;" + number + ",5\n";
+  }
+  const std::string file = dir_.write("cells.csv", input);
+  const std::vector<std::string> args{"--csv", "--columns", "2", file};
+  const run_result one_thread = read_with_jobs(1, args);
+  ASSERT_EQ(one_thread.exit_status, 1);
+  expect_same_run(read_with_jobs(GetParam(), args), one_thread);
+}
+
+std::string jobs_name(const ::testing::TestParamInfo<unsigned>& param) {
+  return std::to_string(param.param) + "Jobs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, JobsTest, ::testing::Values(2u, 3u, 8u), jobs_name);
+
+TEST(JobsOption, IsNamedInTheHelp) {
+  // The benchmark script looks for it there.
+  const run_result r = run_eurox({"read", "--help"});
+  EXPECT_NE(r.out.find("--jobs"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST(JobsOption, WantsAtLeastOneThread) {
+  for (const std::string& jobs : {"0"s, "-2"s, "many"s}) {
+    SCOPED_TRACE(jobs);
+    const run_result r = run_eurox({"read", "--jobs", jobs}, "5\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("--jobs"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_status, 2);
+  }
+}
+
+}  // namespace
+}  // namespace eurox_test
