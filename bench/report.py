@@ -587,8 +587,8 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
         add(f"- **Profile** (callgrind, below): of {pf['eurox_read']:.0f} instructions per field "
             f"in `eurox_read`, the host's numeric read takes {pf['standard_numeric_read']:.0f} "
             f"({pf['from_chars']:.0f} of them in `std::from_chars`), the host's registry lookup "
-            f"{pf['registry_lookup']:.0f} (the `std::map` search of the key with two `memcmp` "
-            f"and the service's checks), and the module {own_i:.0f}: the one pass that copies "
+            f"{pf['registry_lookup']:.0f} (the search of the registry's short list of keys with "
+            f"one `memcmp`, and the service's checks), and the module {own_i:.0f}: the one pass that copies "
             "the field into the work area, swaps the separators and drops \",$%) \", the sign, "
             "the 80-byte record copy, the first non-blank byte and the euro sign test, and the "
             "two service stubs (use mark, table and slot loads, indirect call).")
@@ -679,6 +679,13 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
                 label = f"{n} (all cores)" if n == all_cores else str(n)
                 add(f"| {label} | {row['wall']:.2f} | {row['cpu']:.2f} | "
                     f"{one_job / row['wall']:.2f} | {row['max_rss_kib'] / 1024:.1f} |")
+            add("")
+            add("Where the parallel time goes: every service call of the module first stores 1 "
+                "into the host's use mark of its table (marks 0 and 39 share one cache line), on "
+                "every field and every thread, so that line travels between the cores all the "
+                "time and CPU time grows with the jobs. In a throwaway experiment that stored "
+                "the mark only when it was not yet 1, 15 jobs took about a third of the time "
+                "above. The mark is written before every call by design, so it stays.")
     add("")
     add("## What was tuned for these numbers")
     add("")
@@ -692,7 +699,8 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
         "status, value, `result_info` and texts handed to the host as the reader before.")
     add("- The simulated host answers an unrecorded `registry_lookup` in the service entry "
         "itself, as it does `standard_numeric_read`; the recorded path shares the same checks "
-        "and key search.")
+        "and key search. Its registry keeps the bound keys in a short flat list searched in "
+        "order, not a tree of strings (155 instructions per lookup before, 88 after).")
     add("")
     add("## Chart")
     add("")
