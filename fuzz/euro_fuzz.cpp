@@ -38,6 +38,7 @@
 #include <string_view>
 
 #include "euro/euro_state.hpp"
+#include "fuzz_encodings.hpp"
 #include "fuzz_input.hpp"
 #include "host/host_context.hpp"
 #include "hostsim/host.hpp"
@@ -53,18 +54,8 @@ constexpr std::size_t kEuroCharAt = 24;
 constexpr std::uint8_t kStateFill = 0x3C;
 constexpr std::size_t kOptionBytesExamined = 200;
 
-struct encoding_case {
-  std::int32_t id;
-  const char* name;
-  unsigned char euro_char;  // the euro sign converted into it, or 'E'
-};
-
-constexpr std::array kEncodings{
-    encoding_case{hostsim::encoding_id::windows_1252, "WINDOWS-1252", 0x80},
-    encoding_case{hostsim::encoding_id::iso_8859_15, "ISO-8859-15", 0xA4},
-    encoding_case{hostsim::encoding_id::utf_8, "UTF-8", 'E'},
-    encoding_case{hostsim::encoding_id::iso_8859_1, "ISO-8859-1", 'E'},
-};
+using fuzz_support::encoding_case;
+using fuzz_support::kEncodings;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "euro_fuzz: %s\n", what);

@@ -45,6 +45,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz_encodings.hpp"
 #include "fuzz_input.hpp"
 #include "hostsim/host.hpp"
 #include "hostsim/module_loader.hpp"
@@ -69,18 +70,8 @@ constexpr std::int32_t kMostHandedBytes = 32;
 constexpr std::int32_t kMaxWidth = 32;
 constexpr std::int32_t kMaxDecimals = 31;
 
-struct encoding_case {
-  std::int32_t id;
-  const char* name;
-  unsigned char euro_char;  // the euro sign converted into it, or 'E'
-};
-
-constexpr std::array kEncodings{
-    encoding_case{hostsim::encoding_id::windows_1252, "WINDOWS-1252", 0x80},
-    encoding_case{hostsim::encoding_id::iso_8859_15, "ISO-8859-15", 0xA4},
-    encoding_case{hostsim::encoding_id::utf_8, "UTF-8", 'E'},
-    encoding_case{hostsim::encoding_id::iso_8859_1, "ISO-8859-1", 'E'},
-};
+using fuzz_support::encoding_case;
+using fuzz_support::kEncodings;
 
 // --- the host, once per process -----------------------------------------------
 
