@@ -84,7 +84,6 @@ struct host::impl final : call_recorder {
   status registry_new_id(void* registry, std::uint32_t* id, std::int64_t a,
                          std::int64_t b) noexcept;
   status registry_set(void* registry, std::uint32_t id, void* item) noexcept;
-  status standard_numeric_read(void* call) noexcept;
   status upcase_in_place(char* buffer, std::int32_t length) noexcept;
   status transcode(const void* source, std::int32_t source_length, std::int32_t source_encoding,
                    void* destination, std::int32_t* destination_length,
@@ -117,8 +116,11 @@ struct host::impl final : call_recorder {
     return status_code::ok;
   }
 
- private:
+  // The numeric read with recording and scripts; the plain read runs in the
+  // service entry itself.
   status standard_numeric_read_scripted(void* call) noexcept;
+
+ private:
   status transcode_scripted(const transcode_script& plan, void* destination,
                             std::int32_t* destination_length) noexcept;
 };

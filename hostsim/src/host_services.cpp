@@ -105,19 +105,6 @@ status host::impl::registry_lookup(void* handle, std::int32_t zero, const char* 
   return result;
 }
 
-// Safe for concurrent callers while neither recording nor a script is on.
-status host::impl::standard_numeric_read(void* call) noexcept {
-  if (call == nullptr) {
-    return status_code::bad_argument;
-  }
-  if (numeric_instrumented()) {
-    return standard_numeric_read_scripted(call);
-  }
-  reader_call_record r;
-  std::memcpy(&r, call, sizeof r);
-  return read_standard_number(static_cast<const char*>(r.input), r.width, r.decimals, r.result);
-}
-
 status host::impl::standard_numeric_read_scripted(void* call) noexcept {
   numeric_read_record entry{};
   std::memcpy(entry.call.data(), call, entry.call.size());

@@ -28,8 +28,11 @@ struct slot_entries {
     if (h == nullptr) {
       return status_code::host_gone;
     }
-    if (call == nullptr || h->numeric_instrumented()) {
-      return h->standard_numeric_read(call);
+    if (call == nullptr) {
+      return status_code::bad_argument;
+    }
+    if (h->numeric_instrumented()) {
+      return h->standard_numeric_read_scripted(call);
     }
     const auto* record = static_cast<const unsigned char*>(call);
     std::int32_t width;
