@@ -40,7 +40,7 @@ bool field_reader::read(std::string_view field, const field_place& place, std::s
   const std::string_view text = converted.text;
   if (text.size() > kLongestField) {
     // A host record cannot describe it; no status of the host's applies.
-    out.push_back('.');
+    append_unread(out);
     messages.append(place.source).append(":").append(std::to_string(place.line));
     messages.append(": field of ").append(std::to_string(text.size()));
     messages.append(" bytes is longer than a host field can be\n");
