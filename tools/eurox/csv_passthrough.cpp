@@ -32,15 +32,33 @@ std::optional<std::size_t> column_number(std::string_view token) {
 csv_passthrough::csv_passthrough(field_reader& reader, const csv_settings& settings,
                                  std::string_view source)
     : reader_(reader), settings_(settings), source_(source) {
+  set_up_parser();
+  if (!settings_.header) {
+    chosen_ = choose_columns(settings_.columns, {}, source_);
+    columns_known_ = true;
+  }
+}
+
+csv_passthrough::csv_passthrough(field_reader& reader, char delimiter,
+                                 const std::vector<bool>& chosen, std::string_view source,
+                                 std::uint64_t first_line)
+    : reader_(reader),
+      settings_{delimiter, false, {}},
+      source_(source),
+      line_(first_line),
+      record_line_(first_line),
+      chosen_(chosen),
+      columns_known_(true) {
+  set_up_parser();
+}
+
+void csv_passthrough::set_up_parser() {
   if (csv_init(&parser_, 0) != 0) {
     throw csv_input_error("cannot set up the CSV parser");
   }
   csv_set_delim(&parser_, static_cast<unsigned char>(settings_.delimiter));
   csv_set_quote(&parser_, static_cast<unsigned char>(kQuote));
   csv_set_space_func(&parser_, never_space);
-  if (!settings_.header) {
-    select_columns();
-  }
 }
 
 csv_passthrough::~csv_passthrough() {
@@ -51,12 +69,14 @@ bool csv_passthrough::selected(std::size_t column) const noexcept {
   return column < chosen_.size() && chosen_[column];
 }
 
-void csv_passthrough::select_columns() {
-  chosen_.clear();
-  for (const std::string& token : settings_.columns) {
+std::vector<bool> choose_columns(const std::vector<std::string>& tokens,
+                                 const std::vector<std::string>& header_names,
+                                 std::string_view source) {
+  std::vector<bool> chosen;
+  for (const std::string& token : tokens) {
     std::optional<std::size_t> index;
-    for (std::size_t i = 0; i < header_names_.size() && !index; ++i) {
-      if (header_names_[i] == token) {
+    for (std::size_t i = 0; i < header_names.size() && !index; ++i) {
+      if (header_names[i] == token) {
         index = i;
       }
     }
@@ -66,14 +86,15 @@ void csv_passthrough::select_columns() {
       }
     }
     if (!index) {
-      throw csv_input_error(source_ + ": no column named \"" + token + "\" in the header");
+      throw csv_input_error(std::string(source) + ": no column named \"" + token +
+                            "\" in the header");
     }
-    if (chosen_.size() <= *index) {
-      chosen_.resize(*index + 1, false);
+    if (chosen.size() <= *index) {
+      chosen.resize(*index + 1, false);
     }
-    chosen_[*index] = true;
+    chosen[*index] = true;
   }
-  header_names_.clear();
+  return chosen;
 }
 
 // No exception may cross libcsv's C frames: the callbacks keep it for parse().
@@ -111,7 +132,7 @@ void csv_passthrough::rethrow_failure() const {
 
 void csv_passthrough::field_ended(std::string_view content) {
   const std::size_t column = column_++;
-  const bool header_row = settings_.header && record_ == 0;
+  const bool header_row = !columns_known_;
   if (header_row) {
     header_names_.emplace_back(content);
   }
@@ -148,8 +169,10 @@ void csv_passthrough::field_ended(std::string_view content) {
 void csv_passthrough::record_ended() {
   in_record_ = false;
   column_ = 0;
-  if (settings_.header && record_ == 0) {
-    select_columns();
+  if (!columns_known_) {
+    chosen_ = choose_columns(settings_.columns, header_names_, source_);
+    columns_known_ = true;
+    header_names_.clear();
   }
   ++record_;
 }

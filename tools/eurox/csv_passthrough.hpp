@@ -12,6 +12,10 @@
 // when the text holds the delimiter or a quote (say, with --delimiter . and
 // the "." of a refused cell) is it quoted. Cells of a header row pass
 // through unchanged.
+//
+// A passthrough reads a run of whole records, or the whole input: records
+// may be cut into runs at their ends and each run read by a passthrough of
+// its own, given the columns and the run's first line, with the same output.
 #pragma once
 
 #include <csv.h>
@@ -44,8 +48,13 @@ class csv_input_error : public std::runtime_error {
 
 class csv_passthrough {
  public:
-  // `reader` must outlive this object.
+  // `reader` must outlive this object. With settings.header the columns are
+  // chosen once the first record, the header, has been read.
   csv_passthrough(field_reader& reader, const csv_settings& settings, std::string_view source);
+  // Columns already chosen (by 0-based column); the input begins at a
+  // record's start on line `first_line`.
+  csv_passthrough(field_reader& reader, char delimiter, const std::vector<bool>& chosen,
+                  std::string_view source, std::uint64_t first_line);
   ~csv_passthrough();
   csv_passthrough(const csv_passthrough&) = delete;
   csv_passthrough& operator=(const csv_passthrough&) = delete;
@@ -56,6 +65,11 @@ class csv_passthrough {
   // The end of the input: the last record, with or without a line end.
   void finish(std::string& out, std::string& messages);
 
+  // The chosen columns; null until the header has been read.
+  const std::vector<bool>* chosen_columns() const noexcept {
+    return columns_known_ ? &chosen_ : nullptr;
+  }
+
   std::uint64_t cells_read() const noexcept { return cells_read_; }
   std::uint64_t cells_refused() const noexcept { return cells_refused_; }
 
@@ -64,8 +78,8 @@ class csv_passthrough {
   static void on_record(int terminator, void* self);
   void field_ended(std::string_view content);
   void record_ended();
-  void select_columns();
   bool selected(std::size_t column) const noexcept;
+  void set_up_parser();
   void parse(const char* bytes, std::size_t length);
   void rethrow_failure() const;
 
@@ -82,7 +96,8 @@ class csv_passthrough {
   std::uint64_t record_line_ = 1;  // line on which the current record starts
   std::size_t column_ = 0;         // 0-based column of the current field
   std::uint64_t record_ = 0;       // records completed
-  std::vector<bool> chosen_;       // by 0-based column; empty until known
+  std::vector<bool> chosen_;       // by 0-based column
+  bool columns_known_ = false;
   std::vector<std::string> header_names_;
 
   std::string pending_;  // input bytes from pending_offset_ not yet written
@@ -96,6 +111,13 @@ class csv_passthrough {
   std::uint64_t cells_read_ = 0;
   std::uint64_t cells_refused_ = 0;
 };
+
+// The columns that the --columns tokens name, by 0-based column: a header
+// name (exact bytes) first, else a 1-based number. Throws csv_input_error for
+// a token that is neither, naming `source`.
+std::vector<bool> choose_columns(const std::vector<std::string>& tokens,
+                                 const std::vector<std::string>& header_names,
+                                 std::string_view source);
 
 // Splits a --columns token into a 1-based number; nullopt when it is none.
 std::optional<std::size_t> column_number(std::string_view token);

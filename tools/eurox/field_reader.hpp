@@ -45,6 +45,9 @@ class field_reader {
   // for another thread.
   field_reader twin() const;
 
+  // Calls `routine` from now on: the same reader in another host.
+  void use_routine(hostsim::reader_routine routine) noexcept { routine_ = routine; }
+
  private:
   hostsim::reader_routine routine_;
   read_settings settings_;

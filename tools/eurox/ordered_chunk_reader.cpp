@@ -12,8 +12,16 @@ constexpr std::size_t kChunksPerJob = 2;
 
 }  // namespace
 
-ordered_chunk_reader::ordered_chunk_reader(const field_reader& prototype, unsigned jobs)
-    : prototype_(prototype), jobs_(jobs < 1 ? 1 : jobs), slots_(kChunksPerJob * jobs_) {
+ordered_chunk_reader::ordered_chunk_reader(const field_reader& prototype, unsigned jobs,
+                                           worker_hosts hosts)
+    : prototype_(prototype),
+      jobs_(jobs < 1 ? 1 : jobs),
+      hosts_(std::move(hosts)),
+      slots_(jobs_ == 1 ? 1 : kChunksPerJob * jobs_) {
+  if (jobs_ == 1) {
+    inline_worker_.emplace(prototype_.twin());
+    return;
+  }
   workers_.reserve(jobs_);
   start_worker();
 }
@@ -31,16 +39,26 @@ ordered_chunk_reader::~ordered_chunk_reader() {
 
 void ordered_chunk_reader::start_worker() {
   // The twin is made here, not on the new thread: its encoding converter opens
-  // its descriptors once, and a failure surfaces to the caller.
-  workers_.emplace_back(&ordered_chunk_reader::work, this, prototype_.twin());
+  // its descriptors once, and a failure surfaces to the caller. The worker
+  // loads its own host on its own thread, beside the others.
+  const bool own_host = workers_.size() < hosts_.most;
+  workers_.emplace_back(&ordered_chunk_reader::work, this, chunk_worker(prototype_.twin()),
+                        own_host);
 }
 
-void ordered_chunk_reader::submit(const line_chunk& chunk) {
+void ordered_chunk_reader::submit(const input_chunk& chunk) {
   slot& s = slot_of(submitted_);
+  if (inline_worker_) {
+    inline_worker_->read(chunk, s.result);
+    s.state = slot_state::done;
+    ++submitted_;
+    return;
+  }
   // A free slot is touched by no worker, so it is filled outside the lock.
   s.bytes.assign(chunk.bytes);
   s.source.assign(chunk.source);
   s.first_line = chunk.first_line;
+  s.csv = chunk.csv;
   bool more_workers = false;
   {
     const std::lock_guard lock(mutex_);
@@ -62,18 +80,18 @@ bool ordered_chunk_reader::oldest_ready() {
   if (empty()) {
     return false;
   }
+  if (inline_worker_) {
+    return true;
+  }
   const std::lock_guard lock(mutex_);
   return slot_of(emitted_).state == slot_state::done;
 }
 
 chunk_result& ordered_chunk_reader::wait_oldest() {
   slot& s = slot_of(emitted_);
-  {
+  if (!inline_worker_) {
     std::unique_lock lock(mutex_);
     chunk_read_.wait(lock, [&s] { return s.state == slot_state::done; });
-  }
-  if (s.failure) {
-    std::rethrow_exception(std::exchange(s.failure, nullptr));
   }
   return s.result;
 }
@@ -85,7 +103,10 @@ void ordered_chunk_reader::release_oldest() {
   ++emitted_;
 }
 
-void ordered_chunk_reader::work(field_reader reader) {
+void ordered_chunk_reader::work(chunk_worker worker, bool own_host) {
+  if (own_host) {
+    worker.use_own_host(hosts_.module_path, hosts_.settings);
+  }
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_workers_;
@@ -99,16 +120,7 @@ void ordered_chunk_reader::work(field_reader reader) {
     s.state = slot_state::reading;
     lock.unlock();
 
-    chunk_result& result = s.result;
-    result.out.clear();
-    result.messages.clear();
-    result.input_bytes = s.bytes.size();
-    try {
-      result.totals = read_chunk(reader, line_chunk{s.bytes, s.source, s.first_line}, result.out,
-                                 result.messages);
-    } catch (...) {
-      s.failure = std::current_exception();
-    }
+    worker.read(input_chunk{s.bytes, s.source, s.first_line, s.csv}, s.result);
 
     lock.lock();
     s.state = slot_state::done;

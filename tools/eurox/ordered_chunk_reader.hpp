@@ -1,42 +1,43 @@
-// Reads chunks of whole lines on worker threads and gives the results back in
-// the order the chunks came in, so that a large input is read in parallel and
-// its output and messages come out exactly as one thread would write them.
+// Reads chunks of an input and gives the results back in the order the
+// chunks came in, so that a large input is read in parallel and its output
+// and messages come out exactly as one thread would write them.
 //
-// One thread (the caller) submits chunks and takes results; the workers only
-// read. At most window() chunks are in flight, so memory stays bounded by the
-// window times the chunk size. Each worker owns a field_reader of its own, a
-// twin of the one given; nothing the workers write is shared. Workers start
-// as chunks wait for them, up to the number of jobs, so a small input costs
-// one thread.
+// With one job there are no worker threads: a chunk is read on the caller's
+// thread as it is submitted, and the rest is the same. Otherwise one thread
+// (the caller) submits chunks and takes results; the workers only read. At
+// most window() chunks are in flight, so memory stays bounded by the window
+// times the chunk size. Each worker owns a chunk_worker of its own, around a
+// twin of the given field_reader and, where one can be had, a host of its
+// own; nothing the workers write is shared. Workers start as chunks wait for
+// them, up to the number of jobs, so a small input costs one thread.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "chunk_worker.hpp"
 #include "field_reader.hpp"
-#include "read_chunk.hpp"
+#include "module_session.hpp"
 
 namespace eurox {
 
-// What one chunk gave: its output lines, its messages in line order, and its counts.
-struct chunk_result {
-  std::string out;
-  std::string messages;
-  chunk_totals totals;
-  std::uint64_t input_bytes = 0;
+// Where the workers' own hosts come from.
+struct worker_hosts {
+  std::string module_path;
+  host_settings settings;
+  unsigned most = 0;  // workers beyond this many share the first host
 };
 
 class ordered_chunk_reader {
  public:
-  // `jobs` from 1: the most worker threads. Starts the first worker; throws
-  // std::system_error when it cannot be started.
-  ordered_chunk_reader(const field_reader& prototype, unsigned jobs);
+  // `jobs` from 1: the most worker threads (1: none). Throws
+  // std::system_error when the first worker cannot be started.
+  ordered_chunk_reader(const field_reader& prototype, unsigned jobs, worker_hosts hosts);
   // Stops the workers; chunks still in flight are dropped unread.
   ~ordered_chunk_reader();
   ordered_chunk_reader(const ordered_chunk_reader&) = delete;
@@ -46,14 +47,13 @@ class ordered_chunk_reader {
   bool full() const noexcept { return submitted_ - emitted_ == slots_.size(); }
   bool empty() const noexcept { return submitted_ == emitted_; }
 
-  // Copies the chunk in and queues it. Only when not full().
-  void submit(const line_chunk& chunk);
+  // Queues the chunk (copied in when workers read it). Only when not full().
+  void submit(const input_chunk& chunk);
 
   // Whether the oldest chunk in flight has been read; false when none is.
   bool oldest_ready();
   // Waits for the oldest chunk in flight (there must be one) and hands out its
-  // result, which stays valid until release_oldest(). Rethrows what reading
-  // it threw (running out of memory); the object can then only be destroyed.
+  // result, valid until release_oldest().
   chunk_result& wait_oldest();
   // Frees the oldest chunk's place for another chunk.
   void release_oldest();
@@ -65,18 +65,20 @@ class ordered_chunk_reader {
     std::string bytes;
     std::string source;
     std::uint64_t first_line = 0;
+    const csv_columns* csv = nullptr;
     chunk_result result;
-    std::exception_ptr failure;
     slot_state state = slot_state::free;
   };
 
   slot& slot_of(std::uint64_t sequence) noexcept { return slots_[sequence % slots_.size()]; }
   void start_worker();
-  void work(field_reader reader);
+  void work(chunk_worker worker, bool own_host);
 
   const field_reader& prototype_;
   const unsigned jobs_;
+  const worker_hosts hosts_;
   std::vector<slot> slots_;
+  std::optional<chunk_worker> inline_worker_;  // one job: reads on the caller's thread
   std::vector<std::thread> workers_;
 
   std::mutex mutex_;

@@ -1,4 +1,4 @@
-#include "line_reader.hpp"
+#include "record_reader.hpp"
 
 #include <unistd.h>
 
@@ -8,9 +8,10 @@
 
 namespace eurox {
 
-line_reader::line_reader(int fd, std::size_t block) : fd_(fd), buffer_(block) {}
+record_reader::record_reader(int fd, record_boundary& boundary, std::size_t block)
+    : fd_(fd), boundary_(boundary), buffer_(block) {}
 
-std::size_t line_reader::fill() {
+std::size_t record_reader::fill() {
   for (;;) {
     const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (got >= 0) {
@@ -24,15 +25,15 @@ std::size_t line_reader::fill() {
   }
 }
 
-bool line_reader::next(std::string_view& lines) {
-  // Move the unfinished line to the front, so the buffer only grows for a line
-  // longer than the free space.
+bool record_reader::next(std::string_view& records) {
+  // Move the unfinished record to the front, so the buffer only grows for a
+  // record longer than the free space.
   if (start_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
     end_ -= start_;
+    boundary_.drop(start_);
     start_ = 0;
   }
-  std::size_t searched = end_;  // bytes known to hold no LF
   while (!at_end_) {
     if (end_ == buffer_.size()) {
       buffer_.resize(buffer_.size() * 2);
@@ -41,24 +42,18 @@ bool line_reader::next(std::string_view& lines) {
       at_end_ = true;
       break;
     }
-    // The last LF of the new bytes ends the run.
-    const char* first = buffer_.data() + searched;
-    const char* p = buffer_.data() + end_;
-    while (p > first && p[-1] != '\n') {
-      --p;
-    }
-    if (p > first) {
-      start_ = static_cast<std::size_t>(p - buffer_.data());
-      lines = std::string_view(buffer_.data(), start_);
+    const std::size_t whole = boundary_.whole_records(std::string_view(buffer_.data(), end_));
+    if (whole > 0) {
+      start_ = whole;
+      records = std::string_view(buffer_.data(), start_);
       return true;
     }
-    searched = end_;
   }
   if (end_ == 0) {
     return false;
   }
-  // The input's last line, without a line end.
-  lines = std::string_view(buffer_.data(), end_);
+  // The input's last record, without its end.
+  records = std::string_view(buffer_.data(), end_);
   start_ = end_;
   return true;
 }
