@@ -5,14 +5,6 @@
 namespace eurox {
 namespace {
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
-constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Full;
-
-// Bit 7 set in exactly the bytes of `word` that are zero.
-std::uint64_t zero_bytes(std::uint64_t word) noexcept {
-  return ~(((word & kLowSevenBits) + kLowSevenBits) | word | kLowSevenBits);
-}
-
 }  // namespace
 
 chunk_totals read_chunk(field_reader& reader, const line_chunk& chunk, std::string& out,
@@ -41,16 +33,28 @@ chunk_totals read_chunk(field_reader& reader, const line_chunk& chunk, std::stri
 }
 
 std::uint64_t lines_in(std::string_view bytes) noexcept {
-  // Eight bytes at a time: the count runs on the one thread that feeds the
-  // readers, ahead of every chunk.
+  // Sixteen bytes at a time, in the compiler's portable vectors: the count
+  // runs on the one thread that feeds the readers, ahead of every chunk.
+  // Each lane of `found` counts down by one per line feed (a true comparison
+  // is all ones) and is summed before it can wrap.
+  using lanes = std::uint8_t __attribute__((vector_size(16)));
+  constexpr std::size_t kWidth = sizeof(lanes);
+  constexpr std::size_t kMostRounds = 255;
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   std::uint64_t line_feeds = 0;
-  for (; left >= 8; p += 8, left -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    // One bit per line feed, summed into the top byte (at most 8).
-    line_feeds += ((zero_bytes(word ^ (std::uint64_t{'\n'} * kEveryByte)) >> 7) * kEveryByte) >> 56;
+  while (left >= kWidth) {
+    lanes found{};
+    for (std::size_t round = 0; round < kMostRounds && left >= kWidth; ++round) {
+      lanes block;
+      std::memcpy(&block, p, kWidth);
+      found -= reinterpret_cast<lanes>(block == '\n');
+      p += kWidth;
+      left -= kWidth;
+    }
+    for (std::size_t lane = 0; lane < kWidth; ++lane) {
+      line_feeds += found[lane];
+    }
   }
   for (; left > 0; ++p, --left) {
     line_feeds += *p == '\n' ? 1 : 0;

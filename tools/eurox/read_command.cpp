@@ -245,10 +245,6 @@ class input_pipeline {
   std::uint64_t fields_done_ = 0;
 };
 
-// A host of their own pays for the workers above this many; with fewer they
-// share the first host (the module's copies cost a load each).
-constexpr unsigned kSharedHostJobs = 1;
-
 }  // namespace
 
 int run_read(const read_request& request) {
@@ -270,9 +266,9 @@ int run_read(const read_request& request) {
   const std::string module_path = find_module(request.module);
   const module_session session(module_path, request.host);
   field_reader reader(session.eurox_routine(), request.settings, std::move(converter));
-  // Every host but the first is one worker's own.
-  worker_hosts hosts{module_path, request.host,
-                     request.jobs > kSharedHostJobs ? unsigned{hostsim::kMaxHosts - 1} : 0u};
+  // Every host but the first is one worker's own: two workers sharing a host
+  // already read slower than two with a host each.
+  worker_hosts hosts{module_path, request.host, unsigned{hostsim::kMaxHosts - 1}};
   ordered_chunk_reader readers(reader, request.jobs, std::move(hosts));
 
   output_sink sink(STDOUT_FILENO);
