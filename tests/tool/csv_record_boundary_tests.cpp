@@ -34,24 +34,23 @@ TEST_P(CsvRecordBoundary, EndsAtTheLastLineBreakOutsideQuotes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, CsvRecordBoundary,
-    ::testing::Values(
-        boundary_case{"Lines", {"a;b\nc;d\ne"}, {8}},
-        boundary_case{"NoEndYet", {"a;b"}, {0}},
-        boundary_case{"CarriageReturnEndsARecord", {"a\rb"}, {2}},
-        boundary_case{"LineBreakInsideQuotes", {"\"a\nb\";c\nd"}, {8}},
-        boundary_case{"DoubledQuoteStaysInside", {"\"a\"\"\nb\"\n"}, {8}},
-        // A quote inside an unquoted cell is a plain byte.
-        boundary_case{"QuoteInsideAnUnquotedCell", {"a\"b\nc"}, {4}},
-        // After a closing quote, anything but the delimiter or a line break
-        // keeps the cell quoted.
-        boundary_case{"ByteAfterAClosingQuote", {"\"a\"b\nc\"\nd"}, {8}},
-        boundary_case{"QuotedCellAfterADelimiter", {"x;\"a\r\nb\"\r\ny"}, {10}},
-        boundary_case{"OpenQuoteAtTheEnd", {"a\n\"open\n"}, {2}},
-        boundary_case{"OnlyQuotedCells", {"\"a\";\"b\"\n\"c\";\"d"}, {8}},
-        // Pieces that cut a quoted cell, a doubled quote and a closing quote.
-        boundary_case{"QuotedCellAcrossPieces", {"\"a\n", "b\"\n"}, {0, 6}},
-        boundary_case{"DoubledQuoteAcrossPieces", {"\"a\"", "\"\n\"\n"}, {0, 7}},
-        boundary_case{"ClosingQuoteAcrossPieces", {"\"a\"", "\nb"}, {0, 4}}),
+    ::testing::Values(boundary_case{"Lines", {"a;b\nc;d\ne"}, {8}},
+                      boundary_case{"NoEndYet", {"a;b"}, {0}},
+                      boundary_case{"CarriageReturnEndsARecord", {"a\rb"}, {2}},
+                      boundary_case{"LineBreakInsideQuotes", {"\"a\nb\";c\nd"}, {8}},
+                      boundary_case{"DoubledQuoteStaysInside", {"\"a\"\"\nb\"\n"}, {8}},
+                      // A quote inside an unquoted cell is a plain byte.
+                      boundary_case{"QuoteInsideAnUnquotedCell", {"a\"b\nc"}, {4}},
+                      // After a closing quote, anything but the delimiter or a line break
+                      // keeps the cell quoted.
+                      boundary_case{"ByteAfterAClosingQuote", {"\"a\"b\nc\"\nd"}, {8}},
+                      boundary_case{"QuotedCellAfterADelimiter", {"x;\"a\r\nb\"\r\ny"}, {10}},
+                      boundary_case{"OpenQuoteAtTheEnd", {"a\n\"open\n"}, {2}},
+                      boundary_case{"OnlyQuotedCells", {"\"a\";\"b\"\n\"c\";\"d"}, {8}},
+                      // Pieces that cut a quoted cell, a doubled quote and a closing quote.
+                      boundary_case{"QuotedCellAcrossPieces", {"\"a\n", "b\"\n"}, {0, 6}},
+                      boundary_case{"DoubledQuoteAcrossPieces", {"\"a\"", "\"\n\"\n"}, {0, 7}},
+                      boundary_case{"ClosingQuoteAcrossPieces", {"\"a\"", "\nb"}, {0, 4}}),
     boundary_name);
 
 TEST(CsvRecordBoundaryDrop, GoesOnAfterACut) {

@@ -166,18 +166,88 @@ TEST_P(JobsTest, OutputThatCannotBeWritten) {
   expect_same_run(to_full_device(GetParam()), one_thread);
 }
 
-// CSV is read on one thread whatever --jobs says; the records may span lines.
-TEST_P(JobsTest, CsvGivesWhatOneThreadGives) {
-  std::string input;
-  for (int record = 1; record <= kManyLines / 8; ++record) {
+// CSV records of every awkward shape, many read blocks' worth: a byte order
+// mark, quoted cells with line breaks, CRLF and doubled quotes, quoted and
+// refused amounts, blank lines, a quoted cell longer than a block, and a last
+// record without a line end. Blocks end wherever these fall.
+std::string awkward_csv(int records) {
+  std::string csv =
+      "\xEF\xBB\xBF"
+      "Datum;Text;Betrag\r\n";
+  for (int record = 1; record <= records; ++record) {
     const std::string number = std::to_string(record);
-    input += record % 101 == 0 ? "\"a\nb\";((" + number + "\n" : "x;" + number + ",5\n";
+    switch (record % 9) {
+      case 0:
+        csv += "\"zwei\nZeilen\";x;" + number + ",5\n";
+        break;
+      case 1:
+        csv += "d;\"sagt \"\"ja\"\"\";((" + number + "\r\n";
+        break;
+      case 2:
+        csv += "d;x;\"" + number + ".000,25\"\r\n";
+        break;
+      case 3:
+        csv += "\"a;b\"\"\r\n\";\"\";-\n";
+        break;
+      case 4:
+        csv += "\n";
+        break;
+      case 5:
+        csv += "d;a\"b;(" + number + ")\n";
+        break;
+      case 6:
+        csv += "\"x\"y\nz\";;\xFF" + number + "\n";
+        break;
+      default:
+        csv += "d;Text " + number + ";" + number + ",99\n";
+        break;
+    }
+    if (record == records / 2) {
+      csv += "\"" + std::string(300 << 10, 'q') + "\n\r\n\"\"\";y;1,5\n";
+    }
   }
-  const std::string file = dir_.write("cells.csv", input);
-  const std::vector<std::string> args{"--csv", "--columns", "2", file};
-  const run_result one_thread = read_with_jobs(1, args);
+  return csv + "z;y;7,5";
+}
+
+TEST_P(JobsTest, CsvGivesWhatOneThreadGives) {
+  const std::string file = dir_.write("cells.csv", awkward_csv(kManyLines / 4));
+  for (const std::vector<std::string>& columns :
+       {std::vector<std::string>{"--columns", "3"},
+        std::vector<std::string>{"--header", "--columns", "Betrag,Text"},
+        std::vector<std::string>{"--raw", "--columns", "1,3"}}) {
+    std::vector<std::string> args{"--csv"};
+    args.insert(args.end(), columns.begin(), columns.end());
+    args.push_back(file);
+    SCOPED_TRACE(args[2]);
+    const run_result one_thread = read_with_jobs(1, args);
+    ASSERT_EQ(one_thread.exit_status, 1);
+    ASSERT_NE(one_thread.err.find("misplaced '('"), std::string::npos);
+    expect_same_run(read_with_jobs(GetParam(), args), one_thread);
+  }
+}
+
+// Standard input through a pipe comes in short reads that cut CSV records
+// anywhere.
+TEST_P(JobsTest, PipedCsv) {
+  const std::string file = dir_.write("cells.csv", awkward_csv(kManyLines / 8));
+  const auto piped = [&](unsigned jobs) {
+    return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --csv --columns 3 --jobs \"$3\"",
+                                   "sh", file, EUROX_PATH, std::to_string(jobs)});
+  };
+  const run_result one_thread = piped(1);
   ASSERT_EQ(one_thread.exit_status, 1);
-  expect_same_run(read_with_jobs(GetParam(), args), one_thread);
+  expect_same_run(piped(GetParam()), one_thread);
+}
+
+TEST_P(JobsTest, SmallCsvInputs) {
+  for (const std::string& input : {""s, "\n"s, "5"s, "\"1\n2\";3\r\n4;\"5"s,
+                                   "\xEF\xBB\xBF"
+                                   "1,5;2\r\n"s,
+                                   "a;\"b\"c\nd;e"s}) {
+    SCOPED_TRACE(input);
+    const std::vector<std::string> args{"--csv", "--columns", "1,2"};
+    expect_same_run(read_with_jobs(GetParam(), args, input), read_with_jobs(1, args, input));
+  }
 }
 
 std::string jobs_name(const ::testing::TestParamInfo<unsigned>& param) {

@@ -3,9 +3,7 @@
 #include <cstring>
 
 namespace eurox {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 chunk_totals read_chunk(field_reader& reader, const line_chunk& chunk, std::string& out,
                         std::string& messages) {

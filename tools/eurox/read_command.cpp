@@ -9,11 +9,11 @@
 #include <system_error>
 #include <utility>
 
+#include "chunk_worker.hpp"
+#include "csv_passthrough.hpp"
 #include "encoding_converter.hpp"
 #include "hostsim/encodings.hpp"
 #include "input_file.hpp"
-#include "chunk_worker.hpp"
-#include "csv_passthrough.hpp"
 #include "messages.hpp"
 #include "module_path.hpp"
 #include "ordered_chunk_reader.hpp"
@@ -115,8 +115,8 @@ class input_pipeline {
       if (request_.csv->header) {
         header.emplace(reader_, *request_.csv, label_);
       } else {
-        columns_ = csv_columns{request_.csv->delimiter,
-                               choose_columns(request_.csv->columns, {}, label_)};
+        columns_ =
+            csv_columns{request_.csv->delimiter, choose_columns(request_.csv->columns, {}, label_)};
       }
     }
     std::exception_ptr read_failure;

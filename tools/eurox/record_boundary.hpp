@@ -48,14 +48,12 @@ class csv_record_boundary final : public record_boundary {
  private:
   enum class state { outside, quoted, after_quote };
 
-  bool ends_quoted_cell(char c) const noexcept {
-    return c == delimiter_ || c == '\r' || c == '\n';
-  }
+  bool ends_quoted_cell(char c) const noexcept { return c == delimiter_ || c == '\r' || c == '\n'; }
 
   char delimiter_;
   state state_ = state::outside;
-  std::size_t scanned_ = 0;        // the next byte to look at
-  std::size_t outside_from_ = 0;   // where the open stretch outside quotes began
+  std::size_t scanned_ = 0;       // the next byte to look at
+  std::size_t outside_from_ = 0;  // where the open stretch outside quotes began
   std::vector<std::pair<std::size_t, std::size_t>> outside_;  // closed stretches [from, to)
 };
 
