@@ -10,10 +10,14 @@ Parts of the report:
      repeated runs, randomly interleaved), with the accepted and identical
      counters;
   2. eurox read on 1 M and 10 M line files against plain_lines, with max RSS;
-  3. eurox read --jobs N, when the tool has the option;
-  4. callgrind instruction counts per field of the product path (read_fields).
+  3. eurox read --jobs N for 1, 2, 4, ... all cores, on the corpus and on one
+     with refused fields;
+  4. callgrind instruction counts per field of the product path (read_fields);
+  5. eurox read --csv with --jobs 1 and all cores against DuckDB
+     (@duckdb/node-api, installed by npm into a temporary folder) and pandas
+     (Debian's python3-pandas) on one generated bank export.
 
-Only the Python standard library is used. Ratios are taken between medians of
+The script itself uses the Python standard library only. Ratios are taken between medians of
 one run; absolute times on a shared machine say little.
 """
 
@@ -241,7 +245,7 @@ def run_tool(bin_dir, work, args):
         rows[("plain_lines (from_chars, to_chars)", lines)] = timed(
             [str(bin_dir / "plain_lines"), str(files[("plain", lines)])], args.tool_runs)
 
-    jobs = run_jobs(eurox, files[("utf8", args.large_lines)], args)
+    jobs = run_jobs(eurox, files[("utf8", args.large_lines)], work, args)
     for path in files.values():
         path.unlink()
     return {"rows": rows, "sizes": sizes, "same_output": same_output, "jobs": jobs,
@@ -252,18 +256,6 @@ def tool_has_jobs(eurox):
     help_text = subprocess.run([str(eurox), "read", "--help"], capture_output=True,
                                text=True).stdout
     return re.search(r"--jobs", help_text) is not None
-
-
-def run_jobs(eurox, path, args):
-    if not tool_has_jobs(eurox):
-        return None
-    counts = sorted({1, 2, 4, os.cpu_count() or 1})
-    results = {}
-    for n in counts:
-        log(f"eurox read --jobs {n}")
-        results[n] = timed([str(eurox), "read", "--quiet", "--jobs", str(n), str(path)],
-                           args.tool_runs)
-    return results
 
 
 # ---------------------------------------------------------------------------
@@ -327,6 +319,316 @@ def run_callgrind(bin_dir, work, fields):
                   if re.search(r"\bmalloc\b|\bcalloc\b|\brealloc\b|operator new", name)]
     return {"per_field": totals, "top": [(n, c / fields) for n, c in top[:14]],
             "allocating": allocating, "fields": fields}
+
+
+# ---------------------------------------------------------------------------
+# 5. The tool on all cores: line mode's speed-up, and CSV against DuckDB and pandas
+
+def job_counts():
+    """1, 2, 4, ... and all cores."""
+    cores = os.cpu_count() or 1
+    counts, n = [], 1
+    while n < cores:
+        counts.append(n)
+        n *= 2
+    return counts + [cores]
+
+
+def write_refused_corpus(source, path, every=33):
+    """The corpus with every `every`-th field made one the reader refuses (about 3 %)."""
+    with open(source, "rb") as lines, open(path, "wb") as out:
+        for number, line in enumerate(lines, 1):
+            out.write(b"(" + line.rstrip(b"\n") + b"(\n" if number % every == 0 else line)
+
+
+def run_jobs(eurox, path, work, args):
+    if not tool_has_jobs(eurox):
+        return None
+    refused = work / "refused_lines.txt"
+    write_refused_corpus(path, refused)
+    results = {}
+    for corpus, file in (("the tool's corpus", path), ("with refused fields", refused)):
+        rows = {}
+        for n in job_counts():
+            log(f"eurox read --jobs {n}, {corpus}")
+            rows[n] = timed_any([str(eurox), "read", "--quiet", "--jobs", str(n), str(file)],
+                                args.tool_runs, ok_codes=(0, 1))
+        results[corpus] = rows
+    refused.unlink()
+    return results
+
+
+def timed_any(command, runs, ok_codes=(0,), stdout_path=os.devnull):
+    """timed(), for a program whose exit status may say that fields were refused."""
+    walls, cpus, rss = [], [], []
+    for _ in range(runs):
+        wall, cpu, peak, code = run_measured(command, stdout_path=stdout_path)
+        if code not in ok_codes:
+            raise RuntimeError(f"{' '.join(command)} exited with {code}")
+        walls.append(wall)
+        cpus.append(cpu)
+        rss.append(peak)
+    return {"wall": median(walls), "cpu": median(cpus), "max_rss_kib": max(rss)}
+
+
+BANK_HEADER = "Buchungstag;Valuta;Verwendungszweck;Betrag;Saldo"
+
+
+def european(cents):
+    sign = "-" if cents < 0 else ""
+    euros, rest = divmod(abs(cents), 100)
+    return f"{sign}{euros:,}".replace(",", ".") + f",{rest:02d}"
+
+
+def write_bank_export(path, records, seed=20241231):
+    """A bank export: five columns, two European amounts, every 50th memo cell
+    quoted with a ';' and doubled quotes inside."""
+    import random
+    rng = random.Random(seed)
+    balance = 1_234_567
+    with open(path, "w", encoding="utf-8", newline="") as out:
+        out.write(BANK_HEADER + "\n")
+        for i in range(records):
+            day = f"{1 + i % 28:02d}.{1 + i % 12:02d}.2024"
+            amount = rng.randint(-250_000, 250_000)
+            balance += amount
+            memo = (f'"Überweisung; Ref ""R-{i}"" Miete"' if i % 50 == 49
+                    else f"Karte Markt {i % 997}")
+            out.write(f"{day};{day};{memo};{european(amount)};{european(balance)}\n")
+
+
+DUCKDB_SCRIPT = r"""
+const { DuckDBInstance } = require('@duckdb/node-api');
+const [threads, input, output] = process.argv.slice(2);
+const amount = (c) => `CAST(replace(replace(${c}, '.', ''), ',', '.') AS DOUBLE) AS ${c}`;
+(async () => {
+  const instance = await DuckDBInstance.create(':memory:', { threads });
+  const connection = await instance.connect();
+  const started = process.hrtime.bigint();
+  await connection.run(
+    `COPY (SELECT Buchungstag, Valuta, Verwendungszweck, ${amount('Betrag')}, ${amount('Saldo')}
+           FROM read_csv('${input}', delim = ';', header = true, all_varchar = true))
+     TO '${output}' (HEADER, DELIMITER ';')`);
+  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+  console.log(JSON.stringify({ seconds }));
+})().catch((e) => { console.error(String(e)); process.exit(1); });
+"""
+
+PANDAS_SCRIPT = r"""
+import json, sys, time
+import pandas
+started = time.perf_counter()
+frame = pandas.read_csv(sys.argv[1], sep=";", decimal=",", thousands=".", dtype={
+    "Buchungstag": str, "Valuta": str, "Verwendungszweck": str})
+frame.to_csv(sys.argv[2], sep=";", index=False)
+print(json.dumps({"seconds": time.perf_counter() - started}))
+"""
+
+
+def install_duckdb(work):
+    """@duckdb/node-api installed with npm into a temporary folder: (folder, None)
+    or (None, why not)."""
+    node, npm = shutil.which("node"), shutil.which("npm")
+    if node is None or npm is None:
+        return None, "Node or npm is not installed"
+    folder = work / "duckdb"
+    folder.mkdir(exist_ok=True)
+    (folder / "package.json").write_text('{"name": "report-duckdb", "private": true}\n')
+    log("npm install @duckdb/node-api (into a temporary folder)")
+    result = subprocess.run([npm, "install", "--no-audit", "--no-fund", "--silent",
+                             "@duckdb/node-api"], cwd=folder, capture_output=True, text=True)
+    if result.returncode != 0:
+        reason = (result.stderr.strip().splitlines() or ["no message"])[-1]
+        return None, f"`npm install @duckdb/node-api` failed: {reason}"
+    (folder / "run.js").write_text(DUCKDB_SCRIPT)
+    version = subprocess.run([node, "-e", "console.log(require('@duckdb/node-api/package.json')"
+                              ".version)"], cwd=folder, capture_output=True, text=True)
+    return folder, version.stdout.strip() or None
+
+
+def timed_inner(command, runs, cwd=None):
+    """Median of the seconds a script reports itself (start-up and imports left out)."""
+    seconds = []
+    for _ in range(runs):
+        result = subprocess.run(command, capture_output=True, text=True, cwd=cwd)
+        if result.returncode != 0:
+            return {"error": (result.stderr.strip().splitlines() or ["failed"])[-1]}
+        seconds.append(json.loads(result.stdout.strip().splitlines()[-1])["seconds"])
+    return {"wall": median(seconds)}
+
+
+def run_csv(bin_dir, work, args):
+    eurox = bin_dir / "eurox"
+    if not eurox.exists():
+        return {"error": f"{eurox} not built"}
+    export = work / "bank.csv"
+    write_bank_export(export, args.csv_records)
+    out = work / "bank.out.csv"
+    cores = os.cpu_count() or 1
+    rows = {}
+    base = [str(eurox), "read", "--quiet", "--csv", "--header", "--columns", "Betrag,Saldo"]
+    for n in (1, cores):
+        log(f"eurox read --csv --jobs {n}")
+        rows[("eurox", n)] = timed_any([*base, "--jobs", str(n), str(export)], args.tool_runs,
+                                       stdout_path=out)
+        out.rename(work / f"bank.{n}.csv")
+    same = (work / "bank.1.csv").read_bytes() == (work / f"bank.{cores}.csv").read_bytes()
+    folder, duckdb_version = install_duckdb(work)
+    if folder is None:
+        rows[("duckdb", 1)] = rows[("duckdb", cores)] = {"error": duckdb_version}
+        duckdb_version = None
+    else:
+        for n in (1, cores):
+            log(f"DuckDB, {n} threads")
+            rows[("duckdb", n)] = timed_inner(["node", "run.js", str(n), str(export), str(out)],
+                                              args.tool_runs, cwd=folder)
+    try:
+        import pandas
+        pandas_version = pandas.__version__
+        log("pandas")
+        script = work / "pandas_run.py"
+        script.write_text(PANDAS_SCRIPT)
+        rows[("pandas", 1)] = timed_inner([sys.executable, str(script), str(export), str(out)],
+                                          max(1, args.tool_runs // 2))
+    except ImportError:
+        pandas_version = None
+        rows[("pandas", 1)] = {"error": "python3-pandas is not installed"}
+    size = export.stat().st_size
+    for path in work.glob("bank*.csv"):
+        path.unlink()
+    return {"rows": rows, "cores": cores, "records": args.csv_records, "bytes": size,
+            "same_output": same, "duckdb": duckdb_version, "pandas": pandas_version}
+
+
+def csv_row(csv, program, n):
+    row = csv["rows"].get((program, n), {})
+    return None if "error" in row or "wall" not in row else row["wall"]
+
+
+def cores_goals(tool, csv):
+    """The goals of running on every core, as (goal, measured, met, gap) rows."""
+    goals = []
+    if csv and "rows" in csv:
+        cores = csv["cores"]
+        ours_all, ours_one = csv_row(csv, "eurox", cores), csv_row(csv, "eurox", 1)
+        duck_all, duck_one = csv_row(csv, "duckdb", cores), csv_row(csv, "duckdb", 1)
+        pandas_time = csv_row(csv, "pandas", 1)
+        if ours_all and duck_all:
+            r = ours_all / duck_all
+            goals.append((f"`eurox read --csv` on all cores ≤ 0.5 × DuckDB on all cores",
+                          f"{r:.2f} × ({ours_all:.3f} s against {duck_all:.3f} s)", r <= 0.5,
+                          f"{(r / 0.5 - 1) * 100:.0f} % over"))
+        else:
+            goals.append(("`eurox read --csv` on all cores ≤ 0.5 × DuckDB on all cores",
+                          "not measured: " + csv["rows"][("duckdb", cores)].get("error", "?"),
+                          False, ""))
+        if ours_one and duck_one:
+            r = ours_one / duck_one
+            goals.append(("`eurox read --csv --jobs 1` ≤ 0.6 × DuckDB on one thread",
+                          f"{r:.2f} × ({ours_one:.3f} s against {duck_one:.3f} s)", r <= 0.6,
+                          f"{(r / 0.6 - 1) * 100:.0f} % over"))
+        if ours_all and pandas_time:
+            r = pandas_time / ours_all
+            goals.append(("`eurox read --csv` on all cores ≥ 10 × faster than pandas",
+                          f"{r:.1f} × faster", r >= 10, f"{(1 - r / 10) * 100:.0f} % short"))
+        goals.append((f"CSV output of --jobs {cores} byte-identical to --jobs 1 (this file; every "
+                      "mode and N in `tests/tool/jobs_tests.cpp`)",
+                      "identical" if csv["same_output"] else "**differs**", csv["same_output"],
+                      ""))
+    if tool and tool.get("jobs"):
+        for corpus, rows in tool["jobs"].items():
+            top = max(rows)
+            speed_up = rows[1]["wall"] / rows[top]["wall"]
+            goals.append((f"line mode on all {top} cores ≥ 8 × --jobs 1, {corpus}",
+                          f"{speed_up:.1f} × ({rows[top]['wall']:.3f} s against "
+                          f"{rows[1]['wall']:.3f} s)", speed_up >= 8,
+                          f"{(1 - speed_up / 8) * 100:.0f} % short"))
+        own = tool["jobs"]["the tool's corpus"]
+        top = max(own)
+        large = tool["sizes"][1]
+        small = tool["rows"][("eurox read (UTF-8 input)", tool["sizes"][0])]["max_rss_kib"]
+        goals.append(("memory bounded by the block size and the jobs, not by the file",
+                      f"max RSS {small / 1024:.1f} MiB with --jobs 1 on {tool['sizes'][0]:,} lines "
+                      f"and {own[1]['max_rss_kib'] / 1024:.1f} MiB on {large:,}; "
+                      f"{own[top]['max_rss_kib'] / 1024:.1f} MiB with --jobs {top}",
+                      own[1]["max_rss_kib"] <= 1.1 * small, "grows with the file"))
+    return goals
+
+
+def write_jobs_section(add, tool):
+    add("### eurox read --jobs N")
+    add("")
+    if tool["jobs"] is None:
+        add("Not measured: `eurox read --help` offers no `--jobs`.")
+        return
+    add(f"On the {tool['sizes'][1]:,}-line UTF-8 file, and on the same file with every 33rd "
+        "field made one the reader refuses (\"(\" around it: about 3 % refused, a message each). "
+        "Median wall and CPU time, output to /dev/null.")
+    add("")
+    add("| Jobs | Corpus | Wall s | CPU s | Speed-up over --jobs 1 | Max RSS MiB |")
+    add("|---:|---|---:|---:|---:|---:|")
+    all_cores = os.cpu_count() or 1
+    for corpus, rows in tool["jobs"].items():
+        one_job = rows[1]["wall"]
+        for n, row in sorted(rows.items()):
+            label = f"{n} (all cores)" if n == all_cores else str(n)
+            add(f"| {label} | {corpus} | {row['wall']:.3f} | {row['cpu']:.2f} | "
+                f"{one_job / row['wall']:.2f} | {row['max_rss_kib'] / 1024:.1f} |")
+    add("")
+    add("Where the parallel time goes: every service call of the module first stores 1 into "
+        "its host's use mark of the table, on every field. With one host for all threads that "
+        "one cache line travelled between the cores on every field, and the jobs barely "
+        "scaled. Each worker now loads its own copy of `morvanel.so` (a copy of the file in the "
+        "temporary folder, removed once loaded: a second load of the same file would share the "
+        "module's one host context) into a `hostsim::host` of its own, up to the host's limit "
+        "of hosts; the use marks and everything else a field touches are then the worker's "
+        "own. What is left is the thread that reads the input, counts its lines, copies each "
+        "chunk to a worker and writes the output in order, and the start of the workers (each "
+        "loads its module copy, one at a time).")
+
+
+def write_csv_section(add, csv):
+    add("## CSV on all cores")
+    add("")
+    if not csv or "error" in csv:
+        add(f"Not measured: {csv.get('error') if csv else 'not run'}.")
+        add("")
+        return
+    cores = csv["cores"]
+    add(f"One generated bank export of {csv['records']:,} records ({csv['bytes'] / 1e6:.0f} MB; "
+        f"`{BANK_HEADER}`, two European amounts, every 50th memo cell quoted with a ';' and "
+        "doubled quotes inside), the amounts converted and the file written back as CSV, in "
+        "input order, to a file. The tool's times are whole runs of the command; DuckDB's and "
+        "pandas' are the query or the read and write alone, timed inside Node and Python, "
+        f"without start-up and imports. Median of the runs.")
+    add("")
+    add("| Program | Threads | Wall s | × eurox on all cores |")
+    add("|---|---:|---:|---:|")
+    ours_all = csv_row(csv, "eurox", cores)
+    labels = {
+        "eurox": "`eurox read --csv --header --columns Betrag,Saldo`",
+        "duckdb": ("DuckDB " + (csv["duckdb"] or "") + " (`@duckdb/node-api`): `read_csv(all_varchar)`, "
+                   "`replace()` and a cast per amount, `COPY` to CSV"),
+        "pandas": ("pandas " + (csv["pandas"] or "") + ": `read_csv(sep=';', decimal=',', "
+                   "thousands='.')` and `to_csv`"),
+    }
+    for (program, n), row in csv["rows"].items():
+        threads = f"{n} (all cores)" if n == cores and n > 1 else str(n)
+        if "error" in row:
+            add(f"| {labels[program]} | {threads} | not measured: {row['error']} | |")
+            continue
+        times = f"{row['wall'] / ours_all:.2f}" if ours_all else "–"
+        add(f"| {labels[program]} | {threads} | {row['wall']:.3f} | {times} |")
+    add("")
+    add("With `--jobs 1` the CSV mode is the same pipeline without worker threads. On all "
+        "cores the thread that reads the input cuts it into runs of whole records: it visits "
+        "only the quotes (found with `memchr`), follows them as libcsv does (a quote opens a "
+        "quoted cell only as its first byte; a quote followed by the delimiter or a line break "
+        "closes it), and cuts at the last line break outside quotes; each run is read by a "
+        "worker's own libcsv parser and host. On one thread libcsv's byte-by-byte callbacks "
+        "and the passthrough's tracking of every cell's raw bytes around them take about half "
+        "of the time (`perf`), the module and the host's reader about a fifth.")
+    add("")
 
 
 # ---------------------------------------------------------------------------
@@ -406,7 +708,7 @@ def write_svg(results, path):
 
 
 def write_markdown(path, parsers, context, bench_command, tool, callgrind, locale_note, args,
-                   elapsed):
+                   elapsed, csv=None):
     r = parsers
     lines = []
     add = lines.append
@@ -555,6 +857,7 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
                       f"max RSS {s['max_rss_kib'] / 1024:.1f} MiB for {small:,} lines, "
                       f"{t['max_rss_kib'] / 1024:.1f} MiB for {large:,} lines ({grow:.2f} ×)",
                       grow <= 1.1, "grows with the file"))
+    goals += cores_goals(tool, csv)
     for goal, measured, ok, gap in goals:
         add(f"| {goal} | {measured} | {verdict(ok)}{'' if ok or not gap else ' (' + gap + ')'} |")
     add("")
@@ -634,6 +937,8 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
             + (", ".join(f"`{n}`" for n in callgrind["allocating"]) or "none") + ".")
     add("")
 
+    write_csv_section(add, csv)
+
     # ---- tool
     add("## The tool on files")
     add("")
@@ -662,30 +967,7 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
                     f"{row['wall'] / count * 1e9:.0f} | {row['wall'] / base['wall']:.2f} | "
                     f"{row['max_rss_kib'] / 1024:.1f} |")
         add("")
-        add("### eurox read --jobs N")
-        add("")
-        if tool["jobs"] is None:
-            add("Speed-up for 1, 2, 4 and all cores: not measured yet — `eurox read --help` "
-                "offers no `--jobs` (the parallel path is still to come). The script fills "
-                "this row once the option exists.")
-        else:
-            one_job = tool["jobs"][min(tool["jobs"])]["wall"]
-            add(f"On the {tool['sizes'][1]:,}-line UTF-8 file:")
-            add("")
-            add("| Jobs | Wall s | CPU s | Speed-up over --jobs 1 | Max RSS MiB |")
-            add("|---:|---:|---:|---:|---:|")
-            all_cores = os.cpu_count() or 1
-            for n, row in sorted(tool["jobs"].items()):
-                label = f"{n} (all cores)" if n == all_cores else str(n)
-                add(f"| {label} | {row['wall']:.2f} | {row['cpu']:.2f} | "
-                    f"{one_job / row['wall']:.2f} | {row['max_rss_kib'] / 1024:.1f} |")
-            add("")
-            add("Where the parallel time goes: every service call of the module first stores 1 "
-                "into the host's use mark of its table (marks 0 and 39 share one cache line), on "
-                "every field and every thread, so that line travels between the cores all the "
-                "time and CPU time grows with the jobs. In a throwaway experiment that stored "
-                "the mark only when it was not yet 1, 15 jobs took about a third of the time "
-                "above. The mark is written before every call by design, so it stays.")
+        write_jobs_section(add, tool)
     add("")
     add("## What was tuned for these numbers")
     add("")
@@ -734,6 +1016,8 @@ def main():
     parser.add_argument("--large-lines", type=int, default=10_000_000)
     parser.add_argument("--tool-runs", type=int, default=5)
     parser.add_argument("--callgrind-fields", type=int, default=100_000)
+    parser.add_argument("--csv-records", type=int, default=1_000_000,
+                        help="records of the generated bank export")
     parser.add_argument("--quick", action="store_true",
                         help="200 000 fields, 100 000 and 1 000 000 lines, 3 repetitions")
     parser.add_argument("--output", type=Path, default=ROOT / "docs" / "performance.md")
@@ -741,6 +1025,7 @@ def main():
     if args.quick:
         args.fields, args.small_lines, args.large_lines = 200_000, 100_000, 1_000_000
         args.repetitions, args.min_time, args.callgrind_fields = 3, 0.2, 20_000
+        args.csv_records = 200_000
     args.build = args.build.resolve()
     bin_dir = args.build / "bin"
     for program in ("eurox_bench", "make_corpus", "plain_lines", "read_fields"):
@@ -764,12 +1049,13 @@ def main():
         parsers, context, command = run_parsers(bin_dir, work, args, env)
         callgrind = run_callgrind(bin_dir, work, args.callgrind_fields)
         tool = run_tool(bin_dir, work, args)
+        csv = run_csv(bin_dir, work, args)
 
     elapsed = time.perf_counter() - started
     args.output.parent.mkdir(parents=True, exist_ok=True)
     write_svg(parsers, args.output.with_suffix(".svg"))
     lines = write_markdown(args.output, parsers, context, command, tool, callgrind, locale_note,
-                           args, elapsed)
+                           args, elapsed, csv)
     log(f"wrote {args.output} and {args.output.with_suffix('.svg')}")
     print("\n".join(lines))
 

@@ -13,10 +13,10 @@
 //    and messages.
 #include <csv.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -71,7 +71,8 @@ int never_space(unsigned char) {
 
 void on_cell(void* content, std::size_t length, void* data) {
   // A cell of the record that on_record opened last.
-  static_cast<records*>(data)->back().emplace_back(content != nullptr ? static_cast<const char*>(content) : "", length);
+  static_cast<records*>(data)->back().emplace_back(
+      content != nullptr ? static_cast<const char*>(content) : "", length);
 }
 
 void on_record(int, void* data) {

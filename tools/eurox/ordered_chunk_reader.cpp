@@ -10,6 +10,12 @@ namespace {
 // idles while the oldest chunk is written out.
 constexpr std::size_t kChunksPerJob = 2;
 
+// Held while a reader is set up: opening encodings and loading libraries
+// (iconv loads its conversion modules) on several threads at once is safe in
+// the C library, but through locks the thread sanitizer cannot see. Set-up is
+// short and rare, so it takes turns.
+std::mutex set_up_mutex;
+
 }  // namespace
 
 ordered_chunk_reader::ordered_chunk_reader(const field_reader& prototype, unsigned jobs,
@@ -42,8 +48,10 @@ void ordered_chunk_reader::start_worker() {
   // its descriptors once, and a failure surfaces to the caller. The worker
   // loads its own host on its own thread, beside the others.
   const bool own_host = workers_.size() < hosts_.most;
-  workers_.emplace_back(&ordered_chunk_reader::work, this, chunk_worker(prototype_.twin()),
-                        own_host);
+  std::unique_lock set_up(set_up_mutex);
+  chunk_worker worker(prototype_.twin());
+  set_up.unlock();
+  workers_.emplace_back(&ordered_chunk_reader::work, this, std::move(worker), own_host);
 }
 
 void ordered_chunk_reader::submit(const input_chunk& chunk) {
@@ -105,6 +113,7 @@ void ordered_chunk_reader::release_oldest() {
 
 void ordered_chunk_reader::work(chunk_worker worker, bool own_host) {
   if (own_host) {
+    const std::lock_guard set_up(set_up_mutex);
     worker.use_own_host(hosts_.module_path, hosts_.settings);
   }
   std::unique_lock lock(mutex_);
