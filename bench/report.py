@@ -482,17 +482,19 @@ def run_csv(bin_dir, work, args):
             log(f"DuckDB, {n} threads")
             rows[("duckdb", n)] = timed_inner(["node", "run.js", str(n), str(export), str(out)],
                                               args.tool_runs, cwd=folder)
-    try:
-        import pandas
-        pandas_version = pandas.__version__
+    # Debian's python3-pandas belongs to Debian's interpreter, whichever runs this script.
+    debian_python = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
+    probe = subprocess.run([debian_python, "-c", "import pandas; print(pandas.__version__)"],
+                           capture_output=True, text=True)
+    pandas_version = probe.stdout.strip() if probe.returncode == 0 else None
+    if pandas_version is None:
+        rows[("pandas", 1)] = {"error": "pandas cannot be imported (Debian: python3-pandas)"}
+    else:
         log("pandas")
         script = work / "pandas_run.py"
         script.write_text(PANDAS_SCRIPT)
-        rows[("pandas", 1)] = timed_inner([sys.executable, str(script), str(export), str(out)],
+        rows[("pandas", 1)] = timed_inner([debian_python, str(script), str(export), str(out)],
                                           max(1, args.tool_runs // 2))
-    except ImportError:
-        pandas_version = None
-        rows[("pandas", 1)] = {"error": "python3-pandas is not installed"}
     size = export.stat().st_size
     for path in work.glob("bank*.csv"):
         path.unlink()
