@@ -1,12 +1,9 @@
 // The CSV mode: the input is written back byte for byte, except that the
 // cells of the chosen columns are replaced by the values read from them.
 //
-// libcsv finds the field boundaries (RFC 4180: quoted fields, doubled quotes,
-// delimiters and line breaks inside quotes) and hands over each cell
-// unquoted; the raw byte range of every cell is tracked beside it. libcsv
-// reports a field only when it meets a delimiter or a line break, so those
-// bytes are fed one at a time and everything between them in one piece: the
-// byte being fed when a field is reported is the one that ends it.
+// csv_cell_scanner finds the cells (RFC 4180: quoted fields, doubled quotes,
+// delimiters and line breaks inside quotes) with their raw bytes; everything
+// between the replaced cells is copied as it came.
 //
 // A replaced cell is written unquoted, a number text needs no quotes; only
 // when the text holds the delimiter or a quote (say, with --delimiter . and
@@ -18,16 +15,14 @@
 // its own, given the columns and the run's first line, with the same output.
 #pragma once
 
-#include <csv.h>
-
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "csv_cell_scanner.hpp"
 #include "field_reader.hpp"
 
 namespace eurox {
@@ -40,7 +35,7 @@ struct csv_settings {
   std::vector<std::string> columns;
 };
 
-// A column name the header does not carry, or libcsv out of memory.
+// A column name the header does not carry.
 class csv_input_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -55,9 +50,6 @@ class csv_passthrough {
   // record's start on line `first_line`.
   csv_passthrough(field_reader& reader, char delimiter, const std::vector<bool>& chosen,
                   std::string_view source, std::uint64_t first_line);
-  ~csv_passthrough();
-  csv_passthrough(const csv_passthrough&) = delete;
-  csv_passthrough& operator=(const csv_passthrough&) = delete;
 
   // The next bytes of the input. Appends the output so far to `out` and the
   // messages for refused cells to `messages`. Throws csv_input_error.
@@ -74,39 +66,25 @@ class csv_passthrough {
   std::uint64_t cells_refused() const noexcept { return cells_refused_; }
 
  private:
-  static void on_field(void* content, std::size_t length, void* self);
-  static void on_record(int terminator, void* self);
-  void field_ended(std::string_view content);
-  void record_ended();
-  bool selected(std::size_t column) const noexcept;
-  void set_up_parser();
-  void parse(const char* bytes, std::size_t length);
-  void rethrow_failure() const;
+  // Scans `bytes` (the carried cell first); returns where the cell not yet
+  // ended begins.
+  std::size_t pass(std::string_view bytes, bool final, std::string& out, std::string& messages);
+  void replace(const csv_cell& cell, std::string& out, std::string& messages);
+  bool selected(std::size_t column) const noexcept {
+    return column < chosen_.size() && chosen_[column];
+  }
 
   field_reader& reader_;
   csv_settings settings_;
   std::string source_;
-  csv_parser parser_{};
-
-  std::uint64_t offset_ = 0;     // input offset of the next byte fed
-  std::uint64_t line_ = 1;       // physical line at offset_
-  std::uint64_t field_end_ = 0;  // offset of the byte that ends the field being reported
-  bool in_record_ = false;
-  std::uint64_t field_start_ = 0;  // raw start of the current field
+  csv_cell_scanner scanner_;
+  std::string carry_;              // a cell that has not ended yet, from its start
+  std::uint64_t line_ = 1;         // physical line where the bytes being scanned begin
   std::uint64_t record_line_ = 1;  // line on which the current record starts
-  std::size_t column_ = 0;         // 0-based column of the current field
-  std::uint64_t record_ = 0;       // records completed
   std::vector<bool> chosen_;       // by 0-based column
   bool columns_known_ = false;
   std::vector<std::string> header_names_;
-
-  std::string pending_;  // input bytes from pending_offset_ not yet written
-  std::uint64_t pending_offset_ = 0;
   std::string cell_text_;
-  std::string* out_ = nullptr;
-  std::string* messages_ = nullptr;
-
-  std::exception_ptr failure_;  // thrown in a callback, rethrown once libcsv returns
 
   std::uint64_t cells_read_ = 0;
   std::uint64_t cells_refused_ = 0;
