@@ -1,0 +1,101 @@
+// The CSV cell scanner on the cases of RFC 4180 and on the lenient forms it
+// reads as libcsv does (the csv_cells fuzz target compares the two at large).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "csv_cell_scanner.hpp"
+
+namespace {
+
+struct cell {
+  std::string content;
+  std::size_t start;
+  std::size_t end;
+  bool ends_record;
+
+  bool operator==(const cell&) const = default;
+};
+
+void PrintTo(const cell& c, std::ostream* os) {
+  *os << "{\"" << c.content << "\", " << c.start << ", " << c.end
+      << (c.ends_record ? ", ends record}" : "}");
+}
+
+struct scanner_case {
+  const char* name;
+  std::string text;
+  std::vector<cell> cells;
+};
+
+std::vector<cell> scan_all(const std::string& text, std::size_t piece) {
+  std::vector<cell> cells;
+  eurox::csv_cell_scanner scanner(',');
+  std::size_t from = 0;
+  std::size_t arrived = 0;
+  do {
+    arrived = std::min(text.size(), arrived + piece);
+    const std::string_view bytes = std::string_view(text).substr(from, arrived - from);
+    from += scanner.scan(bytes, arrived == text.size(), [&](const eurox::csv_cell& c) {
+      cells.push_back({std::string(c.content), from + c.start, from + c.end,
+                       c.ended_by != eurox::cell_end::delimiter});
+    });
+  } while (arrived < text.size());
+  return cells;
+}
+
+std::string scanner_case_name(const ::testing::TestParamInfo<scanner_case>& param) {
+  return param.param.name;
+}
+
+class CsvCellScanner : public ::testing::TestWithParam<scanner_case> {};
+
+// Whole, and in pieces of every size from one byte, which carry cells over.
+TEST_P(CsvCellScanner, FindsTheCellsAndTheirBytes) {
+  const scanner_case& c = GetParam();
+  for (std::size_t piece = 1; piece <= c.text.size() + 1; ++piece) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    EXPECT_EQ(scan_all(c.text, piece), c.cells);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rfc4180, CsvCellScanner,
+    ::testing::Values(
+        scanner_case{"RecordsEndedByCrlf",
+                     "aaa,bbb\r\nzzz,yyy\r\n",
+                     {{"aaa", 0, 3, false},
+                      {"bbb", 4, 7, true},
+                      {"zzz", 9, 12, false},
+                      {"yyy", 13, 16, true}}},
+        scanner_case{
+            "LastRecordWithoutLineBreak",
+            "a,b\r\nc,d",
+            {{"a", 0, 1, false}, {"b", 2, 3, true}, {"c", 5, 6, false}, {"d", 7, 8, true}}},
+        scanner_case{
+            "QuotedCells", "\"aaa\",\"b,b\"\n", {{"aaa", 0, 5, false}, {"b,b", 6, 11, true}}},
+        scanner_case{"LineBreakInsideQuotes",
+                     "\"a\r\nb\",c\n",
+                     {{"a\r\nb", 0, 6, false}, {"c", 7, 8, true}}},
+        scanner_case{"DoubledQuote", "\"b\"\"bb\"\n", {{"b\"bb", 0, 7, true}}},
+        scanner_case{
+            "EmptyCells", ",\"\",\n", {{"", 0, 0, false}, {"", 1, 3, false}, {"", 4, 4, true}}}),
+    scanner_case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Lenient, CsvCellScanner,
+    ::testing::Values(
+        scanner_case{"BlankLinesBetweenRecordsAreSkipped", "\n\r\na\n\n", {{"a", 3, 4, true}}},
+        scanner_case{
+            "QuoteInsideAnUnquotedCell", "a\"b,c\n", {{"a\"b", 0, 3, false}, {"c", 4, 5, true}}},
+        // After a closing quote another byte keeps the cell quoted.
+        scanner_case{"TextAfterAClosingQuote", "\"a\"b,c\"\n", {{"a\"b,c", 0, 7, true}}},
+        scanner_case{"UnclosedQuoteRunsToTheEnd", "\"a,\nb", {{"a,\nb", 0, 5, true}}},
+        scanner_case{"QuoteAtTheVeryEnd", "\"a\"", {{"a", 0, 3, true}}},
+        scanner_case{"DelimiterAtTheEnd", "a,", {{"a", 0, 1, false}, {"", 2, 2, true}}},
+        scanner_case{
+            "BlanksStay", " a , \"b\" \n", {{" a ", 0, 3, false}, {" \"b\" ", 4, 9, true}}}),
+    scanner_case_name);
+
+}  // namespace
