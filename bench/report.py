@@ -624,12 +624,16 @@ def write_csv_section(add, csv):
     add("")
     add("With `--jobs 1` the CSV mode is the same pipeline without worker threads. On all "
         "cores the thread that reads the input cuts it into runs of whole records: it visits "
-        "only the quotes (found with `memchr`), follows them as libcsv does (a quote opens a "
-        "quoted cell only as its first byte; a quote followed by the delimiter or a line break "
-        "closes it), and cuts at the last line break outside quotes; each run is read by a "
-        "worker's own libcsv parser and host. On one thread libcsv's byte-by-byte callbacks "
-        "and the passthrough's tracking of every cell's raw bytes around them take about half "
-        "of the time (`perf`), the module and the host's reader about a fifth.")
+        "only the quotes (found with `memchr`), follows them as the cell scanner does (a quote "
+        "opens a quoted cell only as its first byte; a quote followed by the delimiter or a "
+        "line break closes it), and cuts at the last line break outside quotes; each run is "
+        "read by a worker's own cell scanner and host. The tool's own scanner "
+        "(`tools/eurox/csv_cell_scanner.hpp`, libcsv's cells exactly, checked by the "
+        "`csv_cells` fuzz target) took the place of libcsv, whose callback per byte of every "
+        "delimiter and line break and the passthrough's copying around it had taken about "
+        "half of the one-thread time (`perf`; 0.38 s then on this file on an idle machine, "
+        "0.24 s now). Now the scan and the copying between replaced cells take about a fifth, "
+        "the module and the host's reader (with `std::from_chars`) about a third.")
     add("")
 
 

@@ -51,9 +51,9 @@ named <stdin>. A missing file is reported and the other files are read.
 the record starts. Replaced cells are unquoted unless the delimiter or a
 quote is part of the text.
 
---jobs N reads a large input in chunks of whole lines on N threads and writes
-the output and the messages in input order, byte for byte as --jobs 1 does.
-CSV input is always read on one thread: a quoted cell may hold a line break.
+--jobs N reads a large input in chunks of whole lines or CSV records (cut
+at line breaks outside quotes) on N threads and writes the output and the
+messages in input order, byte for byte as --jobs 1 does.
 
 Exit status: 0 every field read, 1 a field refused or not convertible,
 2 usage error, module or file that cannot be opened or loaded.)";

@@ -10,11 +10,28 @@ namespace {
 // idles while the oldest chunk is written out.
 constexpr std::size_t kChunksPerJob = 2;
 
-// Held while a reader is set up: opening encodings and loading libraries
-// (iconv loads its conversion modules) on several threads at once is safe in
-// the C library, but through locks the thread sanitizer cannot see. Set-up is
-// short and rare, so it takes turns.
+// Opening encodings and loading libraries (iconv loads its conversion
+// modules) on several threads at once is safe in the C library, but through
+// the dynamic loader's own locks, which the thread sanitizer cannot see. Under
+// it, readers are set up one at a time; elsewhere the workers load their hosts
+// side by side, which is what lets them all start early.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSetUpInTurn = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kSetUpInTurn = true;
+#else
+constexpr bool kSetUpInTurn = false;
+#endif
+#else
+constexpr bool kSetUpInTurn = false;
+#endif
+
 std::mutex set_up_mutex;
+
+std::unique_lock<std::mutex> set_up_turn() {
+  return kSetUpInTurn ? std::unique_lock(set_up_mutex) : std::unique_lock<std::mutex>();
+}
 
 }  // namespace
 
@@ -48,9 +65,9 @@ void ordered_chunk_reader::start_worker() {
   // its descriptors once, and a failure surfaces to the caller. The worker
   // loads its own host on its own thread, beside the others.
   const bool own_host = workers_.size() < hosts_.most;
-  std::unique_lock set_up(set_up_mutex);
+  std::unique_lock set_up = set_up_turn();
   chunk_worker worker(prototype_.twin());
-  set_up.unlock();
+  set_up = {};
   workers_.emplace_back(&ordered_chunk_reader::work, this, std::move(worker), own_host);
 }
 
@@ -113,7 +130,7 @@ void ordered_chunk_reader::release_oldest() {
 
 void ordered_chunk_reader::work(chunk_worker worker, bool own_host) {
   if (own_host) {
-    const std::lock_guard set_up(set_up_mutex);
+    const std::unique_lock set_up = set_up_turn();
     worker.use_own_host(hosts_.module_path, hosts_.settings);
   }
   std::unique_lock lock(mutex_);

@@ -25,8 +25,8 @@ struct read_request {
   std::optional<std::string> module;  // --module
   bool quiet = false;
   std::optional<csv_settings> csv;  // set: the CSV mode
-  // Threads that read fields; above 1, chunks of lines are read in parallel
-  // and written in input order. The CSV mode always reads on one thread.
+  // Threads that read fields; above 1, chunks of lines or CSV records are
+  // read in parallel and written in input order.
   unsigned jobs = 1;
 };
 
