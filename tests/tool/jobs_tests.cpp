@@ -256,6 +256,25 @@ std::string jobs_name(const ::testing::TestParamInfo<unsigned>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, JobsTest, ::testing::Values(2u, 3u, 8u), jobs_name);
 
+// Workers read through hosts of their own, each a private copy of the module;
+// more workers than hosts, or copies that cannot be made, share the first host
+// and give the same output.
+TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
+  const scratch_dir dir;
+  const std::string file = dir.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
+  const std::string csv = dir.write("cells.csv", awkward_csv(kManyLines / 8));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{file}, std::vector<std::string>{"--csv", "--columns", "3", csv}}) {
+    SCOPED_TRACE(args[0]);
+    const run_result one_thread = read_with_jobs(1, args);
+    expect_same_run(read_with_jobs(24, args), one_thread);
+    std::vector<std::string> with_jobs{"read", "--jobs", "6"};
+    with_jobs.insert(with_jobs.end(), args.begin(), args.end());
+    expect_same_run(run_eurox(with_jobs, {}, {"TMPDIR=" + dir.path() + "/no-such-folder"}),
+                    one_thread);
+  }
+}
+
 TEST(JobsOption, IsNamedInTheHelp) {
   // The benchmark script looks for it there.
   const run_result r = run_eurox({"read", "--help"});
