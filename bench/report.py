@@ -584,9 +584,14 @@ def write_jobs_section(add, tool):
         "temporary folder, removed once loaded: a second load of the same file would share the "
         "module's one host context) into a `hostsim::host` of its own, up to the host's limit "
         "of hosts; the use marks and everything else a field touches are then the worker's "
-        "own. What is left is the thread that reads the input, counts its lines, copies each "
-        "chunk to a worker and writes the output in order, and the start of the workers (each "
-        "loads its module copy, one at a time).")
+        "own. What is left (`perf`, 15 jobs): the workers' CPU time grows by about a tenth "
+        "from one job to all cores (shared caches and memory bandwidth); the one thread that "
+        "reads the input, counts its lines, copies each chunk to a worker and writes output "
+        "and messages in input order takes about 4 % of the samples; each worker first copies "
+        "and loads its module into its own host (a few ms, the workers side by side) and the "
+        "hosts are taken down at the end (registry, `dlclose`, `munmap`: 6–9 % of the samples "
+        "on a 3 MB input); on the corpus with refused fields each chunk also carries its "
+        "messages, which that thread writes to standard error after the chunk's output.")
 
 
 def write_csv_section(add, csv):
