@@ -58,6 +58,11 @@ ordered_chunk_reader::~ordered_chunk_reader() {
   for (std::thread& worker : workers_) {
     worker.join();
   }
+  // Only now, with every thread done, are the workers' module copies unloaded:
+  // a copy unloaded while another worker still loads its own could leave its
+  // addresses to the new one, with the old accesses still on the thread
+  // sanitizer's record.
+  finished_.clear();
 }
 
 void ordered_chunk_reader::start_worker() {
@@ -139,6 +144,7 @@ void ordered_chunk_reader::work(chunk_worker worker, bool own_host) {
     work_queued_.wait(lock, [this] { return stopping_ || taken_ < submitted_; });
     --idle_workers_;
     if (stopping_) {
+      finished_.push_back(std::move(worker));
       return;
     }
     const std::uint64_t sequence = taken_++;

@@ -80,6 +80,7 @@ class ordered_chunk_reader {
   std::vector<slot> slots_;
   std::optional<chunk_worker> inline_worker_;  // one job: reads on the caller's thread
   std::vector<std::thread> workers_;
+  std::vector<chunk_worker> finished_;  // the workers' state, kept until all have stopped
 
   std::mutex mutex_;
   std::condition_variable work_queued_;  // workers wait here
