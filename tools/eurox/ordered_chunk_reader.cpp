@@ -88,7 +88,11 @@ void ordered_chunk_reader::submit(const input_chunk& chunk) {
   s.bytes.assign(chunk.bytes);
   s.source.assign(chunk.source);
   s.first_line = chunk.first_line;
-  s.csv = chunk.csv;
+  if (chunk.csv != nullptr) {
+    s.csv = *chunk.csv;
+  } else {
+    s.csv.reset();
+  }
   bool more_workers = false;
   {
     const std::lock_guard lock(mutex_);
@@ -152,7 +156,7 @@ void ordered_chunk_reader::work(chunk_worker worker, bool own_host) {
     s.state = slot_state::reading;
     lock.unlock();
 
-    worker.read(input_chunk{s.bytes, s.source, s.first_line, s.csv}, s.result);
+    worker.read(input_chunk{s.bytes, s.source, s.first_line, s.csv ? &*s.csv : nullptr}, s.result);
 
     lock.lock();
     s.state = slot_state::done;

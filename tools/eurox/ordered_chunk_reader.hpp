@@ -65,7 +65,7 @@ class ordered_chunk_reader {
     std::string bytes;
     std::string source;
     std::uint64_t first_line = 0;
-    const csv_columns* csv = nullptr;
+    std::optional<csv_columns> csv;  // a copy: the chunk may outlive the caller's
     chunk_result result;
     slot_state state = slot_state::free;
   };

@@ -82,6 +82,8 @@ class input_pipeline {
       return;
     }
     label_ = input->label();
+    bytes_done_ = 0;
+    fields_done_ = 0;
     std::optional<line_boundary> lines;
     std::optional<csv_record_boundary> records;
     record_boundary* boundary = nullptr;
