@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, tests and benchmarks need, when any is missing.
+# Usage: scripts/install-deps.sh [more packages a step needs beyond these]
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libcsv-dev libfast-float-dev libicu-dev
   valgrind locales python3 g++-mingw-w64-x86-64
+  "$@"
 )
 
 missing=()
