@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "library_symbols.hpp"
 #include "hostsim/dynamic_library.hpp"
 #include "hostsim/host.hpp"
 #include "hostsim/module_loader.hpp"
+#include "library_symbols.hpp"
 
 namespace {
 

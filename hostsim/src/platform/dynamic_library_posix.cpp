@@ -1,6 +1,5 @@
 #include <dlfcn.h>
 
-
 #include "hostsim/dynamic_library.hpp"
 
 namespace hostsim {

@@ -89,8 +89,7 @@ class codec {
     switch (encoding_.id) {
       case encoding_id::ebcdic_1047:
       case encoding_id::ebcdic_1140: {
-        const auto& table =
-            encoding_.id == encoding_id::ebcdic_1047 ? kEbcdic1047 : kEbcdic1140;
+        const auto& table = encoding_.id == encoding_id::ebcdic_1047 ? kEbcdic1047 : kEbcdic1140;
         for (int b = 0; b < 256; ++b) {
           single_[b] = table[b];
         }
@@ -261,9 +260,9 @@ class codec {
     const auto most = static_cast<std::size_t>(encoding_.max_char_bytes);
     for (std::size_t n = 1; n <= most && n <= length; ++n) {
       wchar_t wide[2];
-      const int units = MultiByteToWideChar(page_, MB_ERR_INVALID_CHARS,
-                                            reinterpret_cast<const char*>(s),
-                                            static_cast<int>(n), wide, 2);
+      const int units =
+          MultiByteToWideChar(page_, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(s),
+                              static_cast<int>(n), wide, 2);
       if (units == 1 && (wide[0] < 0xD800 || wide[0] > 0xDFFF)) {
         return decoded{static_cast<std::uint32_t>(wide[0]), n};
       }
