@@ -1,19 +1,8 @@
 #include "byte_order_mark.hpp"
 
-#include <algorithm>
+#include "ascii_text.hpp"
 
 namespace eurox {
-namespace {
-
-bool is_utf8_name(std::string_view encoding) {
-  std::string upper(encoding);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-  return upper == "UTF-8" || upper == "UTF8";
-}
-
-}  // namespace
-
 detected_mark detect_byte_order_mark(std::string_view start) noexcept {
   using namespace std::string_view_literals;
   // Longest first: the UTF-32LE mark begins with the UTF-16LE one.
@@ -55,7 +44,7 @@ std::string_view mark_encoding(byte_order_mark mark) noexcept {
 
 mark_action mark_action_for(byte_order_mark mark, std::string_view input_encoding) noexcept {
   // Under any other input encoding the user has said what the bytes are.
-  if (mark == byte_order_mark::none || !is_utf8_name(input_encoding)) {
+  if (mark == byte_order_mark::none || !names_utf8(input_encoding)) {
     return mark_action::keep;
   }
   return mark == byte_order_mark::utf8 ? mark_action::drop : mark_action::refuse;

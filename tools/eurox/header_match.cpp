@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ascii_text.hpp"
 #include "visible_text.hpp"
 
 namespace eurox {
@@ -17,14 +18,6 @@ std::string_view cell_name(std::string_view cell) {
     cell.remove_prefix(kByteOrderMark.size());
   }
   return cell;
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // Lower case for ASCII and for the Latin-1 capitals U+00C0 to U+00DE (but the

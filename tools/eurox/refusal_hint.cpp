@@ -1,8 +1,8 @@
 #include "refusal_hint.hpp"
 
-#include <algorithm>
 #include <cstdint>
 
+#include "ascii_text.hpp"
 #include "plain_number_check.hpp"
 #include "utf8_decode.hpp"
 #include "visible_text.hpp"
@@ -10,27 +10,9 @@
 namespace eurox {
 namespace {
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-bool is_utf8_name(std::string_view encoding) {
-  return equal_ignoring_case(encoding, "UTF-8") || equal_ignoring_case(encoding, "UTF8");
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool holds_letters_eur(std::string_view field) {
   for (std::size_t i = 0; i + 3 <= field.size(); ++i) {
-    if (equal_ignoring_case(field.substr(i, 3), "EUR")) {
+    if (equal_ignoring_ascii_case(field.substr(i, 3), "EUR")) {
       return true;
     }
   }
@@ -90,7 +72,7 @@ std::string character_hint(std::string_view field) {
 std::string refusal_hint(std::string_view field, hostsim::status status,
                          const hint_context& context) {
   if (status == hostsim::status_code::invalid_source) {
-    if (is_utf8_name(context.input_encoding)) {
+    if (names_utf8(context.input_encoding)) {
       return "the input is not UTF-8; try --input-encoding WINDOWS-1252";
     }
     return "the input is not valid " + std::string(context.input_encoding) +
