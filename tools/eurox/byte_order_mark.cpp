@@ -3,6 +3,7 @@
 #include "ascii_text.hpp"
 
 namespace eurox {
+
 detected_mark detect_byte_order_mark(std::string_view start) noexcept {
   using namespace std::string_view_literals;
   // Longest first: the UTF-32LE mark begins with the UTF-16LE one.
