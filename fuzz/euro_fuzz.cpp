@@ -42,6 +42,7 @@
 #include "fuzz_input.hpp"
 #include "host/host_context.hpp"
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 
 namespace {
 
@@ -227,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         result == 0 ? hostsim::status_code::ok : hostsim::status_code::unrepresentable,
         std::string(in.take(length % 6))};
   }
-  host.script_transcode(script);
+  host.controls().script_transcode(script);
 
   // Then, with the option set: bit 0 clear, the rest is the value; set, the key
   // goes in at the next byte's offset (plus 256 with bit 1) of the rest, with
@@ -276,7 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
   }
-  if (host.misuse_count() != 0) {
+  if (host.controls().misuse_count() != 0) {
     fail("a slot the host does not fill was called");
   }
   if (!host.failures().empty()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
 
@@ -24,7 +25,7 @@ class LoadedModuleTest : public ::testing::Test {
  protected:
   explicit LoadedModuleTest(std::int32_t encoding = hostsim::encoding_id::utf_8)
       : host_(encoding), module_(hostsim::loaded_module::open(MORVANEL_MODULE_PATH, host_)) {}
-  ~LoadedModuleTest() override { EXPECT_EQ(host_.misuse_count(), 0u); }
+  ~LoadedModuleTest() override { EXPECT_EQ(host_.controls().misuse_count(), 0u); }
 
   // The routine as the host obtains it: both queries, the name matched.
   hostsim::reader_routine eurox() {
@@ -35,7 +36,7 @@ class LoadedModuleTest : public ::testing::Test {
 
   std::vector<std::string> handed_texts() const {
     std::vector<std::string> texts;
-    for (const auto& read : host_.numeric_reads()) {
+    for (const auto& read : host_.controls().numeric_reads()) {
       texts.push_back(read.text);
     }
     return texts;

@@ -22,13 +22,13 @@ class QueryTest : public LoadedModuleTest {
 };
 
 TEST_F(QueryTest, OtherKindsYieldNullAndTouchNothing) {
-  host_.set_recording(true);
+  host_.controls().set_recording(true);
   const auto allocations = host_.host_allocator().allocation_count();
   for (std::int32_t kind : {0, 3, -1}) {
     EXPECT_EQ(module_.query(kind), nullptr) << kind;
   }
   EXPECT_EQ(host_.host_allocator().allocation_count(), allocations);
-  EXPECT_TRUE(host_.call_log().empty());
+  EXPECT_TRUE(host_.controls().call_log().empty());
   EXPECT_TRUE(host_.failures().empty());
   EXPECT_TRUE(host_.registry().keys().empty());
 }
@@ -74,7 +74,7 @@ TEST_F(QueryTest, RoutineQueryPreparesTheEuroSignAndYieldsTheReader) {
 
   hostsim::reader_routine routine;
   std::memcpy(&routine, list + 8, sizeof routine);
-  hostsim::reader_call call;
+  hostsim::reader_call_builder call;
   call.set_field(
       "\x80"
       "1.234,56");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
 
@@ -80,7 +81,7 @@ TEST_F(RealModule, OtherQueryKindsYieldNull) {
   EXPECT_EQ(module.query(0), nullptr);
   EXPECT_EQ(module.query(3), nullptr);
   EXPECT_EQ(module.query(-1), nullptr);
-  EXPECT_EQ(h.misuse_count(), 0u);
+  EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 
 // The module may yield no lists yet; when it yields them, they name @EUROX.
@@ -99,14 +100,14 @@ TEST_F(RealModule, ReaderDefinitionsWhenThereAreAny) {
     EXPECT_TRUE(entry.has_value());
   }
   EXPECT_FALSE(module.find_reader("@NOSUCH").has_value());
-  EXPECT_EQ(h.misuse_count(), 0u);
+  EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 
 TEST_F(RealModule, ListsThatCannotBeAllocatedAreNoReaders) {
   h.host_allocator().fail_from(1);
   EXPECT_TRUE(module.reader_definitions().empty());
   EXPECT_FALSE(module.find_reader("@EUROX").has_value());
-  EXPECT_EQ(h.misuse_count(), 0u);
+  EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 
 TEST_F(RealModule, EuroxReadsAFieldWhenOffered) {
@@ -117,33 +118,33 @@ TEST_F(RealModule, EuroxReadsAFieldWhenOffered) {
   const std::string field =
       "\x80"
       "1.234,56";  // euro sign of WINDOWS-1252
-  reader_call call;
+  reader_call_builder call;
   call.set_field(field);
   EXPECT_EQ(call.call(entry->routine), 0u) << status_text(call.call(entry->routine));
   EXPECT_EQ(call.value(), 1234.56);
   EXPECT_EQ(call.result_info(), 8);
-  EXPECT_TRUE(h.table_used(0));
-  EXPECT_TRUE(h.table_used(39));
-  EXPECT_EQ(h.misuse_count(), 0u);
+  EXPECT_TRUE(h.controls().table_used(0));
+  EXPECT_TRUE(h.controls().table_used(39));
+  EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 
 TEST_F(RealModule, AfterAttachEveryServiceCallReachesTheSecondHost) {
   host second;
   EXPECT_NE(module.attach(second), nullptr);
-  h.set_recording(true);
-  second.set_recording(true);
+  h.controls().set_recording(true);
+  second.controls().set_recording(true);
   const auto entry = module.find_reader("@EUROX");
   if (entry) {
-    reader_call call;
+    reader_call_builder call;
     call.set_field("12,5");
     EXPECT_EQ(call.call(entry->routine), 0u);
     EXPECT_EQ(call.value(), 12.5);
-    EXPECT_FALSE(second.numeric_reads().empty());
+    EXPECT_FALSE(second.controls().numeric_reads().empty());
   }
-  EXPECT_TRUE(h.call_log().empty());
-  EXPECT_FALSE(h.table_used(0));
-  EXPECT_FALSE(h.table_used(39));
-  EXPECT_EQ(second.misuse_count(), 0u);
+  EXPECT_TRUE(h.controls().call_log().empty());
+  EXPECT_FALSE(h.controls().table_used(0));
+  EXPECT_FALSE(h.controls().table_used(39));
+  EXPECT_EQ(second.controls().misuse_count(), 0u);
 }
 
 TEST_F(RealModule, VersionRecord) {

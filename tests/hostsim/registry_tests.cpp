@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 
 namespace hostsim {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(RegistryServices, ItemCreatedByAnotherModuleIsFound) {
 }
 
 TEST_F(RegistryServices, RecordedCallsCarryKeyBytesLengthsAndIds) {
-  h.set_recording(true);
+  h.controls().set_recording(true);
   std::uint32_t id = 0;
   void* directory = nullptr;
   s.registry_lookup(handle, 0, kKey, kKeyLength, &id, &directory);
@@ -145,7 +146,7 @@ TEST_F(RegistryServices, RecordedCallsCarryKeyBytesLengthsAndIds) {
   s.registry_set(handle, id, &id);
   s.registry_lookup(handle, 0, kKey, kKeyLength, &id, &directory);
 
-  const auto log = h.call_log();
+  const auto log = h.controls().call_log();
   ASSERT_EQ(log.size(), 5u);
   EXPECT_EQ(log[0].name, "registry_lookup");
   EXPECT_EQ(log[0].text, kKey);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/reader_call.hpp"
 
 namespace hostsim {
@@ -33,7 +34,7 @@ TEST(ServiceTable, EachServiceStandsAtItsSlot) {
   EXPECT_EQ(h.service_entry(39, 41), address_of(s.get_option));
   EXPECT_EQ(h.service_entry(39, 164), address_of(s.registry_bind_name));
   EXPECT_EQ(h.service_entry(39, 166), address_of(s.registry_lookup));
-  EXPECT_EQ(h.misuse_count(), 0u);
+  EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 
 TEST(ServiceTable, EveryOtherSlotHoldsSomething) {
@@ -53,7 +54,7 @@ struct MisuseCase {
 
 TEST(ServiceTable, SlotsNotOfferedAreRecordedAsMisuse) {
   host h;
-  h.set_recording(true);
+  h.controls().set_recording(true);
   const std::vector<MisuseCase> cases = {
       {0, 7, {0, 7}},      {0, 306, {0, 306}}, {0, 383, {0, 383}},   {0, 384, {0, -1}},
       {0, 511, {0, -1}},   {39, 0, {39, 0}},   {39, 165, {39, 165}}, {39, 191, {39, 191}},
@@ -62,27 +63,27 @@ TEST(ServiceTable, SlotsNotOfferedAreRecordedAsMisuse) {
   for (const MisuseCase& c : cases) {
     EXPECT_EQ(call_not_offered(h, c.table, c.slot), status_code::service_not_offered);
   }
-  EXPECT_EQ(h.misuse_count(), cases.size());
-  const auto misuses = h.misuses();
+  EXPECT_EQ(h.controls().misuse_count(), cases.size());
+  const auto misuses = h.controls().misuses();
   ASSERT_EQ(misuses.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(misuses[i].table, cases[i].expected.table) << i;
     EXPECT_EQ(misuses[i].slot, cases[i].expected.slot) << i;
   }
-  const auto log = h.call_log();
+  const auto log = h.controls().call_log();
   ASSERT_EQ(log.size(), cases.size());
   EXPECT_EQ(log[0].name, "not offered");
   EXPECT_EQ(log[0].slot, 7);
-  h.clear_misuses();
-  EXPECT_EQ(h.misuse_count(), 0u);
+  h.controls().clear_misuses();
+  EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 
 TEST(ServiceTable, MisuseIsCountedByTheHostWhoseTableWasCalled) {
   host first;
   host second;
   call_not_offered(second, 0, 1);
-  EXPECT_EQ(first.misuse_count(), 0u);
-  EXPECT_EQ(second.misuse_count(), 1u);
+  EXPECT_EQ(first.controls().misuse_count(), 0u);
+  EXPECT_EQ(second.controls().misuse_count(), 1u);
 }
 
 TEST(ServiceTable, EachHostHasItsOwnRoutines) {
@@ -111,7 +112,7 @@ TEST(HostSlots, AFixedPoolIsTakenAndGivenBack) {
   const auto gone_routine = hosts.back()->services().standard_numeric_read;
   hosts.pop_back();
 
-  reader_call call;
+  reader_call_builder call;
   call.set_field("5").set_value_bits(1);
   EXPECT_EQ(call.call(gone_routine), status_code::host_gone);
   EXPECT_EQ(call.value_bits(), 1u);
@@ -122,14 +123,14 @@ TEST(HostSlots, AFixedPoolIsTakenAndGivenBack) {
 
 TEST(UseMarks, StartClearAndClearOnRequest) {
   host h;
-  for (std::uint8_t mark : h.use_marks()) {
+  for (std::uint8_t mark : h.controls().use_marks()) {
     EXPECT_EQ(mark, 0);
   }
-  EXPECT_FALSE(h.table_used(0));
-  EXPECT_FALSE(h.table_used(-1));
-  EXPECT_FALSE(h.table_used(kServiceTableCount));
-  h.clear_use_marks();
-  EXPECT_FALSE(h.table_used(39));
+  EXPECT_FALSE(h.controls().table_used(0));
+  EXPECT_FALSE(h.controls().table_used(-1));
+  EXPECT_FALSE(h.controls().table_used(kServiceTableCount));
+  h.controls().clear_use_marks();
+  EXPECT_FALSE(h.controls().table_used(39));
 }
 
 }  // namespace
