@@ -2,8 +2,11 @@
 // misuse, and each host reached only through its own routines.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "hostsim/host.hpp"
@@ -119,6 +122,50 @@ TEST(HostSlots, AFixedPoolIsTakenAndGivenBack) {
 
   host again;
   EXPECT_EQ(call.call(again.services().standard_numeric_read), 0u);
+}
+
+TEST(HostSlots, EveryRoutineOfAHostGoneSaysSo) {
+  service_routines s{};
+  {
+    host gone;
+    s = gone.services();
+  }
+  std::uint32_t id = 7;
+  void* directory = nullptr;
+  char text[] = "ab";
+  std::int32_t capacity = 4;
+  EXPECT_EQ(s.registry_new_id(nullptr, &id, 0, 0), status_code::host_gone);
+  EXPECT_EQ(s.registry_set(nullptr, id, nullptr), status_code::host_gone);
+  EXPECT_EQ(s.standard_numeric_read(nullptr), status_code::host_gone);
+  EXPECT_EQ(s.upcase_in_place(text, 2), status_code::host_gone);
+  EXPECT_EQ(s.transcode(text, 2, 1, text, &capacity, 1, 0), status_code::host_gone);
+  EXPECT_EQ(s.registry_bind_name(nullptr, 1, text, 2, id), status_code::host_gone);
+  EXPECT_EQ(s.registry_lookup(nullptr, 0, text, 2, &id, &directory), status_code::host_gone);
+  status option_status = 0;
+  EXPECT_EQ(s.get_option("DEBUG", &option_status), nullptr);
+  EXPECT_EQ(option_status, status_code::host_gone);
+  s.report_failure(1, 2);  // returns and touches nothing
+  EXPECT_STREQ(text, "ab");
+  EXPECT_EQ(id, 7u);
+}
+
+// docs/host-services.md holds the table the rows of HOSTSIM_SERVICES make.
+TEST(ServiceTable, DocumentationListsEveryRow) {
+  std::string table =
+      "| Table | Slot | Service | Arguments | A recording holds |\n"
+      "|---|---|---|---|---|\n";
+  for (const service_row& row : kServices) {
+    table += "| " + std::to_string(row.table) + " | " + std::to_string(row.slot) + " | `" +
+             std::string(row.name) + "` | " + std::string(row.arguments) + " | " +
+             std::string(row.recorded) + " |\n";
+  }
+  std::ifstream file(MORVANEL_SOURCE_DIR "/docs/host-services.md");
+  ASSERT_TRUE(file) << "docs/host-services.md";
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find(table), std::string::npos)
+      << "docs/host-services.md should hold the table:\n"
+      << table;
 }
 
 TEST(UseMarks, StartClearAndClearOnRequest) {
