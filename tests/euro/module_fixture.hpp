@@ -21,6 +21,17 @@ inline std::uint64_t bits_of(double value) {
   return std::bit_cast<std::uint64_t>(value);
 }
 
+// The reader takes "€1.234,56" in WINDOWS-1252 (euro sign 0x80) as 1234.56.
+inline void expect_reads_a_euro_field(hostsim::reader_routine routine) {
+  ASSERT_NE(routine, nullptr);
+  hostsim::reader_call_builder call;
+  call.set_field(
+      "\x80"
+      "1.234,56");
+  EXPECT_EQ(call.call(routine), 0u);
+  EXPECT_EQ(call.value(), 1234.56);
+}
+
 class LoadedModuleTest : public ::testing::Test {
  protected:
   explicit LoadedModuleTest(std::int32_t encoding = hostsim::encoding_id::utf_8)

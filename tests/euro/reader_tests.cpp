@@ -307,13 +307,7 @@ TEST_F(NoEuroStateTest, WhenTheKeyIsNotBound) {
 }
 
 TEST_F(NoEuroStateTest, TheResolvedEuroByteIsTakenOff) {
-  hostsim::reader_routine read = eurox();
-  hostsim::reader_call_builder call;
-  call.set_field(
-      "\x80"
-      "1.234,56");
-  EXPECT_EQ(call.call(read), 0u);
-  EXPECT_EQ(call.value(), 1234.56);
+  morvanel_test::expect_reads_a_euro_field(eurox());
 }
 
 }  // namespace
