@@ -39,6 +39,7 @@
 
 #include "euro/euro_state.hpp"
 #include "fuzz_encodings.hpp"
+#include "fuzz_fixture.hpp"
 #include "fuzz_input.hpp"
 #include "host/host_context.hpp"
 #include "hostsim/host.hpp"
@@ -107,11 +108,6 @@ struct fixture {
     }
   }
 };
-
-fixture& the_fixture() {
-  static fixture* f = new fixture();
-  return *f;
-}
 
 // --- what the input sets up ---------------------------------------------------
 
@@ -204,10 +200,7 @@ unsigned char reference_euro_char(unsigned char converted,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  the_fixture();
-  return 0;
-}
+FUZZ_SUPPORT_FIXTURE(fixture, "euro_fuzz")
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fixture& f = the_fixture();

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "fuzz_encodings.hpp"
+#include "fuzz_fixture.hpp"
 #include "fuzz_input.hpp"
 #include "hostsim/host.hpp"
 #include "hostsim/host_controls.hpp"
@@ -134,18 +135,6 @@ struct fixture {
     lists.clear_requests();
   }
 };
-
-fixture& the_fixture() {
-  static fixture* f = [] {
-    try {
-      return new fixture();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "reader_fuzz: %s\n", error.what());
-      __builtin_trap();
-    }
-  }();
-  return *f;
-}
 
 // --- the call ------------------------------------------------------------------
 
@@ -497,10 +486,7 @@ void check_numeric_reads(const report& r, const std::vector<hostsim::numeric_rea
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  the_fixture();
-  return 0;
-}
+FUZZ_SUPPORT_FIXTURE(fixture, "reader_fuzz")
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fixture& f = the_fixture();
