@@ -106,7 +106,7 @@ TEST(ServiceTable, EachHostHasItsOwnRoutines) {
   EXPECT_STREQ(first.services().get_option("DEBUG", &option_status), "first");
 }
 
-TEST(HostSlots, AFixedPoolIsTakenAndGivenBack) {
+TEST(HostPool, AFixedPoolIsTakenAndGivenBack) {
   std::vector<std::unique_ptr<host>> hosts;
   for (int i = 0; i < kMaxHosts; ++i) {
     hosts.push_back(std::make_unique<host>());
@@ -124,7 +124,7 @@ TEST(HostSlots, AFixedPoolIsTakenAndGivenBack) {
   EXPECT_EQ(call.call(again.services().standard_numeric_read), 0u);
 }
 
-TEST(HostSlots, EveryRoutineOfAHostGoneSaysSo) {
+TEST(HostPool, EveryRoutineOfAHostGoneSaysSo) {
   service_routines s{};
   {
     host gone;
