@@ -18,6 +18,17 @@
 namespace hostsim {
 namespace {
 
+// The first multiple of 64 above the highest slot the host fills in `table`.
+constexpr int identified_slots(int table) noexcept {
+  int highest = 0;
+  for (const service_row& row : kServices) {
+    if (row.table == table && row.slot > highest) {
+      highest = row.slot;
+    }
+  }
+  return (highest / 64 + 1) * 64;
+}
+
 struct code_range {
   int first;       // code of slot 0
   int identified;  // slots told apart; the code first + identified stands for the rest

@@ -126,26 +126,22 @@ constexpr int offered_index(int table) noexcept {
   return -1;
 }
 
+// Every row stands in an offered table, inside it, and in a place of its own.
 constexpr bool rows_fit_the_tables() noexcept {
-  for (const service_row& row : kServices) {
+  for (std::size_t i = 0; i < kServices.size(); ++i) {
+    const service_row& row = kServices[i];
     if (offered_index(row.table) < 0 || row.slot < 0 || row.slot >= kServiceTableSlots) {
       return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kServices[j].table == row.table && kServices[j].slot == row.slot) {
+        return false;
+      }
     }
   }
   return true;
 }
-static_assert(rows_fit_the_tables(), "every service stands in an offered table");
-
-// The number of slots after which a table's misuse is no longer told by slot:
-// the first multiple of 64 above the highest slot the host fills in it.
-constexpr int identified_slots(int table) noexcept {
-  int highest = -1;
-  for (const service_row& row : kServices) {
-    if (row.table == table && row.slot > highest) {
-      highest = row.slot;
-    }
-  }
-  return (highest / 64 + 1) * 64;
-}
+static_assert(rows_fit_the_tables(),
+              "a service row outside the offered tables, or two in one place");
 
 }  // namespace hostsim
