@@ -271,8 +271,8 @@ def run_jobs(eurox, path, args):
 
 CALLGRIND_SCOPES = [
     ("eurox_read", "morvanel::eurox_read*"),
-    ("registry_lookup", "hostsim::*slot_entries*registry_lookup*"),
-    ("standard_numeric_read", "hostsim::*slot_entries*standard_numeric_read*"),
+    ("registry_lookup", "hostsim::*entry<*registry_lookup>::call*"),
+    ("standard_numeric_read", "hostsim::*entry<*standard_numeric_read>::call*"),
     ("from_chars", "std::from_chars*"),
 ]
 

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libcsv-dev libfast-float-dev libicu-dev
   valgrind locales python3 g++-mingw-w64-x86-64
+  dpkg-dev
   "$@"
 )
 

@@ -14,6 +14,7 @@
 
 #include "hostsim/dynamic_library.hpp"
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/module_loader.hpp"
 #include "library_symbols.hpp"
 
@@ -22,7 +23,7 @@ namespace {
 class ImageTest : public ::testing::Test {
  protected:
   ImageTest() : module_(hostsim::loaded_module::open(MORVANEL_MODULE_PATH, host_)) {}
-  ~ImageTest() override { EXPECT_EQ(host_.misuse_count(), 0u); }
+  ~ImageTest() override { EXPECT_EQ(host_.controls().misuse_count(), 0u); }
 
   const hostsim::version_field& field(int i) const { return version_.fields[i]; }
   std::string text(int i) const { return field(i).text.value_or("<null>"); }
@@ -257,13 +258,13 @@ TEST_F(ImageTest, MarkerFieldsCarryABlankValueArea) {
 }
 
 TEST_F(ImageTest, UseMarksAreWrittenAtEveryCall) {
-  host_.clear_use_marks();
+  host_.controls().clear_use_marks();
   ASSERT_NE(module_.query(2), nullptr);
-  EXPECT_TRUE(host_.table_used(0));
-  EXPECT_TRUE(host_.table_used(39));
-  host_.clear_use_marks();
+  EXPECT_TRUE(host_.controls().table_used(0));
+  EXPECT_TRUE(host_.controls().table_used(39));
+  host_.controls().clear_use_marks();
   ASSERT_NE(module_.query(2), nullptr);
-  const auto marks = host_.use_marks();
+  const auto marks = host_.controls().use_marks();
   for (std::size_t table = 0; table < marks.size(); ++table) {
     EXPECT_EQ(marks[table], table == 0 || table == 39 ? 1 : 0) << "table " << table;
   }
@@ -271,15 +272,15 @@ TEST_F(ImageTest, UseMarksAreWrittenAtEveryCall) {
 
 TEST_F(ImageTest, ASecondMcnMainRedirectsEveryLaterServiceCall) {
   hostsim::host second;
-  second.set_recording(true);
-  host_.set_recording(true);
+  second.controls().set_recording(true);
+  host_.controls().set_recording(true);
   module_.attach(second);
   ASSERT_NE(module_.query(2), nullptr);
-  EXPECT_TRUE(host_.call_log().empty());
-  EXPECT_FALSE(second.call_log().empty());
+  EXPECT_TRUE(host_.controls().call_log().empty());
+  EXPECT_FALSE(second.controls().call_log().empty());
   EXPECT_FALSE(second.registry().keys().empty());
   EXPECT_TRUE(host_.registry().keys().empty());
-  EXPECT_EQ(second.misuse_count(), 0u);
+  EXPECT_EQ(second.controls().misuse_count(), 0u);
   module_.attach(host_);
 }
 
