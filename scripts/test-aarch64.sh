@@ -19,10 +19,11 @@ if [[ ! -d "$gconv" ]]; then
   [[ $(id -u) -ne 0 ]] && sudo="sudo"
   if ! dpkg --print-foreign-architectures | grep -qx arm64; then
     $sudo dpkg --add-architecture arm64
-    $sudo apt-get update -qq
   fi
   download="$(mktemp -d)"
-  (cd "$download" && apt-get download -qq -o APT::Sandbox::User=root libc6:arm64)
+  fetch() { (cd "$download" && apt-get download -qq -o APT::Sandbox::User=root libc6:arm64); }
+  # Without fresh arm64 package lists the download fails; they are fetched then.
+  fetch 2>/dev/null || { $sudo apt-get update -qq && fetch; }
   mkdir -p "$gconv_root"
   dpkg-deb -x "$download"/libc6_*_arm64.deb "$gconv_root"
   rm -rf "$download"
