@@ -42,6 +42,7 @@ PARSERS = [
     ("icu_default", "(4b) ICU NumberFormat de_DE, default", "ICU default"),
     ("num_get_de_DE", "(4c) std::num_get, de_DE locale", "num_get de_DE"),
     ("strtod_l_de_DE", "(4d) strtod_l, newlocale de_DE", "strtod_l de_DE"),
+    ("hand_cleanup_from_chars", "(4e) hand clean-up + from_chars", "hand clean-up"),
 ]
 
 GERMAN_LOCALE_NAMES = ["de_DE.UTF-8", "de_DE.utf8", "de_DE@euro", "de_DE.ISO-8859-15",
@@ -479,6 +480,11 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
         "of a de_DE `std::locale` called directly on the bytes (no stream per field), and "
         "`strtod_l` with `newlocale(LC_NUMERIC_MASK, \"de_DE...\")`. "
         + (locale_note or ""))
+    add("- (4e) is the loop a user would write by hand on the same European fields: skip the "
+        "blanks and one leading euro byte (0x80), take a '-' or '(' as the sign, copy the rest "
+        "without '.' and blanks with ',' turned into '.', and call `std::from_chars`. It is "
+        "looser than (1) (it takes \"1.23,4\") and leaves a closing ')' or a '%' unread, which "
+        "counts as not accepted.")
     add("")
     lookup = r.get("registry_lookup", {})
     if "ns_per_field" in lookup and "ns_per_field" in r.get("eurox_read", {}) and \
@@ -555,6 +561,21 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
                       f"max RSS {s['max_rss_kib'] / 1024:.1f} MiB for {small:,} lines, "
                       f"{t['max_rss_kib'] / 1024:.1f} MiB for {large:,} lines ({grow:.2f} ×)",
                       grow <= 1.1, "grows with the file"))
+    # The hot path against the hand-written clean-up, and its own instructions.
+    r1e = ratio(r, "eurox_read", "hand_cleanup_from_chars")
+    if r1e is not None:
+        goals.append(("exact and still fast: (1) ≤ (4e) hand clean-up + from_chars",
+                      f"{r1e:.2f} × (4e) ((4e) accepts "
+                      f"{r['hand_cleanup_from_chars']['accepted']:.3f})", r1e <= 1.0,
+                      f"{(r1e - 1) * 100:.0f} % over"))
+    if "error" not in callgrind:
+        pf = callgrind["per_field"]
+        own_i = pf["eurox_read"] - pf["registry_lookup"] - pf["standard_numeric_read"]
+        goals.append(("the module's own instructions per field (callgrind) ≤ 130",
+                      f"{own_i:.0f}", own_i <= 130, f"{(own_i / 130 - 1) * 100:.0f} % over"))
+    if r13 is not None:
+        goals.append(("(1) ≤ 1.9 × (3)", f"{r13:.2f} ×", r13 <= 1.9,
+                      f"{(r13 / 1.9 - 1) * 100:.0f} % over"))
     for goal, measured, ok, gap in goals:
         add(f"| {goal} | {measured} | {verdict(ok)}{'' if ok or not gap else ' (' + gap + ')'} |")
     add("")
