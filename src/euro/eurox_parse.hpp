@@ -62,7 +62,7 @@ inline void negate_result(void* result) noexcept {
   }
   // The swapped commas are the field's thousands separators; blanks, '$', '%'
   // and ')' go with them.
-  alignas(16) unsigned char work[kCleaningBufferSize];
+  unsigned char work[kMostCleanedBytes];
   const cleaned_field cleaned = clean_field(work, call->input, n);
   n = cleaned.length;
   if (n == 0) {
@@ -71,9 +71,8 @@ inline void negate_result(void* result) noexcept {
 
   unsigned char* text = work;
   const bool negative = text[0] == '(' || text[0] == '-';
-  // A '(' anywhere but in front, as a sign. The text's first byte is the
-  // field's byte `first`.
-  if ((cleaned.left_parentheses & ~(std::uint32_t{1} << cleaned.first)) != 0) {
+  // A '(' anywhere but in front, as a sign.
+  if (cleaned.parenthesis_after_first) {
     return kMisplacedParenthesis;
   }
   text += negative;
