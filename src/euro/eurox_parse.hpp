@@ -61,7 +61,8 @@ inline void negate_result(void* result) noexcept {
     return 0;
   }
   // The swapped commas are the field's thousands separators; blanks, '$', '%'
-  // and ')' go with them.
+  // and ')' go with them, so the text left begins at the work area's first
+  // byte and holds no blank.
   unsigned char work[kMostCleanedBytes];
   const cleaned_field cleaned = clean_field(work, call->input, n);
   n = cleaned.length;
