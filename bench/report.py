@@ -710,7 +710,7 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
     add("")
     add("## What was tuned for these numbers")
     add("")
-    add("- The reader (`src/euro/eurox_parse.cpp`) copies the field into its work area, swaps "
+    add("- The reader (`src/euro/field_cleaning.hpp`) copies the field into its work area, swaps "
         "'.' and ',' and drops the bytes of \",$%) \" in one pass driven by a 256-entry table, "
         "without a branch on the text, and counts the '(' on the way; it no longer left-justifies "
         "a text that holds no blank. `squeeze_chars` tests each byte against a 256-bit set "
@@ -718,6 +718,21 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
         "lookup's status and id out of one packed register. Behaviour is unchanged: the unit "
         "tests of `tests/text` and `tests/euro` pass, and 3 million random fields gave the same "
         "status, value, `result_info` and texts handed to the host as the reader before.")
+    # The hot path against the hand-written clean-up (4e).
+    add("- Against (4e): `eurox_parse` and `find_euro_state` are inline in `eurox_read`, which "
+        "tests the first byte for a blank before it calls `span_not_char`; the cleaning pass "
+        "keeps its count of kept bytes and of '(' in one sum. Tried and dropped because (1) "
+        "took longer on this corpus although it ran fewer instructions: SSE2 masks of the bytes "
+        "to drop with the stretches between them copied through memory (stores that loads "
+        "could not take their bytes from), the same packing in the register (a branch on the "
+        "field's length to load it and one per byte dropped), and a euro-sign test without a "
+        "branch (it made the cleaning wait for the registry lookup that the branch lets the "
+        "processor run ahead of). Behaviour is unchanged: `bench/differential_reader` read "
+        "10 million random fields (European numbers, near misses, random bytes; four "
+        "encodings, the \"DEBUG\" override, no owner record, refused and scripted reads, "
+        "limits, odd widths and lengths, misaligned records) through a build from before and "
+        "this one with the same status, value, host record, service calls, numeric-read "
+        "records and texts, use marks and failure reports.")
     add("- The simulated host answers an unrecorded `registry_lookup` in the service entry "
         "itself, as it does `standard_numeric_read`; the recorded path shares the same checks "
         "and key search. Its registry keeps the bound keys in a short flat list searched in "
