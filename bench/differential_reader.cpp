@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
+#include "hostsim/instrumentation.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
 
@@ -69,7 +71,7 @@ struct side {
   explicit side(const std::string& path)
       : host(hostsim::encoding_id::windows_1252), module(hostsim::loaded_module::open(path, host)) {
     requery();
-    host.set_recording(true);
+    host.controls().set_recording(true);
   }
 
   // As the host asks for its readers again after a change of encoding or option.
@@ -134,10 +136,10 @@ void apply(side& one, const host_settings& s) {
   one.host.set_no_owner_record(false);
   one.requery();
   one.host.set_no_owner_record(s.no_owner);
-  one.host.clear_numeric_read_script();
+  one.host.controls().clear_numeric_read_script();
   if (s.filter) {
     // Refuses by the text alone, so both builds meet the same refusals.
-    one.host.set_numeric_read_filter([](std::string_view text) -> hostsim::status {
+    one.host.controls().set_numeric_read_filter([](std::string_view text) -> hostsim::status {
       std::uint32_t hash = 2166136261u;
       for (char c : text) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
@@ -145,8 +147,8 @@ void apply(side& one, const host_settings& s) {
       return hash % 3 == 0 || text.find('-') != std::string_view::npos ? kScriptedRefusal : 0;
     });
   }
-  one.host.script_numeric_value(s.value_bits);
-  one.host.clear_call_log();
+  one.host.controls().script_numeric_value(s.value_bits);
+  one.host.controls().clear_call_log();
 }
 
 // A European number, a near miss or random bytes.
@@ -256,13 +258,13 @@ struct observed {
 };
 
 observed call_once(side& one, const std::string& field, const call_shape& c) {
-  one.host.clear_call_log();
-  one.host.clear_use_marks();
+  one.host.controls().clear_call_log();
+  one.host.controls().clear_use_marks();
   one.host.clear_failures();
   if (c.refusals > 0) {
-    one.host.refuse_numeric_reads(c.refusals, kScriptedRefusal);
+    one.host.controls().refuse_numeric_reads(c.refusals, kScriptedRefusal);
   }
-  const std::uint64_t misuses_before = one.host.misuse_count();
+  const std::uint64_t misuses_before = one.host.controls().misuse_count();
 
   observed seen;
   alignas(8) std::uint64_t value = c.value_before;
@@ -286,10 +288,10 @@ observed call_once(side& one, const std::string& field, const call_shape& c) {
   seen.status = one.read(at);
   std::memcpy(seen.record.data(), at - kSlack, seen.record.size());
   seen.value = value;
-  seen.calls = one.host.call_log();
-  seen.reads = one.host.numeric_reads();
-  seen.marks = one.host.use_marks();
-  seen.misuses = one.host.misuse_count() - misuses_before;
+  seen.calls = one.host.controls().call_log();
+  seen.reads = one.host.controls().numeric_reads();
+  seen.marks = one.host.controls().use_marks();
+  seen.misuses = one.host.controls().misuse_count() - misuses_before;
   seen.failures = one.host.failures().size();
   return seen;
 }
