@@ -34,15 +34,15 @@ module_under_test::module_under_test()
 
 void module_under_test::record_pass() {
   const corpus& fields = bench_corpus();
-  hostsim::reader_call call;
-  host_.set_recording(true);
+  hostsim::reader_call_builder call;
+  host_.controls().set_recording(true);
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    host_.clear_call_log();
+    host_.controls().clear_call_log();
     call.set_field(fields.european_field(i));
     call.call(reader_);
 
     calls_per_field calls;
-    for (const hostsim::service_call& logged : host_.call_log()) {
+    for (const hostsim::service_call& logged : host_.controls().call_log()) {
       ++calls.all_services;
       if (logged.name == "registry_lookup") {
         ++calls.registry_lookups;
@@ -54,7 +54,7 @@ void module_under_test::record_pass() {
     most_calls_.numeric_reads = std::max(most_calls_.numeric_reads, calls.numeric_reads);
     most_calls_.all_services = std::max(most_calls_.all_services, calls.all_services);
 
-    for (const hostsim::numeric_read_record& read : host_.numeric_reads()) {
+    for (const hostsim::numeric_read_record& read : host_.controls().numeric_reads()) {
       const hostsim::reader_call_record record = hostsim::decode_reader_call(read.call);
       reads_.push_back({static_cast<std::uint32_t>(i),
                         static_cast<std::uint32_t>(cleaned_texts_.size()), record.width,
@@ -62,13 +62,13 @@ void module_under_test::record_pass() {
       cleaned_texts_ += read.text;
     }
   }
-  host_.set_recording(false);
-  host_.clear_call_log();
+  host_.controls().set_recording(false);
+  host_.controls().clear_call_log();
 }
 
 void module_under_test::count_allocations() {
   const corpus& fields = bench_corpus();
-  hostsim::reader_call call;
+  hostsim::reader_call_builder call;
   const std::uint64_t before = allocations_so_far();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     call.set_field(fields.european_field(i));

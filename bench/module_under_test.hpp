@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
 #include "module_path.hpp"

@@ -1,9 +1,11 @@
 // plain_lines: the yardstick for the tool's throughput. Reads plain numbers
 // line by line (a file, or standard input), converts each with std::from_chars
-// and prints it with std::to_chars, one per line; "." for a line it cannot read.
+// and prints it with std::to_chars, one per line, in the tool's form (shortest
+// digits, positional while 1e-7 <= |value| < 1e21); "." for a line it cannot read.
 //
 //   plain_lines [FILE]
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -24,13 +26,18 @@ int main(int argc, char** argv) {
   std::string line;
   std::string out;
   constexpr std::size_t kFlushAt = 1 << 16;
-  char number[32];
+  char number[48];  // 22 integer digits, or 7 zeros and 17 digits
   while (std::getline(in, line)) {
     double value = 0;
     const char* last = line.data() + line.size();
     auto [end, error] = std::from_chars(line.data(), last, value);
     if (error == std::errc() && end == last) {
-      out.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+      const double magnitude = std::fabs(value);
+      const bool positional = magnitude == 0 || (magnitude >= 1e-7 && magnitude < 1e21);
+      out.append(number, std::to_chars(
+                             number, number + sizeof number, value,
+                             positional ? std::chars_format::fixed : std::chars_format::scientific)
+                             .ptr);
     } else {
       out += '.';
     }

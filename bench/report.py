@@ -46,6 +46,7 @@ PARSERS = [
     ("icu_default", "(4b) ICU NumberFormat de_DE, default", "ICU default"),
     ("num_get_de_DE", "(4c) std::num_get, de_DE locale", "num_get de_DE"),
     ("strtod_l_de_DE", "(4d) strtod_l, newlocale de_DE", "strtod_l de_DE"),
+    ("hand_cleanup_from_chars", "(4e) hand clean-up + from_chars", "hand clean-up"),
 ]
 
 GERMAN_LOCALE_NAMES = ["de_DE.UTF-8", "de_DE.utf8", "de_DE@euro", "de_DE.ISO-8859-15",
@@ -263,8 +264,8 @@ def tool_has_jobs(eurox):
 
 CALLGRIND_SCOPES = [
     ("eurox_read", "morvanel::eurox_read*"),
-    ("registry_lookup", "hostsim::*slot_entries*registry_lookup*"),
-    ("standard_numeric_read", "hostsim::*slot_entries*standard_numeric_read*"),
+    ("registry_lookup", "hostsim::*entry<*registry_lookup>::call*"),
+    ("standard_numeric_read", "hostsim::*entry<*standard_numeric_read>::call*"),
     ("from_chars", "std::from_chars*"),
 ]
 
@@ -792,6 +793,11 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
         "of a de_DE `std::locale` called directly on the bytes (no stream per field), and "
         "`strtod_l` with `newlocale(LC_NUMERIC_MASK, \"de_DE...\")`. "
         + (locale_note or ""))
+    add("- (4e) is the loop a user would write by hand on the same European fields: skip the "
+        "blanks and one leading euro byte (0x80), take a '-' or '(' as the sign, copy the rest "
+        "without '.' and blanks with ',' turned into '.', and call `std::from_chars`. It is "
+        "looser than (1) (it takes \"1.23,4\") and leaves a closing ')' or a '%' unread, which "
+        "counts as not accepted.")
     add("")
     lookup = r.get("registry_lookup", {})
     if "ns_per_field" in lookup and "ns_per_field" in r.get("eurox_read", {}) and \
@@ -868,6 +874,21 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
                       f"max RSS {s['max_rss_kib'] / 1024:.1f} MiB for {small:,} lines, "
                       f"{t['max_rss_kib'] / 1024:.1f} MiB for {large:,} lines ({grow:.2f} ×)",
                       grow <= 1.1, "grows with the file"))
+    # The hot path against the hand-written clean-up, and its own instructions.
+    r1e = ratio(r, "eurox_read", "hand_cleanup_from_chars")
+    if r1e is not None:
+        goals.append(("exact and still fast: (1) ≤ (4e) hand clean-up + from_chars",
+                      f"{r1e:.2f} × (4e) ((4e) accepts "
+                      f"{r['hand_cleanup_from_chars']['accepted']:.3f})", r1e <= 1.0,
+                      f"{(r1e - 1) * 100:.0f} % over"))
+    if "error" not in callgrind:
+        pf = callgrind["per_field"]
+        own_i = pf["eurox_read"] - pf["registry_lookup"] - pf["standard_numeric_read"]
+        goals.append(("the module's own instructions per field (callgrind) ≤ 130",
+                      f"{own_i:.0f}", own_i <= 130, f"{(own_i / 130 - 1) * 100:.0f} % over"))
+    if r13 is not None:
+        goals.append(("(1) ≤ 1.9 × (3)", f"{r13:.2f} ×", r13 <= 1.9,
+                      f"{(r13 / 1.9 - 1) * 100:.0f} % over"))
     goals += cores_goals(tool, csv)
     for goal, measured, ok, gap in goals:
         add(f"| {goal} | {measured} | {verdict(ok)}{'' if ok or not gap else ' (' + gap + ')'} |")
@@ -982,7 +1003,7 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
     add("")
     add("## What was tuned for these numbers")
     add("")
-    add("- The reader (`src/euro/eurox_parse.cpp`) copies the field into its work area, swaps "
+    add("- The reader (`src/euro/field_cleaning.hpp`) copies the field into its work area, swaps "
         "'.' and ',' and drops the bytes of \",$%) \" in one pass driven by a 256-entry table, "
         "without a branch on the text, and counts the '(' on the way; it no longer left-justifies "
         "a text that holds no blank. `squeeze_chars` tests each byte against a 256-bit set "
@@ -990,6 +1011,22 @@ def write_markdown(path, parsers, context, bench_command, tool, callgrind, local
         "lookup's status and id out of one packed register. Behaviour is unchanged: the unit "
         "tests of `tests/text` and `tests/euro` pass, and 3 million random fields gave the same "
         "status, value, `result_info` and texts handed to the host as the reader before.")
+    # The hot path against the hand-written clean-up (4e).
+    add("- Against (4e): `eurox_parse` and `find_euro_state` are inline in `eurox_read`, which "
+        "tests the first byte for a blank before it calls `span_not_char`; the cleaning pass "
+        "keeps its count of kept bytes and of '(' in one sum. Tried and dropped because (1) "
+        "took longer on this corpus although it ran fewer instructions: SSE2 masks of the bytes "
+        "to drop with the stretches between them copied through memory (stores that loads "
+        "could not take their bytes from), the same packing in the register (a branch on the "
+        "field's length to load it and one per byte dropped), and a euro-sign test without a "
+        "branch (it made the cleaning wait for the registry lookup that the branch lets the "
+        "processor run ahead of), and the byte loop unrolled by two or run 16 times with "
+        "clamped reads. Behaviour is unchanged: `bench/differential_reader` read "
+        "10 million random fields (European numbers, near misses, random bytes; four "
+        "encodings, the \"DEBUG\" override, no owner record, refused and scripted reads, "
+        "limits, odd widths and lengths, misaligned records) through a build from before and "
+        "this one with the same status, value, host record, service calls, numeric-read "
+        "records and texts, use marks and failure reports.")
     add("- The simulated host answers an unrecorded `registry_lookup` in the service entry "
         "itself, as it does `standard_numeric_read`; the recorded path shares the same checks "
         "and key search. Its registry keeps the bound keys in a short flat list searched in "

@@ -39,9 +39,11 @@
 
 #include "euro/euro_state.hpp"
 #include "fuzz_encodings.hpp"
+#include "fuzz_fixture.hpp"
 #include "fuzz_input.hpp"
 #include "host/host_context.hpp"
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 
 namespace {
 
@@ -106,11 +108,6 @@ struct fixture {
     }
   }
 };
-
-fixture& the_fixture() {
-  static fixture* f = new fixture();
-  return *f;
-}
 
 // --- what the input sets up ---------------------------------------------------
 
@@ -203,10 +200,7 @@ unsigned char reference_euro_char(unsigned char converted,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  the_fixture();
-  return 0;
-}
+FUZZ_SUPPORT_FIXTURE(fixture, "euro_fuzz")
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fixture& f = the_fixture();
@@ -227,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         result == 0 ? hostsim::status_code::ok : hostsim::status_code::unrepresentable,
         std::string(in.take(length % 6))};
   }
-  host.script_transcode(script);
+  host.controls().script_transcode(script);
 
   // Then, with the option set: bit 0 clear, the rest is the value; set, the key
   // goes in at the next byte's offset (plus 256 with bit 1) of the rest, with
@@ -276,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
   }
-  if (host.misuse_count() != 0) {
+  if (host.controls().misuse_count() != 0) {
     fail("a slot the host does not fill was called");
   }
   if (!host.failures().empty()) {

@@ -46,8 +46,10 @@
 #include <vector>
 
 #include "fuzz_encodings.hpp"
+#include "fuzz_fixture.hpp"
 #include "fuzz_input.hpp"
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
 #include "hostsim/status.hpp"
@@ -93,7 +95,7 @@ struct fixture {
     }
     read = entry->routine;
     release_lists();
-    host.set_recording(true);
+    host.controls().set_recording(true);
   }
 
   void configure(std::int32_t wanted_encoding, const std::optional<std::string>& wanted_option) {
@@ -133,18 +135,6 @@ struct fixture {
     lists.clear_requests();
   }
 };
-
-fixture& the_fixture() {
-  static fixture* f = [] {
-    try {
-      return new fixture();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "reader_fuzz: %s\n", error.what());
-      __builtin_trap();
-    }
-  }();
-  return *f;
-}
 
 // --- the call ------------------------------------------------------------------
 
@@ -415,7 +405,7 @@ bool is_known_status(hostsim::status status) {
     case code::number_too_long:
     case code::width_below_minimum:
     case code::width_above_maximum:
-    case code::decimals_below_zero:
+    case code::decimals_below_minimum:
     case code::decimals_above_maximum:
     case code::misplaced_parenthesis:
     case code::sign_without_digits:
@@ -437,7 +427,7 @@ hostsim::status limits_status(const settings& s) {
     return code::width_above_maximum;
   }
   if (s.decimals < 0) {
-    return code::decimals_below_zero;
+    return code::decimals_below_minimum;
   }
   if (s.decimals > kMaxDecimals) {
     return code::decimals_above_maximum;
@@ -496,10 +486,7 @@ void check_numeric_reads(const report& r, const std::vector<hostsim::numeric_rea
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  the_fixture();
-  return 0;
-}
+FUZZ_SUPPORT_FIXTURE(fixture, "reader_fuzz")
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fixture& f = the_fixture();
@@ -512,11 +499,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const report r{field, &s};
   const encoding_case& encoding = kEncodings[static_cast<std::size_t>(s.encoding_index)];
   f.configure(encoding.id, s.option);
-  host.clear_numeric_read_script();
+  host.controls().clear_numeric_read_script();
   if (s.refusals > 0) {
-    host.refuse_numeric_reads(s.refusals, kScriptedRefusal);
+    host.controls().refuse_numeric_reads(s.refusals, kScriptedRefusal);
   }
-  host.clear_call_log();
+  host.controls().clear_call_log();
 
   // The field in a block of exactly its size.
   auto field_block = std::make_unique<unsigned char[]>(field.size());
@@ -570,14 +557,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!is_known_status(status)) {
     fail(r, "status " + hex(status) + " is nobody's");
   }
-  if (host.misuse_count() != 0) {
+  if (host.controls().misuse_count() != 0) {
     fail(r, "a slot the host does not fill was called");
   }
   if (!host.failures().empty()) {
     fail(r, "a failure was reported");
   }
 
-  const std::vector<hostsim::numeric_read_record> reads = host.numeric_reads();
+  const std::vector<hostsim::numeric_read_record> reads = host.controls().numeric_reads();
   const hostsim::status limits = limits_status(s);
   if (limits != code::ok) {
     if (status != limits) {

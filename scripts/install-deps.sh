@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, tests and benchmarks need, when any is missing.
+# Usage: scripts/install-deps.sh [more packages a step needs beyond these]
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,8 @@ packages=(
   libcli11-dev libcsv-dev libfast-float-dev libicu-dev
   valgrind locales python3 g++-mingw-w64-x86-64
   python3-pandas nodejs
+  dpkg-dev
+  "$@"
 )
 
 missing=()

@@ -1,11 +1,11 @@
 #include "hostsim/host.hpp"
 
-#include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "allocator_impl.hpp"
 #include "host_impl.hpp"
-#include "host_slots.hpp"
+#include "host_pool.hpp"
 #include "registry_impl.hpp"
 
 namespace hostsim {
@@ -51,42 +51,39 @@ void host::impl::refresh_encoding_pointer() noexcept {
 
 host::host(std::int32_t encoding) : impl_(std::make_unique<impl>()) {
   set_encoding(encoding);
-  impl_->slot = claim_host_slot(impl_.get());
-  if (impl_->slot < 0) {
-    throw host_error("all " + std::to_string(kMaxHosts) + " host slots are taken");
+  impl_->index = claim_host_index(impl_.get());
+  if (impl_->index < 0) {
+    throw host_error("all " + std::to_string(kMaxHosts) + " hosts are in use");
   }
-  const int slot = impl_->slot;
+  const int index = impl_->index;
+  for (std::size_t t = 0; t < kOfferedTables.size(); ++t) {
+    for (int s = 0; s < kServiceTableSlots; ++s) {
+      impl_->offered[t][s] = entry_address(not_offered_routine(index, kOfferedTables[t], s));
+    }
+  }
   for (int s = 0; s < kServiceTableSlots; ++s) {
-    impl_->table_0[s] = entry_address(not_offered_routine(slot, 0, s));
-    impl_->table_39[s] = entry_address(not_offered_routine(slot, 39, s));
-    impl_->table_not_offered[s] = entry_address(not_offered_routine(slot, -1, s));
+    impl_->table_not_offered[s] = entry_address(not_offered_routine(index, -1, s));
   }
   for (int t = 0; t < kServiceTableCount; ++t) {
-    impl_->directory[t] = impl_->table_not_offered;
+    const int i = offered_index(t);
+    impl_->directory[t] =
+        i < 0 ? impl_->table_not_offered : impl_->offered[static_cast<std::size_t>(i)];
   }
-  impl_->directory[0] = impl_->table_0;
-  impl_->directory[39] = impl_->table_39;
 
-  const service_routines& r = routines_for_slot(slot);
+  const service_routines& r = routines_for_host(index);
   impl_->routines = r;
   auto place = [this](service_slot at, void* routine) {
-    void** table = at.table == 0 ? impl_->table_0 : impl_->table_39;
-    table[at.slot] = routine;
+    static_cast<void**>(impl_->directory[at.table])[at.slot] = routine;
   };
-  place(service_at::registry_new_id, entry_address(r.registry_new_id));
-  place(service_at::registry_set, entry_address(r.registry_set));
-  place(service_at::standard_numeric_read, entry_address(r.standard_numeric_read));
-  place(service_at::upcase_in_place, entry_address(r.upcase_in_place));
-  place(service_at::transcode, entry_address(r.transcode));
-  place(service_at::report_failure, entry_address(r.report_failure));
-  place(service_at::get_option, entry_address(r.get_option));
-  place(service_at::registry_bind_name, entry_address(r.registry_bind_name));
-  place(service_at::registry_lookup, entry_address(r.registry_lookup));
+#define HOSTSIM_PLACE_SERVICE(name, table, slot, result, parameters, arguments, recorded) \
+  place(service_at::name, entry_address(r.name));
+  HOSTSIM_SERVICES(HOSTSIM_PLACE_SERVICE)
+#undef HOSTSIM_PLACE_SERVICE
 }
 
 host::~host() {
-  if (impl_->slot >= 0) {
-    release_host_slot(impl_->slot);
+  if (impl_->index >= 0) {
+    release_host_index(impl_->index);
   }
 }
 
@@ -178,97 +175,12 @@ void host::set_no_owner_record(bool absent) noexcept {
   impl_->context.no_owner_record = absent ? &kNoOwnerRecordMark : nullptr;
 }
 
-std::array<std::uint8_t, kServiceTableCount> host::use_marks() const noexcept {
-  std::array<std::uint8_t, kServiceTableCount> marks;
-  for (int t = 0; t < kServiceTableCount; ++t) {
-    marks[t] = std::atomic_ref<std::uint8_t>(impl_->use_marks[t]).load(std::memory_order_relaxed);
-  }
-  return marks;
+host_controls& host::controls() noexcept {
+  return impl_->controls;
 }
 
-bool host::table_used(int table) const noexcept {
-  if (table < 0 || table >= kServiceTableCount) {
-    return false;
-  }
-  return std::atomic_ref<std::uint8_t>(impl_->use_marks[table]).load(std::memory_order_relaxed) !=
-         0;
-}
-
-void host::clear_use_marks() noexcept {
-  for (std::uint8_t& mark : impl_->use_marks) {
-    std::atomic_ref<std::uint8_t>(mark).store(0, std::memory_order_relaxed);
-  }
-}
-
-std::uint64_t host::misuse_count() const noexcept {
-  return impl_->misuse_count.load(std::memory_order_relaxed);
-}
-
-std::vector<misuse_record> host::misuses() const {
-  std::lock_guard lock(impl_->misuse_mutex);
-  return impl_->misuses;
-}
-
-void host::clear_misuses() {
-  std::lock_guard lock(impl_->misuse_mutex);
-  impl_->misuses.clear();
-  impl_->misuse_count.store(0, std::memory_order_relaxed);
-}
-
-void host::set_recording(bool on) noexcept {
-  impl_->recording_on.store(on, std::memory_order_relaxed);
-}
-
-bool host::recording() const noexcept {
-  return impl_->recording();
-}
-
-std::vector<service_call> host::call_log() const {
-  std::lock_guard lock(impl_->log_mutex);
-  return impl_->log;
-}
-
-std::vector<numeric_read_record> host::numeric_reads() const {
-  std::lock_guard lock(impl_->log_mutex);
-  return impl_->numeric_reads;
-}
-
-void host::clear_call_log() {
-  std::lock_guard lock(impl_->log_mutex);
-  impl_->log.clear();
-  impl_->numeric_reads.clear();
-}
-
-void host::refuse_numeric_reads(std::uint32_t count, status code) {
-  std::lock_guard lock(impl_->log_mutex);
-  impl_->refusals_left = count;
-  impl_->refusal_code = code;
-  impl_->numeric_scripted.store(impl_->numeric_script_active(), std::memory_order_relaxed);
-}
-
-void host::set_numeric_read_filter(std::function<status(std::string_view text)> filter) {
-  std::lock_guard lock(impl_->log_mutex);
-  impl_->numeric_filter = std::move(filter);
-  impl_->numeric_scripted.store(impl_->numeric_script_active(), std::memory_order_relaxed);
-}
-
-void host::clear_numeric_read_script() {
-  std::lock_guard lock(impl_->log_mutex);
-  impl_->refusals_left = 0;
-  impl_->numeric_filter = nullptr;
-  impl_->numeric_value.reset();
-  impl_->numeric_scripted.store(false, std::memory_order_relaxed);
-}
-
-void host::script_numeric_value(std::optional<std::uint64_t> bits) {
-  std::lock_guard lock(impl_->log_mutex);
-  impl_->numeric_value = bits;
-  impl_->numeric_scripted.store(impl_->numeric_script_active(), std::memory_order_relaxed);
-}
-
-void host::script_transcode(std::optional<transcode_script> script) {
-  std::lock_guard lock(impl_->transcode_mutex);
-  impl_->transcode_plan = std::move(script);
+const host_controls& host::controls() const noexcept {
+  return impl_->controls;
 }
 
 }  // namespace hostsim

@@ -1,9 +1,11 @@
-// The state behind a hostsim::host, and the services as member routines. The
-// per-slot entry routines in the tables forward to these.
+// The state behind a hostsim::host, and the services as member routines, one
+// per row of HOSTSIM_SERVICES. The entry routines in the tables forward to these.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -15,17 +17,19 @@
 #include "context_layout.hpp"
 #include "encoding_tables.hpp"
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
+#include "hostsim/reader_call.hpp"
 #include "registry_impl.hpp"
+#include "standard_numeric_core.hpp"
 
 namespace hostsim {
 
 struct host::impl final : call_recorder {
-  int slot = -1;
+  int index = -1;  // in the pool of hosts (host_pool.hpp)
 
   layout::context_image context{};
   void* directory[kServiceTableCount] = {};
-  void* table_0[kServiceTableSlots] = {};
-  void* table_39[kServiceTableSlots] = {};
+  void* offered[kOfferedTables.size()][kServiceTableSlots] = {};
   void* table_not_offered[kServiceTableSlots] = {};  // every table the host does not offer
   std::uint8_t use_marks[kServiceTableCount] = {};
   service_routines routines{};
@@ -46,6 +50,9 @@ struct host::impl final : call_recorder {
   mutable std::mutex failure_mutex;
   std::vector<failure_report> failures;
   std::function<void(const failure_report&)> failure_callback;
+
+  // Test controls and their state; the hot paths read the switches directly.
+  host_controls controls{*this};
 
   std::atomic<std::uint64_t> misuse_count{0};
   mutable std::mutex misuse_mutex;
@@ -81,19 +88,13 @@ struct host::impl final : call_recorder {
   void record(service_call call) override;
   void note_misuse(int table, int slot) noexcept;
 
-  status registry_new_id(void* registry, std::uint32_t* id, std::int64_t a,
-                         std::int64_t b) noexcept;
-  status registry_set(void* registry, std::uint32_t id, void* item) noexcept;
-  status upcase_in_place(char* buffer, std::int32_t length) noexcept;
-  status transcode(const void* source, std::int32_t source_length, std::int32_t source_encoding,
-                   void* destination, std::int32_t* destination_length,
-                   std::int32_t destination_encoding, std::int32_t zero) noexcept;
-  void report_failure(std::int32_t code, std::int32_t detail) noexcept;
-  const char* get_option(const char* name, status* option_status) noexcept;
-  status registry_bind_name(void* registry, std::int32_t one, const char* key,
-                            std::int32_t key_length, std::uint32_t id) noexcept;
-  status registry_lookup(void* registry, std::int32_t zero, const char* key,
-                         std::int32_t key_length, std::uint32_t* id, void** directory) noexcept;
+  // What a recording shows of a call to service `s`.
+  void record(service s, std::string text, std::vector<std::int64_t> values, std::uint64_t result);
+
+#define HOSTSIM_SERVICE_MEMBER(name, table, slot, result, parameters, arguments, recorded) \
+  result name parameters noexcept;
+  HOSTSIM_SERVICES(HOSTSIM_SERVICE_MEMBER)
+#undef HOSTSIM_SERVICE_MEMBER
 
   // The lookup without its recording: checks, key search, the two outputs.
   // Safe for concurrent callers: reads the bindings, writes only the outputs.
@@ -116,13 +117,46 @@ struct host::impl final : call_recorder {
     return status_code::ok;
   }
 
-  // The numeric read with recording and scripts; the plain read runs in the
-  // service entry itself.
+  // The numeric read with recording and scripts, and the lookup with recording.
   status standard_numeric_read_scripted(void* call) noexcept;
+  status registry_lookup_recorded(void* registry, std::int32_t zero, const char* key,
+                                  std::int32_t key_length, std::uint32_t* id,
+                                  void** directory_out) noexcept;
 
  private:
   status transcode_scripted(const transcode_script& plan, void* destination,
                             std::int32_t* destination_length) noexcept;
 };
+
+// The two hot paths, inline so that their entry routines run them in full: the
+// unrecorded, unscripted numeric read calls nothing but from_chars, the
+// unrecorded lookup nothing but the key search.
+inline status host::impl::standard_numeric_read(void* call) noexcept {
+  if (call == nullptr) {
+    return status_code::bad_argument;
+  }
+  if (numeric_instrumented()) {
+    return standard_numeric_read_scripted(call);
+  }
+  const auto* record = static_cast<const unsigned char*>(call);
+  std::int32_t width;
+  std::int32_t decimals;
+  const char* input;
+  void* result;
+  std::memcpy(&width, record + offsetof(reader_call_record, width), sizeof width);
+  std::memcpy(&decimals, record + offsetof(reader_call_record, decimals), sizeof decimals);
+  std::memcpy(&input, record + offsetof(reader_call_record, input), sizeof input);
+  std::memcpy(&result, record + offsetof(reader_call_record, result), sizeof result);
+  return detail::read_number(input, width, decimals, result);
+}
+
+inline status host::impl::registry_lookup(void* handle, std::int32_t zero, const char* key,
+                                          std::int32_t key_length, std::uint32_t* id,
+                                          void** directory_out) noexcept {
+  if (recording()) {
+    return registry_lookup_recorded(handle, zero, key, key_length, id, directory_out);
+  }
+  return look_up_key(handle, key, key_length, id, directory_out);
+}
 
 }  // namespace hostsim

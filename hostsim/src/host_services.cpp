@@ -29,6 +29,12 @@ void host::impl::record(service_call call) {
   log.push_back(std::move(call));
 }
 
+void host::impl::record(service s, std::string text, std::vector<std::int64_t> values,
+                        std::uint64_t result) {
+  const service_row& row = row_of(s);
+  record({row.table, row.slot, std::string(row.name), std::move(text), std::move(values), result});
+}
+
 void host::impl::note_misuse(int table, int slot_number) noexcept {
   misuse_count.fetch_add(1, std::memory_order_relaxed);
   {
@@ -53,7 +59,7 @@ status host::impl::registry_new_id(void* handle, std::uint32_t* id, std::int64_t
     issued = *id;
   }
   if (recording()) {
-    record({0, 190, "registry_new_id", {}, {a, b, issued}, result});
+    record(service::registry_new_id, {}, {a, b, issued}, result);
   }
   return result;
 }
@@ -66,7 +72,7 @@ status host::impl::registry_set(void* handle, std::uint32_t id, void* item) noex
     registry.set(id, item);
   }
   if (recording()) {
-    record({0, 192, "registry_set", {}, {id, address_value(item)}, result});
+    record(service::registry_set, {}, {id, address_value(item)}, result);
   }
   return result;
 }
@@ -82,25 +88,20 @@ status host::impl::registry_bind_name(void* handle, std::int32_t one, const char
     registry.bind(std::string_view(key, static_cast<std::size_t>(key_length)), id);
   }
   if (recording()) {
-    record(
-        {39, 164, "registry_bind_name", bytes_of(key, key_length), {one, key_length, id}, result});
+    record(service::registry_bind_name, bytes_of(key, key_length), {one, key_length, id}, result);
   }
   return result;
 }
 
 // Safe for concurrent callers: reads the bindings, writes only the caller's outputs.
-status host::impl::registry_lookup(void* handle, std::int32_t zero, const char* key,
-                                   std::int32_t key_length, std::uint32_t* id,
-                                   void** directory_out) noexcept {
+status host::impl::registry_lookup_recorded(void* handle, std::int32_t zero, const char* key,
+                                            std::int32_t key_length, std::uint32_t* id,
+                                            void** directory_out) noexcept {
   const status result = look_up_key(handle, key, key_length, id, directory_out);
   if (recording()) {
     const std::int64_t found_id = result == status_code::ok ? std::int64_t{*id} : -1;
-    record({39,
-            166,
-            "registry_lookup",
-            bytes_of(key, key_length),
-            {zero, key_length, found_id},
-            result});
+    record(service::registry_lookup, bytes_of(key, key_length), {zero, key_length, found_id},
+           result);
   }
   return result;
 }
@@ -140,9 +141,13 @@ status host::impl::standard_numeric_read_scripted(void* call) noexcept {
   if (recording()) {
     entry.result = result;
     const std::int64_t flags = r.flags;
-    service_call logged{
-        0,     305, "standard_numeric_read", entry.text, {r.width, r.decimals, r.length, flags},
-        result};
+    const service_row& row = row_of(service::standard_numeric_read);
+    service_call logged{row.table,
+                        row.slot,
+                        std::string(row.name),
+                        entry.text,
+                        {r.width, r.decimals, r.length, flags},
+                        result};
     std::lock_guard lock(log_mutex);
     numeric_reads.push_back(std::move(entry));
     log.push_back(std::move(logged));
@@ -163,7 +168,7 @@ status host::impl::upcase_in_place(char* buffer, std::int32_t length) noexcept {
     upcase_characters(buffer, static_cast<std::size_t>(length), *current);
   }
   if (recording()) {
-    record({0, 331, "upcase_in_place", std::move(before), {length}, result});
+    record(service::upcase_in_place, std::move(before), {length}, result);
   }
   return result;
 }
@@ -216,12 +221,8 @@ status host::impl::transcode(const void* source, std::int32_t source_length,
   }
   if (recording()) {
     const std::int64_t written = result == status_code::ok ? std::int64_t{*destination_length} : -1;
-    record({0,
-            333,
-            "transcode",
-            bytes_of(source, source_length),
-            {source_length, source_encoding, capacity, destination_encoding, zero, written},
-            result});
+    record(service::transcode, bytes_of(source, source_length),
+           {source_length, source_encoding, capacity, destination_encoding, zero, written}, result);
   }
   return result;
 }
@@ -234,7 +235,7 @@ void host::impl::report_failure(std::int32_t code, std::int32_t detail) noexcept
     callback = failure_callback;
   }
   if (recording()) {
-    record({39, 4, "report_failure", {}, {code, detail}, 0});
+    record(service::report_failure, {}, {code, detail}, 0);
   }
   if (callback) {
     callback({code, detail});
@@ -258,12 +259,8 @@ const char* host::impl::get_option(const char* name, status* option_status) noex
     *option_status = result;
   }
   if (recording()) {
-    record({39,
-            41,
-            "get_option",
-            name ? std::string(name) : std::string(),
-            {result},
-            reinterpret_cast<std::uintptr_t>(value)});
+    record(service::get_option, name ? std::string(name) : std::string(), {result},
+           reinterpret_cast<std::uintptr_t>(value));
   }
   return value;
 }

@@ -1,13 +1,12 @@
 #include "hostsim/module_loader.hpp"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "hostsim/dynamic_library.hpp"
 #include "module_records_layout.hpp"
 
 namespace hostsim {
@@ -49,11 +48,6 @@ std::string c_text(const char* text) {
 
 [[noreturn]] void fail(const std::string& path, const std::string& what) {
   throw load_error("module " + path + ": " + what);
-}
-
-std::string last_dl_error() {
-  const char* message = dlerror();
-  return message ? message : "unknown error";
 }
 
 image_info_view decode_image(const layout::image_info_image& image) {
@@ -107,21 +101,17 @@ loaded_module loaded_module::open(const std::string& path, host& attached) {
   if (!std::filesystem::is_regular_file(path, error)) {
     fail(path, "not a regular file");
   }
-  // A name without '/' would send dlopen searching the library path.
-  const std::string load_path = path.find('/') == std::string::npos ? "./" + path : path;
-
   loaded_module module;
   module.path_ = path;
-  dlerror();
-  module.handle_ = dlopen(load_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module.handle_ == nullptr) {
-    fail(path, "cannot be loaded as a shared object: " + last_dl_error());
+  module.library_ = std::make_unique<dynamic_library>(path);
+  if (!module.library_->valid()) {
+    fail(path, "cannot be loaded as a shared object: " + module.library_->error());
   }
-  void* main_symbol = dlsym(module.handle_, "mcn_main");
+  void* main_symbol = module.library_->symbol("mcn_main");
   if (main_symbol == nullptr) {
     fail(path, "does not export mcn_main");
   }
-  void* version_symbol = dlsym(module.handle_, "tkvercn1");
+  void* version_symbol = module.library_->symbol("tkvercn1");
   if (version_symbol == nullptr) {
     fail(path, "does not export tkvercn1");
   }
@@ -163,7 +153,7 @@ loaded_module& loaded_module::operator=(loaded_module&& other) noexcept {
   if (this != &other) {
     close();
     path_ = std::move(other.path_);
-    handle_ = std::exchange(other.handle_, nullptr);
+    library_ = std::move(other.library_);
     main_entry_ = std::exchange(other.main_entry_, nullptr);
     version_entry_ = std::exchange(other.version_entry_, nullptr);
     query_entry_ = std::exchange(other.query_entry_, nullptr);
@@ -178,10 +168,7 @@ loaded_module::~loaded_module() {
 }
 
 void loaded_module::close() noexcept {
-  if (handle_ != nullptr) {
-    dlclose(handle_);
-    handle_ = nullptr;
-  }
+  library_.reset();
 }
 
 const void* loaded_module::attach(host& other) const {

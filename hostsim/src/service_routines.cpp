@@ -1,112 +1,75 @@
-// One set of entry routines per host slot: a routine receives only the
-// caller's arguments, so its slot number is what leads it to its host.
-#include <array>
+// One set of entry routines per host in the pool: a routine receives only the
+// caller's arguments, so its host index is what leads it to its host. Every
+// entry forwards to the host's member routine of the same name.
 #include <cstddef>
-#include <cstring>
 #include <utility>
 
-#include "host_slots.hpp"
-#include "hostsim/reader_call.hpp"
-#include "standard_numeric_core.hpp"
+#include "host_pool.hpp"
 
 namespace hostsim {
 namespace {
 
-template <int Slot>
-struct slot_entries {
-  static status registry_new_id(void* registry, std::uint32_t* id, std::int64_t a, std::int64_t b) {
-    host::impl* h = host_in_slot(Slot);
-    return h ? h->registry_new_id(registry, id, a, b) : status_code::host_gone;
+// What a routine of a host already destroyed gives back.
+template <typename Result>
+struct when_gone {
+  template <typename... Args>
+  static Result result(Args...) noexcept {
+    return status_code::host_gone;
   }
-  static status registry_set(void* registry, std::uint32_t id, void* item) {
-    host::impl* h = host_in_slot(Slot);
-    return h ? h->registry_set(registry, id, item) : status_code::host_gone;
-  }
-  // The hot path runs here in full: no further call but from_chars.
-  static status standard_numeric_read(void* call) {
-    host::impl* h = host_in_slot(Slot);
-    if (h == nullptr) {
-      return status_code::host_gone;
-    }
-    if (call == nullptr) {
-      return status_code::bad_argument;
-    }
-    if (h->numeric_instrumented()) {
-      return h->standard_numeric_read_scripted(call);
-    }
-    const auto* record = static_cast<const unsigned char*>(call);
-    std::int32_t width;
-    std::int32_t decimals;
-    const char* input;
-    void* result;
-    std::memcpy(&width, record + offsetof(reader_call_record, width), sizeof width);
-    std::memcpy(&decimals, record + offsetof(reader_call_record, decimals), sizeof decimals);
-    std::memcpy(&input, record + offsetof(reader_call_record, input), sizeof input);
-    std::memcpy(&result, record + offsetof(reader_call_record, result), sizeof result);
-    return detail::read_number(input, width, decimals, result);
-  }
-  static status upcase_in_place(char* buffer, std::int32_t length) {
-    host::impl* h = host_in_slot(Slot);
-    return h ? h->upcase_in_place(buffer, length) : status_code::host_gone;
-  }
-  static status transcode(const void* source, std::int32_t source_length,
-                          std::int32_t source_encoding, void* destination,
-                          std::int32_t* destination_length, std::int32_t destination_encoding,
-                          std::int32_t zero) {
-    host::impl* h = host_in_slot(Slot);
-    return h ? h->transcode(source, source_length, source_encoding, destination, destination_length,
-                            destination_encoding, zero)
-             : status_code::host_gone;
-  }
-  static void report_failure(std::int32_t code, std::int32_t detail) {
-    if (host::impl* h = host_in_slot(Slot)) {
-      h->report_failure(code, detail);
-    }
-  }
-  static const char* get_option(const char* name, status* option_status) {
-    if (host::impl* h = host_in_slot(Slot)) {
-      return h->get_option(name, option_status);
-    }
+};
+template <>
+struct when_gone<void> {
+  template <typename... Args>
+  static void result(Args...) noexcept {}
+};
+// get_option: no value, and the status says why.
+template <>
+struct when_gone<const char*> {
+  static const char* result(const char*, status* option_status) noexcept {
     if (option_status != nullptr) {
       *option_status = status_code::host_gone;
     }
     return nullptr;
   }
-  static status registry_bind_name(void* registry, std::int32_t one, const char* key,
-                                   std::int32_t key_length, std::uint32_t id) {
-    host::impl* h = host_in_slot(Slot);
-    return h ? h->registry_bind_name(registry, one, key, key_length, id) : status_code::host_gone;
-  }
-  // Unrecorded lookups run here in full: no further call but the key search.
-  static status registry_lookup(void* registry, std::int32_t zero, const char* key,
-                                std::int32_t key_length, std::uint32_t* id, void** directory) {
-    host::impl* h = host_in_slot(Slot);
-    if (h == nullptr) {
-      return status_code::host_gone;
-    }
-    if (h->recording()) {
-      return h->registry_lookup(registry, zero, key, key_length, id, directory);
-    }
-    return h->look_up_key(registry, key, key_length, id, directory);
-  }
-
-  static constexpr service_routines table{
-      &registry_new_id, &registry_set, &standard_numeric_read, &upcase_in_place, &transcode,
-      &report_failure,  &get_option,   &registry_bind_name,    &registry_lookup,
-  };
 };
 
-template <std::size_t... Slots>
-constexpr std::array<service_routines, sizeof...(Slots)> all_slots(std::index_sequence<Slots...>) {
-  return {slot_entries<static_cast<int>(Slots)>::table...};
+template <int HostIndex, auto Member>
+struct entry;
+
+template <int HostIndex, typename Result, typename... Args,
+          Result (host::impl::*Member)(Args...) noexcept>
+struct entry<HostIndex, Member> {
+  static Result call(Args... args) {
+    host::impl* h = host_at(HostIndex);
+    if (h == nullptr) [[unlikely]] {
+      return when_gone<Result>::result(args...);
+    }
+    return (h->*Member)(args...);
+  }
+};
+
+template <int HostIndex>
+constexpr service_routines routines_of() {
+  return {
+#define HOSTSIM_SERVICE_ENTRY(name, table, slot, result, parameters, arguments, recorded) \
+  &entry<HostIndex, &host::impl::name>::call,
+      HOSTSIM_SERVICES(HOSTSIM_SERVICE_ENTRY)
+#undef HOSTSIM_SERVICE_ENTRY
+  };
 }
 
-constexpr auto kRoutines = all_slots(std::make_index_sequence<kMaxHosts>{});
+template <std::size_t... Indices>
+constexpr std::array<service_routines, sizeof...(Indices)> all_hosts(
+    std::index_sequence<Indices...>) {
+  return {routines_of<static_cast<int>(Indices)>()...};
+}
+
+constexpr auto kRoutines = all_hosts(std::make_index_sequence<kMaxHosts>{});
 
 }  // namespace
 
-const service_routines& routines_for_slot(int slot) noexcept {
-  return kRoutines[static_cast<std::size_t>(slot)];
+const service_routines& routines_for_host(int host_index) noexcept {
+  return kRoutines[static_cast<std::size_t>(host_index)];
 }
 
 }  // namespace hostsim

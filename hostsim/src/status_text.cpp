@@ -36,7 +36,7 @@ std::string_view status_text(status code) noexcept {
       return "width below the reader's minimum";
     case status_code::width_above_maximum:
       return "width above the reader's maximum";
-    case status_code::decimals_below_zero:
+    case status_code::decimals_below_minimum:
       return "decimals below zero";
     case status_code::decimals_above_maximum:
       return "decimals above the reader's maximum";

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/host_context.hpp"
+#include "host/service_call.hpp"
+
 namespace morvanel {
 
 struct euro_state {
@@ -23,9 +26,43 @@ inline constexpr unsigned char kFallbackEuroChar = 'E';
 // allocator. Null when there is no owner record or no block could be had.
 euro_state* acquire_euro_state() noexcept;
 
+namespace euro_state_detail {
+
+// Always passed with its explicit length; no NUL is counted.
+inline constexpr char kEuroStateKey[] = "__FMT_TAVELNOR";
+inline constexpr std::int32_t kEuroStateKeyLength = 14;
+static_assert(sizeof kEuroStateKey - 1 == kEuroStateKeyLength);
+
+struct lookup_result {
+  status code;
+  std::uint32_t id;
+  void* directory;
+};
+
+// Inline: returned by value, the status and the id would be packed into one
+// register through memory, a load that cannot be forwarded from the two stores.
+[[gnu::always_inline]] inline lookup_result look_up_key(void* registry) noexcept {
+  lookup_result found{0, 0, nullptr};
+  found.code =
+      registry_lookup(registry, 0, kEuroStateKey, kEuroStateKeyLength, &found.id, &found.directory);
+  return found;
+}
+
+}  // namespace euro_state_detail
+
 // Finds the existing record; null when there is no owner record, the key is
-// not bound, or its entry holds null. Never creates anything.
-euro_state* find_euro_state() noexcept;
+// not bound, or its entry holds null. Never creates anything. Inline: the
+// reader calls it for every field.
+inline euro_state* find_euro_state() noexcept {
+  if (!has_owner_record()) {
+    return nullptr;
+  }
+  const euro_state_detail::lookup_result found = euro_state_detail::look_up_key(registry_handle());
+  if (found.code == kKeyNotBound) {
+    return nullptr;
+  }
+  return static_cast<euro_state*>(directory_item(found.directory, found.id));
+}
 
 // Sets euro_char for the host's current encoding, then applies the "DEBUG"
 // option's "EURO=hh" override. Does nothing for a null state.

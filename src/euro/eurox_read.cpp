@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "euro/euro_state.hpp"
+#include "euro/eurox_parse.hpp"
 #include "euro/eurox_reader.hpp"
 #include "host/host_context.hpp"
 #include "text/field.hpp"
@@ -44,6 +45,15 @@ bool is_euro_sign(unsigned char byte) noexcept {
          upcase_map()[byte] == euro;
 }
 
+// Where the first non-blank byte stands, as span_not_char has it; most fields
+// begin with one, which spares the call.
+std::int32_t first_non_blank(const unsigned char* text, std::int32_t length) noexcept {
+  if (text != nullptr && length > 0 && text[0] != ' ') {
+    return 0;
+  }
+  return span_not_char(text, length, ' ');
+}
+
 }  // namespace
 
 status eurox_read(void* host_call) noexcept {
@@ -51,7 +61,7 @@ status eurox_read(void* host_call) noexcept {
   reader_call copy;
   std::memcpy(&copy, host_call, sizeof copy);
 
-  std::int32_t first = span_not_char(copy.input, copy.length, ' ');
+  std::int32_t first = first_non_blank(copy.input, copy.length);
   if (first >= 0 && is_euro_sign(copy.input[first])) {
     std::int32_t taken = first + 1;
     if (taken == copy.length) {
@@ -64,7 +74,7 @@ status eurox_read(void* host_call) noexcept {
     }
   }
 
-  status code = eurox_parse(&copy);
+  status code = parse_field(&copy);
   std::memcpy(static_cast<unsigned char*>(host_call) + offsetof(reader_call, result_info),
               &copy.result_info, sizeof copy.result_info);
   return code;

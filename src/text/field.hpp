@@ -11,6 +11,13 @@
 // null address with a negative length is an empty string. No other length has
 // this rule.
 //
+// The reader's one pass (euro/field_cleaning.hpp) does the copy, the first
+// squeeze, the count of '(' and what left-justifying would do all at once, so
+// it no longer calls find_char or justify_field. Both are kept for the
+// contract of this set of routines, which names them with the rules below;
+// their tests hold those rules, and the one pass is tested against the steps
+// it replaces.
+//
 // None of these routines allocates, calls the host, keeps state or touches a
 // byte outside the ones it is given, so any number of threads may use them on
 // their own buffers.

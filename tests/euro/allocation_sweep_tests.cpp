@@ -44,7 +44,7 @@ class AllocationSweep : public ::testing::TestWithParam<failure_mode> {
     run_outcome outcome;
     hostsim::host host(hostsim::encoding_id::windows_1252);
     hostsim::loaded_module module = hostsim::loaded_module::open(MORVANEL_MODULE_PATH, host);
-    host.set_recording(true);
+    host.controls().set_recording(true);
 
     std::vector<hostsim::failure_report> expected_failures;
     bool state_allocation_failed = false;
@@ -79,7 +79,7 @@ class AllocationSweep : public ::testing::TestWithParam<failure_mode> {
     EXPECT_EQ(name_list == nullptr, name_list_fails) << "point " << point;
     EXPECT_EQ(routine_list == nullptr, routine_list_fails) << "point " << point;
 
-    for (const auto& call : host.call_log()) {
+    for (const auto& call : host.controls().call_log()) {
       if (call.table == -1) {
         outcome.allocators.push_back(call.name);
       }
@@ -95,7 +95,7 @@ class AllocationSweep : public ::testing::TestWithParam<failure_mode> {
       hostsim::reader_routine read;
       std::memcpy(&read, static_cast<unsigned char*>(routine_list) + 8, sizeof read);
       for (const auto& f : kFields) {
-        hostsim::reader_call call;
+        hostsim::reader_call_builder call;
         call.set_field(f.field);
         const hostsim::status got = call.call(read);
         if (state_allocation_failed) {
@@ -119,7 +119,7 @@ class AllocationSweep : public ::testing::TestWithParam<failure_mode> {
                                host.registry().own_allocator().failed_count();
     EXPECT_EQ(host.host_allocator().live_blocks() + host.registry().own_allocator().live_blocks(),
               served);
-    EXPECT_EQ(host.misuse_count(), 0u);
+    EXPECT_EQ(host.controls().misuse_count(), 0u);
     return outcome;
   }
 

@@ -9,6 +9,7 @@
 #include "euro/euro_state.hpp"
 #include "host/host_context.hpp"
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 
 namespace {
 
@@ -23,13 +24,13 @@ class EuroStateTest : public ::testing::Test {
  protected:
   explicit EuroStateTest(std::int32_t encoding = windows_1252) : host_(encoding) {
     morvanel::current_host = static_cast<morvanel::host_context*>(host_.context());
-    host_.set_recording(true);
+    host_.controls().set_recording(true);
   }
-  ~EuroStateTest() override { EXPECT_EQ(host_.misuse_count(), 0u); }
+  ~EuroStateTest() override { EXPECT_EQ(host_.controls().misuse_count(), 0u); }
 
   std::vector<std::string> call_names() const {
     std::vector<std::string> names;
-    for (const auto& call : host_.call_log()) {
+    for (const auto& call : host_.controls().call_log()) {
       names.push_back(call.name);
     }
     return names;
@@ -50,7 +51,9 @@ struct encoding_case {
   unsigned char euro_char;
 };
 
-void PrintTo(const encoding_case& c, std::ostream* out) { *out << "encoding " << c.encoding; }
+void PrintTo(const encoding_case& c, std::ostream* out) {
+  *out << "encoding " << c.encoding;
+}
 
 class ConvertedEuroSign : public ::testing::TestWithParam<encoding_case> {};
 
@@ -72,17 +75,19 @@ INSTANTIATE_TEST_SUITE_P(Encodings, ConvertedEuroSign,
                                            encoding_case{iso_8859_1, 'E'}));
 
 TEST_F(EuroStateTest, ScriptedConversionsGiveEOnFailureAndZeroWhenNothingIsWritten) {
-  host_.script_transcode(hostsim::transcode_script{hostsim::status_code::unrepresentable, ""});
+  host_.controls().script_transcode(
+      hostsim::transcode_script{hostsim::status_code::unrepresentable, ""});
   EXPECT_EQ(resolved(), 'E');
-  host_.script_transcode(hostsim::transcode_script{hostsim::status_code::ok, ""});
+  host_.controls().script_transcode(hostsim::transcode_script{hostsim::status_code::ok, ""});
   EXPECT_EQ(resolved(), 0x00);
-  host_.script_transcode(hostsim::transcode_script{hostsim::status_code::ok, "\x81\x82"});
+  host_.controls().script_transcode(
+      hostsim::transcode_script{hostsim::status_code::ok, "\x81\x82"});
   EXPECT_EQ(resolved(), 'E');
 }
 
 TEST_F(EuroStateTest, ConversionIsAskedForTheEuroSignFromUtf16IntoTheCurrentEncoding) {
   resolved();
-  for (const auto& call : host_.call_log()) {
+  for (const auto& call : host_.controls().call_log()) {
     if (call.name == "transcode") {
       EXPECT_EQ(call.text, std::string("\xAC\x20", 2));
       // source length, source encoding, capacity, destination encoding, last argument
@@ -99,7 +104,9 @@ struct override_case {
   unsigned char euro_char;
 };
 
-void PrintTo(const override_case& c, std::ostream* out) { *out << '"' << c.value << '"'; }
+void PrintTo(const override_case& c, std::ostream* out) {
+  *out << '"' << c.value << '"';
+}
 
 class DebugOverride : public EuroStateTest, public ::testing::WithParamInterface<override_case> {};
 
@@ -153,7 +160,7 @@ TEST_F(MultiByteEuroStateTest, OptionIsUpperCasedByTheHostService) {
 TEST_F(EuroStateTest, CreationCallsTheRegistryInOrder) {
   morvanel::euro_state* state = morvanel::acquire_euro_state();
   ASSERT_NE(state, nullptr);
-  const auto log = host_.call_log();
+  const auto log = host_.controls().call_log();
   ASSERT_EQ(log.size(), 5u);
   EXPECT_EQ(log[0].name, "registry_lookup");
   EXPECT_EQ(log[0].text, kKey);
@@ -178,7 +185,7 @@ TEST_F(EuroStateTest, ARecordOfAnotherModuleIsReusedAndOnlyByte24Changes) {
   auto* record = static_cast<unsigned char*>(host_.registry().create_item(kKey, 32));
   unsigned char before[32];
   std::memcpy(before, record, sizeof before);
-  host_.clear_call_log();
+  host_.controls().clear_call_log();
 
   morvanel::euro_state* state = morvanel::acquire_euro_state();
   EXPECT_EQ(static_cast<void*>(state), record);
@@ -202,7 +209,7 @@ TEST_F(EuroStateTest, WithoutOwnerRecordNoRegistryIsTouched) {
   host_.set_no_owner_record(true);
   EXPECT_EQ(morvanel::acquire_euro_state(), nullptr);
   EXPECT_EQ(morvanel::find_euro_state(), nullptr);
-  EXPECT_TRUE(host_.call_log().empty());
+  EXPECT_TRUE(host_.controls().call_log().empty());
 }
 
 TEST_F(EuroStateTest, FailedAllocationIsReportedAndTheNextAcquireMendsTheBoundKey) {
@@ -216,7 +223,7 @@ TEST_F(EuroStateTest, FailedAllocationIsReportedAndTheNextAcquireMendsTheBoundKe
   ASSERT_TRUE(id.has_value());
   EXPECT_EQ(morvanel::find_euro_state(), nullptr);
 
-  host_.clear_call_log();
+  host_.controls().clear_call_log();
   morvanel::euro_state* state = morvanel::acquire_euro_state();
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(call_names(),
@@ -236,7 +243,7 @@ TEST_F(EuroStateTest, EveryFailedAllocationIsReported) {
 
 TEST_F(EuroStateTest, ResolvingNoStateCallsNothing) {
   morvanel::resolve_euro_char(nullptr);
-  EXPECT_TRUE(host_.call_log().empty());
+  EXPECT_TRUE(host_.controls().call_log().empty());
 }
 
 TEST_F(EuroStateTest, FindingAnUnboundKeyYieldsNullAndCreatesNothing) {

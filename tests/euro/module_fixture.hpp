@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
 
@@ -20,11 +21,22 @@ inline std::uint64_t bits_of(double value) {
   return std::bit_cast<std::uint64_t>(value);
 }
 
+// The reader takes "€1.234,56" in WINDOWS-1252 (euro sign 0x80) as 1234.56.
+inline void expect_reads_a_euro_field(hostsim::reader_routine routine) {
+  ASSERT_NE(routine, nullptr);
+  hostsim::reader_call_builder call;
+  call.set_field(
+      "\x80"
+      "1.234,56");
+  EXPECT_EQ(call.call(routine), 0u);
+  EXPECT_EQ(call.value(), 1234.56);
+}
+
 class LoadedModuleTest : public ::testing::Test {
  protected:
   explicit LoadedModuleTest(std::int32_t encoding = hostsim::encoding_id::utf_8)
       : host_(encoding), module_(hostsim::loaded_module::open(MORVANEL_MODULE_PATH, host_)) {}
-  ~LoadedModuleTest() override { EXPECT_EQ(host_.misuse_count(), 0u); }
+  ~LoadedModuleTest() override { EXPECT_EQ(host_.controls().misuse_count(), 0u); }
 
   // The routine as the host obtains it: both queries, the name matched.
   hostsim::reader_routine eurox() {
@@ -35,7 +47,7 @@ class LoadedModuleTest : public ::testing::Test {
 
   std::vector<std::string> handed_texts() const {
     std::vector<std::string> texts;
-    for (const auto& read : host_.numeric_reads()) {
+    for (const auto& read : host_.controls().numeric_reads()) {
       texts.push_back(read.text);
     }
     return texts;

@@ -22,13 +22,13 @@ class QueryTest : public LoadedModuleTest {
 };
 
 TEST_F(QueryTest, OtherKindsYieldNullAndTouchNothing) {
-  host_.set_recording(true);
+  host_.controls().set_recording(true);
   const auto allocations = host_.host_allocator().allocation_count();
   for (std::int32_t kind : {0, 3, -1}) {
     EXPECT_EQ(module_.query(kind), nullptr) << kind;
   }
   EXPECT_EQ(host_.host_allocator().allocation_count(), allocations);
-  EXPECT_TRUE(host_.call_log().empty());
+  EXPECT_TRUE(host_.controls().call_log().empty());
   EXPECT_TRUE(host_.failures().empty());
   EXPECT_TRUE(host_.registry().keys().empty());
 }
@@ -74,12 +74,7 @@ TEST_F(QueryTest, RoutineQueryPreparesTheEuroSignAndYieldsTheReader) {
 
   hostsim::reader_routine routine;
   std::memcpy(&routine, list + 8, sizeof routine);
-  hostsim::reader_call call;
-  call.set_field(
-      "\x80"
-      "1.234,56");
-  EXPECT_EQ(call.call(routine), 0u);
-  EXPECT_EQ(call.value(), 1234.56);
+  morvanel_test::expect_reads_a_euro_field(routine);
 }
 
 TEST_F(QueryTest, EveryRoutineQueryResolvesAfresh) {
@@ -93,21 +88,24 @@ TEST_F(QueryTest, EveryRoutineQueryResolvesAfresh) {
   EXPECT_EQ(euro_char(), 0x24);
 }
 
-TEST_F(QueryTest, FailedNameListIsReportedOnce) {
-  host_.host_allocator().fail_nth(1);
-  EXPECT_EQ(module_.query(1), nullptr);
-  ASSERT_EQ(host_.failures().size(), 1u);
-  EXPECT_EQ(host_.failures()[0].code, 1016);
-  EXPECT_EQ(host_.failures()[0].detail, 0);
-}
+struct FailedListCase {
+  std::int32_t kind;
+  unsigned char euro_char_after;  // 0: no euro state
+};
 
-TEST_F(QueryTest, FailedRoutineListIsReportedOnceAndTheEuroSignStands) {
-  host_.host_allocator().fail_nth(1);
-  EXPECT_EQ(module_.query(2), nullptr);
-  ASSERT_EQ(host_.failures().size(), 1u);
-  EXPECT_EQ(host_.failures()[0].code, 1016);
-  EXPECT_EQ(host_.failures()[0].detail, 0);
-  EXPECT_EQ(euro_char(), 0x80);
+// A list the host allocator cannot give is reported once as an allocation
+// failure; the euro sign a routine query prepared before it stands.
+TEST_F(QueryTest, AFailedListIsReportedOnce) {
+  for (const FailedListCase c : {FailedListCase{1, 0}, FailedListCase{2, 0x80}}) {
+    SCOPED_TRACE(c.kind);
+    host_.clear_failures();
+    host_.host_allocator().fail_nth(1);
+    EXPECT_EQ(module_.query(c.kind), nullptr);
+    ASSERT_EQ(host_.failures().size(), 1u);
+    EXPECT_EQ(host_.failures()[0].code, hostsim::failure_code::allocation_failed);
+    EXPECT_EQ(host_.failures()[0].detail, 0);
+    EXPECT_EQ(euro_char(), c.euro_char_after);
+  }
 }
 
 TEST_F(QueryTest, RoutineQueryWithoutOwnerRecordStillYieldsTheReader) {

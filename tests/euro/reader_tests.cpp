@@ -40,9 +40,9 @@ TEST_P(FieldTable, ReadsAsExpected) {
   const field_case& c = GetParam();
   hostsim::reader_routine read = eurox();
   ASSERT_NE(read, nullptr);
-  host_.set_recording(true);
+  host_.controls().set_recording(true);
 
-  hostsim::reader_call call;
+  hostsim::reader_call_builder call;
   call.set_field(c.field).set_decimals(c.decimals).set_result_info(kUntouchedInfo);
   if (c.width) {
     call.set_width(*c.width);
@@ -51,7 +51,7 @@ TEST_P(FieldTable, ReadsAsExpected) {
   EXPECT_EQ(handed_texts(), c.handed);
   EXPECT_EQ(call.value_bits(), c.value_bits) << std::hex << call.value_bits();
   EXPECT_EQ(call.result_info(), c.handed.empty() ? kUntouchedInfo : 8);
-  for (const auto& record : host_.numeric_reads()) {
+  for (const auto& record : host_.controls().numeric_reads()) {
     EXPECT_EQ(hostsim::decode_reader_call(record.call).decimals, c.decimals);
   }
 }
@@ -111,27 +111,27 @@ class LimitTable : public ReaderTest, public ::testing::WithParamInterface<limit
 TEST_P(LimitTable, RefusesBeforeWritingAnything) {
   const limit_case& c = GetParam();
   hostsim::reader_routine read = eurox();
-  host_.set_recording(true);
-  hostsim::reader_call call;
+  host_.controls().set_recording(true);
+  hostsim::reader_call_builder call;
   call.set_field("1.234,56").set_width(c.width).set_decimals(c.decimals).set_check_limits(true);
   call.set_value_bits(0x1122334455667788u).set_result_info(kUntouchedInfo);
   EXPECT_EQ(call.call(read), c.status);
   EXPECT_EQ(call.value_bits(), 0x1122334455667788u);
   EXPECT_EQ(call.result_info(), kUntouchedInfo);
-  EXPECT_TRUE(host_.numeric_reads().empty());
+  EXPECT_TRUE(host_.controls().numeric_reads().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, LimitTable,
                          ::testing::Values(limit_case{0, 0, code::width_below_minimum},
                                            limit_case{33, 0, code::width_above_maximum},
-                                           limit_case{8, -1, code::decimals_below_zero},
+                                           limit_case{8, -1, code::decimals_below_minimum},
                                            limit_case{8, 32, code::decimals_above_maximum},
                                            // the width is tested first
                                            limit_case{0, 40, code::width_below_minimum}));
 
 TEST_F(ReaderTest, LimitsAtTheirEdgesPassAndWithoutTheFlagNothingIsTested) {
   hostsim::reader_routine read = eurox();
-  hostsim::reader_call call;
+  hostsim::reader_call_builder call;
   call.set_field("1.234,56").set_width(32).set_decimals(31).set_check_limits(true);
   EXPECT_EQ(call.call(read), 0u);
   EXPECT_EQ(call.value(), 1234.56);
@@ -143,16 +143,16 @@ TEST_F(ReaderTest, LimitsAtTheirEdgesPassAndWithoutTheFlagNothingIsTested) {
 
 TEST_F(ReaderTest, ARefusedFirstReadIsRetriedOnceWithTheSameText) {
   hostsim::reader_routine read = eurox();
-  host_.set_recording(true);
-  host_.refuse_numeric_reads(1, 0x80001234u);
-  hostsim::reader_call call;
+  host_.controls().set_recording(true);
+  host_.controls().refuse_numeric_reads(1, 0x80001234u);
+  hostsim::reader_call_builder call;
   call.set_field("-1.234,56");
   EXPECT_EQ(call.call(read), 0u);
   EXPECT_EQ(handed_texts(), (std::vector<std::string>{"1234.56", "1234.56"}));
   EXPECT_EQ(call.value(), -1234.56);
 
-  host_.clear_call_log();
-  host_.refuse_numeric_reads(2, 0x80001234u);
+  host_.controls().clear_call_log();
+  host_.controls().refuse_numeric_reads(2, 0x80001234u);
   call.set_field("-1.234,56").set_result_info(0);
   EXPECT_EQ(call.call(read), 0x80001234u);
   EXPECT_EQ(handed_texts().size(), 2u);
@@ -161,11 +161,11 @@ TEST_F(ReaderTest, ARefusedFirstReadIsRetriedOnceWithTheSameText) {
 
 TEST_F(ReaderTest, OnlyResultInfoAndTheValueAreWrittenIntoHostMemory) {
   hostsim::reader_routine read = eurox();
-  host_.set_recording(true);
+  host_.controls().set_recording(true);
   alignas(8) unsigned char value_area[24];
   std::memset(value_area, 0xEE, sizeof value_area);
 
-  hostsim::reader_call call;
+  hostsim::reader_call_builder call;
   call.set_field("(1.234,56)").fill_host_bytes(0x5A).set_result(value_area + 8);
   call.set_result_info(kUntouchedInfo);
   const std::array<std::uint8_t, 80> before = call.bytes();
@@ -186,8 +186,8 @@ TEST_F(ReaderTest, OnlyResultInfoAndTheValueAreWrittenIntoHostMemory) {
   }
 
   // Every byte the host keeps for itself reaches the numeric reader unchanged.
-  ASSERT_EQ(host_.numeric_reads().size(), 1u);
-  const auto handed = host_.numeric_reads()[0].call;
+  ASSERT_EQ(host_.controls().numeric_reads().size(), 1u);
+  const auto handed = host_.controls().numeric_reads()[0].call;
   for (std::size_t i = 0; i < 80; ++i) {
     const bool rewritten = i < 0x04 || (i >= 0x08 && i < 0x14);  // width, input, length
     if (!rewritten) {
@@ -198,7 +198,7 @@ TEST_F(ReaderTest, OnlyResultInfoAndTheValueAreWrittenIntoHostMemory) {
 
 TEST_F(ReaderTest, UnalignedHostRecordIsReadAndWrittenBytewise) {
   hostsim::reader_routine read = eurox();
-  hostsim::reader_call call;
+  hostsim::reader_call_builder call;
   call.set_field("E1.234,56");
   alignas(8) unsigned char buffer[81];
   const auto record = call.bytes();
@@ -212,26 +212,26 @@ TEST_F(ReaderTest, UnalignedHostRecordIsReadAndWrittenBytewise) {
 
 TEST_F(ReaderTest, NegativeWidthOrLengthReadsAsMissing) {
   hostsim::reader_routine read = eurox();
-  host_.set_recording(true);
+  host_.controls().set_recording(true);
   for (auto [width, length] : {std::pair{-1, 5}, std::pair{5, -1}}) {
-    hostsim::reader_call call;
+    hostsim::reader_call_builder call;
     call.set_field("12345").set_width(width).set_length(length);
     EXPECT_EQ(call.call(read), 0u);
     EXPECT_EQ(call.value_bits(), kMissingBits);
   }
-  EXPECT_TRUE(host_.numeric_reads().empty());
+  EXPECT_TRUE(host_.controls().numeric_reads().empty());
 }
 
 TEST_F(ReaderTest, AFieldCostsOneLookupAndNoAllocation) {
   hostsim::reader_routine read = eurox();
-  host_.set_recording(true);
+  host_.controls().set_recording(true);
   const auto allocations = host_.host_allocator().allocation_count() +
                            host_.registry().own_allocator().allocation_count();
-  hostsim::reader_call call;
+  hostsim::reader_call_builder call;
   call.set_field("E1.234,56-");
   call.call(read);
   std::size_t lookups = 0;
-  for (const auto& c : host_.call_log()) {
+  for (const auto& c : host_.controls().call_log()) {
     lookups += c.name == "registry_lookup";
   }
   EXPECT_EQ(lookups, 1u);
@@ -240,10 +240,10 @@ TEST_F(ReaderTest, AFieldCostsOneLookupAndNoAllocation) {
             allocations);
 
   // An all-blank field needs no euro sign at all.
-  host_.clear_call_log();
+  host_.controls().clear_call_log();
   call.set_field("   ");
   call.call(read);
-  EXPECT_TRUE(host_.call_log().empty());
+  EXPECT_TRUE(host_.controls().call_log().empty());
 }
 
 // The sign rule for values whose exponent bits are all ones, and for zero.
@@ -258,8 +258,8 @@ TEST_F(ReaderTest, SignIsAppliedUnlessTheValueIsNaNOrInfinite) {
   for (const produced p :
        {produced{inf, inf}, produced{nan, nan}, produced{kMissingBits, kMissingBits},
         produced{0, bits_of(-0.0)}, produced{bits_of(2.5), bits_of(-2.5)}}) {
-    host_.script_numeric_value(p.given);
-    hostsim::reader_call call;
+    host_.controls().script_numeric_value(p.given);
+    hostsim::reader_call_builder call;
     call.set_field("(7)");
     ASSERT_EQ(call.call(read), 0u);
     EXPECT_EQ(call.value_bits(), p.expected) << std::hex << p.given;
@@ -272,7 +272,7 @@ class NoEuroStateTest : public LoadedModuleTest {
   NoEuroStateTest() : LoadedModuleTest(hostsim::encoding_id::windows_1252) {}
 
   void expect_e_is_the_euro_sign(hostsim::reader_routine read) {
-    hostsim::reader_call call;
+    hostsim::reader_call_builder call;
     call.set_field("E1.234,56");
     EXPECT_EQ(call.call(read), 0u);
     EXPECT_EQ(call.value(), 1234.56);
@@ -303,17 +303,11 @@ TEST_F(NoEuroStateTest, WhenTheKeyIsNotBound) {
   hostsim::host other(hostsim::encoding_id::windows_1252);
   module_.attach(other);
   expect_e_is_the_euro_sign(read);
-  EXPECT_EQ(other.misuse_count(), 0u);
+  EXPECT_EQ(other.controls().misuse_count(), 0u);
 }
 
 TEST_F(NoEuroStateTest, TheResolvedEuroByteIsTakenOff) {
-  hostsim::reader_routine read = eurox();
-  hostsim::reader_call call;
-  call.set_field(
-      "\x80"
-      "1.234,56");
-  EXPECT_EQ(call.call(read), 0u);
-  EXPECT_EQ(call.value(), 1234.56);
+  morvanel_test::expect_reads_a_euro_field(eurox());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "hostsim/allocator.hpp"
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 
 namespace hostsim {
 namespace {
@@ -120,10 +121,10 @@ TEST(Allocator, LiveBlocksAreFreedWithTheHost) {
 
 TEST(Allocator, HostAllocationsAppearInTheCallLog) {
   host h;
-  h.set_recording(true);
+  h.controls().set_recording(true);
   void* block = allocate_through_object(h.host_allocator(), 16, 0x2006);
   allocate_through_object(h.registry().own_allocator(), 32, 0x2006);
-  const auto log = h.call_log();
+  const auto log = h.controls().call_log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].name, "host_allocator");
   EXPECT_EQ(log[0].table, -1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/reader_call.hpp"
 
 namespace hostsim {
@@ -32,7 +33,7 @@ TEST(Concurrency, NumericReadsAndLookupsFromSeveralThreads) {
     threads.emplace_back([&, t] {
       const std::string text = std::to_string(t) + "." + std::to_string(t + 1);
       const double expected = std::stod(text);
-      reader_call call;
+      reader_call_builder call;
       for (int i = 0; i < kRounds; ++i) {
         std::atomic_ref<unsigned char>(marks[39]).store(1, std::memory_order_relaxed);
         std::uint32_t id = 0;
@@ -53,9 +54,9 @@ TEST(Concurrency, NumericReadsAndLookupsFromSeveralThreads) {
     thread.join();
   }
   EXPECT_EQ(wrong.load(), 0);
-  EXPECT_TRUE(h.table_used(0));
-  EXPECT_TRUE(h.table_used(39));
-  EXPECT_EQ(h.misuse_count(), 0u);
+  EXPECT_TRUE(h.controls().table_used(0));
+  EXPECT_TRUE(h.controls().table_used(39));
+  EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 
 }  // namespace

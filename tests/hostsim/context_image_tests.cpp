@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 
 namespace hostsim {
 namespace {
@@ -51,9 +52,9 @@ TEST(ContextImage, UseMarksAreWrittenWhereTheHostReadsThem) {
   host h;
   auto* marks = at<unsigned char*>(h.context(), 0x008);
   std::atomic_ref<unsigned char>(marks[39]).store(1, std::memory_order_relaxed);
-  EXPECT_TRUE(h.table_used(39));
-  EXPECT_FALSE(h.table_used(0));
-  h.clear_use_marks();
+  EXPECT_TRUE(h.controls().table_used(39));
+  EXPECT_FALSE(h.controls().table_used(0));
+  h.controls().clear_use_marks();
   EXPECT_EQ(marks[39], 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "hostsim/encodings.hpp"
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 
 namespace hostsim {
 namespace {
@@ -92,14 +93,14 @@ TEST(TranscodeScript, FailureSuccessWithoutBytesAndOtherOutput) {
   unsigned char destination[4] = {1, 2, 3, 4};
   std::int32_t length = 4;
 
-  h.script_transcode(transcode_script{0x8000CAFE, {}});
+  h.controls().script_transcode(transcode_script{0x8000CAFE, {}});
   EXPECT_EQ(transcode(kEuroUtf16Le.data(), 2, encoding_id::utf_16le, destination, &length,
                       encoding_id::windows_1252, 0),
             0x8000CAFEu);
   EXPECT_EQ(length, 4);
   EXPECT_EQ(destination[0], 1);
 
-  h.script_transcode(transcode_script{0, {}});
+  h.controls().script_transcode(transcode_script{0, {}});
   EXPECT_EQ(transcode(kEuroUtf16Le.data(), 2, encoding_id::utf_16le, destination, &length,
                       encoding_id::windows_1252, 0),
             0u);
@@ -107,14 +108,14 @@ TEST(TranscodeScript, FailureSuccessWithoutBytesAndOtherOutput) {
   EXPECT_EQ(destination[0], 1);
 
   length = 4;
-  h.script_transcode(transcode_script{0, "ab"});
+  h.controls().script_transcode(transcode_script{0, "ab"});
   EXPECT_EQ(transcode(kEuroUtf16Le.data(), 2, encoding_id::utf_16le, destination, &length,
                       encoding_id::windows_1252, 0),
             0u);
   EXPECT_EQ(length, 2);
   EXPECT_EQ(destination[0], 'a');
 
-  h.script_transcode(std::nullopt);
+  h.controls().script_transcode(std::nullopt);
   length = 4;
   EXPECT_EQ(transcode(kEuroUtf16Le.data(), 2, encoding_id::utf_16le, destination, &length,
                       encoding_id::windows_1252, 0),
@@ -124,12 +125,12 @@ TEST(TranscodeScript, FailureSuccessWithoutBytesAndOtherOutput) {
 
 TEST(TranscodeRecording, LogsLengthsEncodingsAndTheSourceBytes) {
   host h;
-  h.set_recording(true);
+  h.controls().set_recording(true);
   unsigned char destination[4] = {};
   std::int32_t length = 4;
   h.services().transcode(kEuroUtf16Le.data(), 2, encoding_id::utf_16le, destination, &length,
                          encoding_id::windows_1252, 0);
-  const auto log = h.call_log();
+  const auto log = h.controls().call_log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].name, "transcode");
   EXPECT_EQ(log[0].text, kEuroUtf16Le);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 
 namespace hostsim {
 namespace {
@@ -17,6 +18,13 @@ class RegistryServices : public testing::Test {
   host h;
   const service_routines& s = h.services();
   void* handle = h.registry().handle();
+
+  // An id through the service, as a module takes one.
+  std::uint32_t new_id() {
+    std::uint32_t id = 0;
+    EXPECT_EQ(s.registry_new_id(handle, &id, 0, 0), 0u);
+    return id;
+  }
 };
 
 TEST_F(RegistryServices, UnboundKeyLeavesTheOutputsAlone) {
@@ -45,8 +53,7 @@ TEST_F(RegistryServices, NewSetBindThenLookupFindsTheItem) {
 }
 
 TEST_F(RegistryServices, BoundBeforeSetIsFoundWithNoItem) {
-  std::uint32_t id = 0;
-  s.registry_new_id(handle, &id, 0, 0);
+  const std::uint32_t id = new_id();
   s.registry_bind_name(handle, 1, kKey, kKeyLength, id);
   std::uint32_t found = 0;
   void* directory = nullptr;
@@ -56,24 +63,13 @@ TEST_F(RegistryServices, BoundBeforeSetIsFoundWithNoItem) {
 }
 
 TEST_F(RegistryServices, IdsAreIssuedInSequenceAcrossPages) {
-  std::uint32_t first = 0;
-  std::uint32_t second = 0;
-  s.registry_new_id(handle, &first, 0, 0);
-  s.registry_new_id(handle, &second, 0, 0);
-  EXPECT_EQ(first, 1u);
-  EXPECT_EQ(second, 2u);
-
+  EXPECT_EQ(new_id(), 1u);
+  EXPECT_EQ(new_id(), 2u);
   h.registry().set_next_id(0x00030005);
-  std::uint32_t paged = 0;
-  s.registry_new_id(handle, &paged, 0, 0);
-  EXPECT_EQ(paged, 0x00030005u);
+  EXPECT_EQ(new_id(), 0x00030005u);
   h.registry().set_next_id(0x0001FFFF);
-  std::uint32_t last_of_page = 0;
-  std::uint32_t first_of_next = 0;
-  s.registry_new_id(handle, &last_of_page, 0, 0);
-  s.registry_new_id(handle, &first_of_next, 0, 0);
-  EXPECT_EQ(last_of_page, 0x0001FFFFu);
-  EXPECT_EQ(first_of_next, 0x00020000u);
+  EXPECT_EQ(new_id(), 0x0001FFFFu);
+  EXPECT_EQ(new_id(), 0x00020000u);
 }
 
 TEST_F(RegistryServices, ItemsOnDifferentPagesWithTheSameEntryStayApart) {
@@ -136,7 +132,7 @@ TEST_F(RegistryServices, ItemCreatedByAnotherModuleIsFound) {
 }
 
 TEST_F(RegistryServices, RecordedCallsCarryKeyBytesLengthsAndIds) {
-  h.set_recording(true);
+  h.controls().set_recording(true);
   std::uint32_t id = 0;
   void* directory = nullptr;
   s.registry_lookup(handle, 0, kKey, kKeyLength, &id, &directory);
@@ -145,7 +141,7 @@ TEST_F(RegistryServices, RecordedCallsCarryKeyBytesLengthsAndIds) {
   s.registry_set(handle, id, &id);
   s.registry_lookup(handle, 0, kKey, kKeyLength, &id, &directory);
 
-  const auto log = h.call_log();
+  const auto log = h.controls().call_log();
   ASSERT_EQ(log.size(), 5u);
   EXPECT_EQ(log[0].name, "registry_lookup");
   EXPECT_EQ(log[0].text, kKey);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/reader_call.hpp"
 #include "hostsim/standard_numeric.hpp"
 
@@ -54,7 +55,7 @@ class StandardNumericRead : public testing::TestWithParam<ReadCase> {
 
 TEST_P(StandardNumericRead, YieldsTheValueOrRefusesLeavingItAlone) {
   const ReadCase& c = GetParam();
-  reader_call call;
+  reader_call_builder call;
   call.set_field(c.text).set_decimals(c.decimals).set_value_bits(kUntouched);
   const status result = call.call(h.services().standard_numeric_read);
   EXPECT_EQ(result, c.expected_status) << status_text(result);
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StandardNumericReadRecord, ReadsWidthBytesOnly) {
   host h;
   const std::string field = "12345";
-  reader_call call;
+  reader_call_builder call;
   call.set_field(field).set_width(3);
   ASSERT_EQ(call.call(h.services().standard_numeric_read), 0u);
   EXPECT_EQ(call.value(), 123.0);
@@ -162,7 +163,7 @@ TEST(StandardNumericReadRecord, ReadsWidthBytesOnly) {
 
 TEST(StandardNumericReadRecord, ZeroWidthIsMissingWhateverTheInput) {
   host h;
-  reader_call call;
+  reader_call_builder call;
   call.set_input(nullptr).set_width(0).set_length(0);
   ASSERT_EQ(call.call(h.services().standard_numeric_read), 0u);
   EXPECT_EQ(call.value_bits(), kMissingValueBits);
@@ -170,7 +171,7 @@ TEST(StandardNumericReadRecord, ZeroWidthIsMissingWhateverTheInput) {
 
 TEST(StandardNumericReadRecord, NegativeWidthIsRefusedWithoutTouchingTheValue) {
   host h;
-  reader_call call;
+  reader_call_builder call;
   call.set_field("5").set_width(-1).set_value_bits(kUntouched);
   EXPECT_EQ(call.call(h.services().standard_numeric_read), status_code::bad_argument);
   EXPECT_EQ(call.value_bits(), kUntouched);
@@ -178,7 +179,7 @@ TEST(StandardNumericReadRecord, NegativeWidthIsRefusedWithoutTouchingTheValue) {
 
 TEST(StandardNumericReadRecord, WritesOnlyThroughResult) {
   host h;
-  reader_call call;
+  reader_call_builder call;
   call.set_field("1.5").set_decimals(2).fill_host_bytes(0x5A).set_result_info(77);
   const auto before = call.bytes();
   ASSERT_EQ(call.call(h.services().standard_numeric_read), 0u);
@@ -189,7 +190,7 @@ TEST(StandardNumericReadRecord, WritesOnlyThroughResult) {
 TEST(StandardNumericReadRecord, ResultNeedsNoAlignment) {
   host h;
   alignas(8) unsigned char area[16] = {};
-  reader_call call;
+  reader_call_builder call;
   call.set_field("0.1").set_result(area + 3);
   ASSERT_EQ(call.call(h.services().standard_numeric_read), 0u);
   double v;
@@ -199,8 +200,8 @@ TEST(StandardNumericReadRecord, ResultNeedsNoAlignment) {
 
 TEST(StandardNumericScript, RefusesTheNextCallsThenReadsAgain) {
   host h;
-  h.refuse_numeric_reads(2, 0x8000BEEF);
-  reader_call call;
+  h.controls().refuse_numeric_reads(2, 0x8000BEEF);
+  reader_call_builder call;
   call.set_field("3").set_value_bits(kUntouched);
   EXPECT_EQ(call.call(h.services().standard_numeric_read), 0x8000BEEFu);
   EXPECT_EQ(call.value_bits(), kUntouched);
@@ -212,33 +213,33 @@ TEST(StandardNumericScript, RefusesTheNextCallsThenReadsAgain) {
 
 TEST(StandardNumericScript, FilterRefusesChosenTexts) {
   host h;
-  h.set_numeric_read_filter(
+  h.controls().set_numeric_read_filter(
       [](std::string_view text) { return text.back() == '-' ? 0x8000F00Du : 0u; });
-  reader_call call;
+  reader_call_builder call;
   call.set_field("1234.56-");
   EXPECT_EQ(call.call(h.services().standard_numeric_read), 0x8000F00Du);
   call.set_field("1234.56");
   EXPECT_EQ(call.call(h.services().standard_numeric_read), 0u);
-  h.clear_numeric_read_script();
+  h.controls().clear_numeric_read_script();
   call.set_field("1234.56-");
   EXPECT_EQ(call.call(h.services().standard_numeric_read), status_code::invalid_number);
 }
 
 TEST(StandardNumericRecording, KeepsEachRecordAndTheTextHanded) {
   host h;
-  h.set_recording(true);
+  h.controls().set_recording(true);
   const std::string field = "12,5xyz";
-  reader_call call;
+  reader_call_builder call;
   call.set_field(field).set_width(4).set_decimals(1).set_flags(0x81).fill_host_bytes(0x3C);
   const auto handed = call.bytes();
   EXPECT_EQ(call.call(h.services().standard_numeric_read), status_code::invalid_number);
 
-  const auto reads = h.numeric_reads();
+  const auto reads = h.controls().numeric_reads();
   ASSERT_EQ(reads.size(), 1u);
   EXPECT_EQ(reads[0].call, handed);
   EXPECT_EQ(reads[0].text, "12,5");
   EXPECT_EQ(reads[0].result, status_code::invalid_number);
-  const auto log = h.call_log();
+  const auto log = h.controls().call_log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].name, "standard_numeric_read");
   EXPECT_EQ(log[0].table, 0);

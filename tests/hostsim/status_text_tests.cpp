@@ -26,7 +26,7 @@ TEST(StatusText, EveryDefinedCodeHasItsOwnText) {
       status_code::number_too_long,
       status_code::width_below_minimum,
       status_code::width_above_maximum,
-      status_code::decimals_below_zero,
+      status_code::decimals_below_minimum,
       status_code::decimals_above_maximum,
       status_code::misplaced_parenthesis,
       status_code::sign_without_digits,

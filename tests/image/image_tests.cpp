@@ -1,6 +1,5 @@
 // What the host sees of the module when it loads it: the exports, the image
 // information block, the descriptor, the reader definition, the version record.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,15 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/dynamic_library.hpp"
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/module_loader.hpp"
+#include "library_symbols.hpp"
 
 namespace {
 
 class ImageTest : public ::testing::Test {
  protected:
   ImageTest() : module_(hostsim::loaded_module::open(MORVANEL_MODULE_PATH, host_)) {}
-  ~ImageTest() override { EXPECT_EQ(host_.misuse_count(), 0u); }
+  ~ImageTest() override { EXPECT_EQ(host_.controls().misuse_count(), 0u); }
 
   const hostsim::version_field& field(int i) const { return version_.fields[i]; }
   std::string text(int i) const { return field(i).text.value_or("<null>"); }
@@ -38,25 +40,31 @@ bool matches(const std::string& text, const char* pattern) {
 std::string utc(std::int64_t seconds, const char* format) {
   std::time_t t = seconds;
   std::tm tm{};
+#ifdef _WIN32
+  gmtime_s(&tm, &t);
+#else
   gmtime_r(&t, &tm);
+#endif
   char out[64];
   std::strftime(out, sizeof out, format, &tm);
   return out;
 }
 
+// The platform the build's compiler targets, as the version record names it.
+constexpr const char* kTargetPlatform =
+#if defined(_WIN32) && defined(__x86_64__)
+    "wn-x86-64";
+#elif defined(__linux__) && defined(__x86_64__)
+    "lx-x86-64";
+#elif defined(__linux__) && defined(__aarch64__)
+    "lx-arm-64";
+#else
+    "unknown";
+#endif
+
 TEST(Exports, AreExactlyTheTwoEntries) {
-  std::string command = std::string("nm -D --defined-only '") + MORVANEL_MODULE_PATH + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::vector<std::string> names;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::string entry(line);
-    names.push_back(
-        entry.substr(entry.rfind(' ') + 1, entry.find_last_not_of("\n") - entry.rfind(' ')));
-  }
-  ASSERT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(names, (std::vector<std::string>{"mcn_main", "tkvercn1"}));
+  EXPECT_EQ(morvanel_test::exported_names(MORVANEL_MODULE_PATH),
+            (std::vector<std::string>{"mcn_main", "tkvercn1"}));
 }
 
 // The module needs nothing from the process it is loaded into but these.
@@ -64,21 +72,15 @@ TEST(Exports, ImportOnlyPlainByteRoutines) {
 #ifdef MORVANEL_SANITIZED
   GTEST_SKIP() << "a sanitized build imports its runtime";
 #endif
-  std::string command = std::string("nm -D --undefined-only '") + MORVANEL_MODULE_PATH + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::string entry(line);
-    if (entry.find(" U ") == std::string::npos) {
-      continue;  // weak references the loader may leave unresolved
-    }
-    std::string name = entry.substr(entry.rfind(' ') + 1);
-    name = name.substr(0, name.find_first_of("@\n"));
+#ifdef _WIN32
+  GTEST_SKIP() << "a DLL's C runtime start-up code imports from KERNEL32 and msvcrt for "
+                  "itself; the module's own imports are pinned by the Linux builds";
+#else
+  for (const std::string& name : morvanel_test::imported_names(MORVANEL_MODULE_PATH)) {
     EXPECT_TRUE(name == "memcpy" || name == "memmove" || name == "memset" || name == "strlen")
         << name;
   }
-  ASSERT_EQ(pclose(pipe), 0);
+#endif
 }
 
 // Renders a record as hex, with the bytes that vary from build to build
@@ -200,9 +202,9 @@ TEST_F(ImageTest, ReaderDefinition) {
 }
 
 TEST_F(ImageTest, VersionRecordCopyWritesExactly208Bytes) {
-  void* handle = dlopen(MORVANEL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(handle, nullptr);
-  auto copy = reinterpret_cast<std::int32_t (*)(void*)>(dlsym(handle, "tkvercn1"));
+  const hostsim::dynamic_library library(MORVANEL_MODULE_PATH);
+  ASSERT_TRUE(library.valid()) << library.error();
+  auto copy = reinterpret_cast<std::int32_t (*)(void*)>(library.symbol("tkvercn1"));
   ASSERT_NE(copy, nullptr);
   alignas(8) unsigned char buffer[257];
   std::memset(buffer, 0xAA, sizeof buffer);
@@ -213,7 +215,6 @@ TEST_F(ImageTest, VersionRecordCopyWritesExactly208Bytes) {
   for (std::size_t i = 209; i < sizeof buffer; ++i) {
     EXPECT_EQ(buffer[i], 0xAA) << "byte " << i;
   }
-  dlclose(handle);
 }
 
 TEST_F(ImageTest, VersionRecordFieldsHaveTheirForms) {
@@ -228,6 +229,7 @@ TEST_F(ImageTest, VersionRecordFieldsHaveTheirForms) {
   EXPECT_TRUE(matches(text(5), "[A-Za-z0-9]{8}")) << text(5);
   EXPECT_TRUE(matches(text(6), "[a-z]{3}")) << text(6);
   EXPECT_TRUE(matches(text(7), "[A-Za-z0-9/-]{19}")) << text(7);
+  EXPECT_EQ(text(7).substr(0, 10), std::string(kTargetPlatform) + "/");
   EXPECT_TRUE(matches(text(9), "[a-z]{7}")) << text(9);
   EXPECT_EQ(text(10), "::");
   EXPECT_TRUE(matches(text(13), "[A-Za-z0-9]{14}")) << text(13);
@@ -256,13 +258,13 @@ TEST_F(ImageTest, MarkerFieldsCarryABlankValueArea) {
 }
 
 TEST_F(ImageTest, UseMarksAreWrittenAtEveryCall) {
-  host_.clear_use_marks();
+  host_.controls().clear_use_marks();
   ASSERT_NE(module_.query(2), nullptr);
-  EXPECT_TRUE(host_.table_used(0));
-  EXPECT_TRUE(host_.table_used(39));
-  host_.clear_use_marks();
+  EXPECT_TRUE(host_.controls().table_used(0));
+  EXPECT_TRUE(host_.controls().table_used(39));
+  host_.controls().clear_use_marks();
   ASSERT_NE(module_.query(2), nullptr);
-  const auto marks = host_.use_marks();
+  const auto marks = host_.controls().use_marks();
   for (std::size_t table = 0; table < marks.size(); ++table) {
     EXPECT_EQ(marks[table], table == 0 || table == 39 ? 1 : 0) << "table " << table;
   }
@@ -270,15 +272,15 @@ TEST_F(ImageTest, UseMarksAreWrittenAtEveryCall) {
 
 TEST_F(ImageTest, ASecondMcnMainRedirectsEveryLaterServiceCall) {
   hostsim::host second;
-  second.set_recording(true);
-  host_.set_recording(true);
+  second.controls().set_recording(true);
+  host_.controls().set_recording(true);
   module_.attach(second);
   ASSERT_NE(module_.query(2), nullptr);
-  EXPECT_TRUE(host_.call_log().empty());
-  EXPECT_FALSE(second.call_log().empty());
+  EXPECT_TRUE(host_.controls().call_log().empty());
+  EXPECT_FALSE(second.controls().call_log().empty());
   EXPECT_FALSE(second.registry().keys().empty());
   EXPECT_TRUE(host_.registry().keys().empty());
-  EXPECT_EQ(second.misuse_count(), 0u);
+  EXPECT_EQ(second.controls().misuse_count(), 0u);
   module_.attach(host_);
 }
 

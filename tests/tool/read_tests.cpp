@@ -26,7 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
         tool_case{"NegativeZeroAndLargeValues",
                   {},
                   "(0)\n-0\n100.000.000,00\n0,000001\n",
-                  "-0\n-0\n1e+08\n1e-06\n"},
+                  "-0\n-0\n100000000\n0.000001\n"},
         tool_case{"EmptyLinesAndLastLineWithoutLineEnd", {}, "\n\n5\n\n7", ".\n.\n5\n.\n7\n"},
         tool_case{"CrlfEndsALine", {}, "1,5\r\n\r\n2\r\n", "1.5\n.\n2\n"},
         tool_case{"LoneCrIsPartOfTheField",

@@ -52,7 +52,7 @@ class field_reader {
   hostsim::reader_routine routine_;
   read_settings settings_;
   encoding_converter converter_;
-  hostsim::reader_call call_;
+  hostsim::reader_call_builder call_;
 };
 
 }  // namespace eurox

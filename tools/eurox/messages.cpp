@@ -11,7 +11,7 @@ namespace eurox {
 namespace {
 
 // The code a module passes to report_failure when an allocation yields nothing.
-constexpr std::int32_t kAllocationFailed = 1016;
+constexpr std::int32_t kAllocationFailed = hostsim::failure_code::allocation_failed;
 
 void append_decimal(std::string& out, std::int64_t value) {
   char text[24];

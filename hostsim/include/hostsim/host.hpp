@@ -5,6 +5,10 @@
 // Up to kMaxHosts hosts may exist at once; each has its own set of service
 // routines, so calls always reach the host whose context the module holds.
 //
+// What a host offers stands here; what a test may watch or change about it
+// (recording, misuse, scripted results) is host_controls, reached through
+// controls().
+//
 // Thread safety: standard_numeric_read and registry_lookup may be called from
 // several threads at once while recording and numeric-read scripts are off.
 // Everything else, including changes to the host's settings, expects one thread.
@@ -24,7 +28,6 @@
 
 #include "hostsim/allocator.hpp"
 #include "hostsim/encodings.hpp"
-#include "hostsim/instrumentation.hpp"
 #include "hostsim/registry.hpp"
 #include "hostsim/services.hpp"
 #include "hostsim/status.hpp"
@@ -32,6 +35,14 @@
 namespace hostsim {
 
 inline constexpr int kMaxHosts = 16;
+
+class host_controls;
+
+// One report_failure call.
+struct failure_report {
+  std::int32_t code;
+  std::int32_t detail;
+};
 
 class host_error : public std::runtime_error {
  public:
@@ -79,37 +90,11 @@ class host {
   // On: the context's field that says "no owner record" is non-null.
   void set_no_owner_record(bool absent) noexcept;
 
-  // Use marks as modules write them, one byte per table.
-  std::array<std::uint8_t, kServiceTableCount> use_marks() const noexcept;
-  bool table_used(int table) const noexcept;
-  void clear_use_marks() noexcept;
+  // What tests may watch and change: recording, misuse, scripted results.
+  host_controls& controls() noexcept;
+  const host_controls& controls() const noexcept;
 
-  // Calls into slots the host does not fill. Tests expect a count of 0.
-  std::uint64_t misuse_count() const noexcept;
-  std::vector<misuse_record> misuses() const;
-  void clear_misuses();
-
-  // Recording of every service call and of each numeric read (off by default).
-  void set_recording(bool on) noexcept;
-  bool recording() const noexcept;
-  std::vector<service_call> call_log() const;
-  std::vector<numeric_read_record> numeric_reads() const;
-  void clear_call_log();
-
-  // Numeric-read scripts: refuse the next `count` calls with `code`, and/or a
-  // predicate on the text that returns a refusal code (0 lets the call through).
-  void refuse_numeric_reads(std::uint32_t count, status code);
-  void set_numeric_read_filter(std::function<status(std::string_view text)> filter);
-  void clear_numeric_read_script();
-  // Every accepted read stores these bits in place of the value read (nullopt: off),
-  // so a reader can be shown infinities and NaNs.
-  void script_numeric_value(std::optional<std::uint64_t> bits);
-
-  // Replaces every transcode call with the script until cleared (nullopt).
-  void script_transcode(std::optional<transcode_script> script);
-
-  struct impl;
-  impl& internals() noexcept { return *impl_; }
+  struct impl;  // the host's state, known only inside hostsim
 
  private:
   std::unique_ptr<impl> impl_;

@@ -1,5 +1,5 @@
-// What the host records for tests when asked to: service calls, numeric reads,
-// misuse, failure reports, and the scripts that steer transcode.
+// The records host_controls hands out: service calls, numeric reads and
+// misuse, and the script that steers transcode.
 #pragma once
 
 #include <array>
@@ -11,20 +11,11 @@
 
 namespace hostsim {
 
-// One service call, in call order. Allocator calls appear with table -1.
-// `text` and `values` per service:
-//   registry_new_id     values {arg3, arg4, issued id}
-//   registry_set        values {id, item address}
-//   registry_bind_name  text key bytes; values {arg2, key length, id}
-//   registry_lookup     text key bytes; values {arg2, key length, id or -1 when unbound}
-//   standard_numeric_read  text the width bytes at input; values {width, decimals, length, flags}
-//   upcase_in_place     text the buffer before; values {length}
-//   transcode           text source bytes; values {source length, source encoding,
-//                       capacity, destination encoding, arg7, bytes written or -1}
-//   report_failure      values {code, detail}
-//   get_option          text name; values {status}
-//   <allocator name>    values {size, flags}; result the block address
-//   not offered         values {}; table and slot as far as known (-1 when not)
+// One service call, in call order. Allocator calls appear with table -1, name
+// the allocator's, values {size, flags} and result the block address; a call
+// into a slot not offered has name "not offered", no values, and table and slot
+// as far as known (-1 when not). What `text` and `values` hold for each service
+// is said in its row of HOSTSIM_SERVICES (services.hpp).
 struct service_call {
   int table;
   int slot;
@@ -47,11 +38,6 @@ struct numeric_read_record {
 struct misuse_record {
   int table;
   int slot;
-};
-
-struct failure_report {
-  std::int32_t code;
-  std::int32_t detail;
 };
 
 // Replaces the conversion: a non-zero result is returned as it is and nothing

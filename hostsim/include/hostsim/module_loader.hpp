@@ -8,12 +8,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hostsim/dynamic_library.hpp"
 #include "hostsim/host.hpp"
 #include "hostsim/module_info.hpp"
 #include "hostsim/reader_call.hpp"
@@ -33,7 +35,7 @@ struct reader_entry {
 
 class loaded_module {
  public:
-  // dlopen (RTLD_NOW | RTLD_LOCAL), the two exports, mcn_main with the host's
+  // The system loader (dynamic_library), the two exports, mcn_main with the host's
   // context, the marker, the descriptor list and the query entry.
   // Throws load_error for a missing file, a file that is no shared object, a
   // library without the exports, or records that are not what the host expects.
@@ -76,7 +78,7 @@ class loaded_module {
   using query_fn = void* (*)(std::int32_t kind);
 
   std::string path_;
-  void* handle_ = nullptr;
+  std::unique_ptr<dynamic_library> library_;
   main_fn main_entry_ = nullptr;
   version_fn version_entry_ = nullptr;
   query_fn query_entry_ = nullptr;

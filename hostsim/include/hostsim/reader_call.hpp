@@ -51,11 +51,11 @@ inline reader_call_record decode_reader_call(const std::array<std::uint8_t, 80>&
 
 // Builds a record for one call at a time; reusable, allocates nothing. The
 // result points at the builder's own value unless set_result says otherwise.
-class reader_call {
+class reader_call_builder {
  public:
-  reader_call() noexcept { reset(); }
-  reader_call(const reader_call& other) noexcept { *this = other; }
-  reader_call& operator=(const reader_call& other) noexcept {
+  reader_call_builder() noexcept { reset(); }
+  reader_call_builder(const reader_call_builder& other) noexcept { *this = other; }
+  reader_call_builder& operator=(const reader_call_builder& other) noexcept {
     record_ = other.record_;
     std::memcpy(value_, other.value_, sizeof value_);
     if (other.record_.result == other.value_) {
@@ -71,36 +71,44 @@ class reader_call {
     record_.result = value_;
   }
 
-  reader_call& set_width(std::int32_t width) noexcept { return record_.width = width, *this; }
-  reader_call& set_decimals(std::int32_t n) noexcept { return record_.decimals = n, *this; }
-  reader_call& set_input(const void* bytes) noexcept { return record_.input = bytes, *this; }
-  reader_call& set_length(std::int32_t n) noexcept { return record_.length = n, *this; }
-  reader_call& set_result(void* eight_bytes) noexcept {
+  reader_call_builder& set_width(std::int32_t width) noexcept {
+    return record_.width = width, *this;
+  }
+  reader_call_builder& set_decimals(std::int32_t n) noexcept { return record_.decimals = n, *this; }
+  reader_call_builder& set_input(const void* bytes) noexcept {
+    return record_.input = bytes, *this;
+  }
+  reader_call_builder& set_length(std::int32_t n) noexcept { return record_.length = n, *this; }
+  reader_call_builder& set_result(void* eight_bytes) noexcept {
     return record_.result = eight_bytes, *this;
   }
-  reader_call& set_result_info(std::int32_t n) noexcept { return record_.result_info = n, *this; }
-  reader_call& set_flags(std::uint8_t flags) noexcept { return record_.flags = flags, *this; }
-  reader_call& set_check_limits(bool on) noexcept {
+  reader_call_builder& set_result_info(std::int32_t n) noexcept {
+    return record_.result_info = n, *this;
+  }
+  reader_call_builder& set_flags(std::uint8_t flags) noexcept {
+    return record_.flags = flags, *this;
+  }
+  reader_call_builder& set_check_limits(bool on) noexcept {
     record_.flags = static_cast<std::uint8_t>(on ? record_.flags | kCheckLimitsFlag
                                                  : record_.flags & ~kCheckLimitsFlag);
     return *this;
   }
   // input and length from the text; width too.
-  reader_call& set_field(std::string_view text) noexcept {
+  reader_call_builder& set_field(std::string_view text) noexcept {
     record_.input = text.data();
     record_.length = static_cast<std::int32_t>(text.size());
     record_.width = record_.length;
     return *this;
   }
   // Every byte the host keeps for itself (0x14, 0x20, 0x28..0x37, 0x39..0x4F).
-  reader_call& fill_host_bytes(std::uint8_t pattern) noexcept {
+  reader_call_builder& fill_host_bytes(std::uint8_t pattern) noexcept {
     std::memset(record_.host_14, pattern, sizeof record_.host_14);
     std::memset(record_.host_20, pattern, sizeof record_.host_20);
     std::memset(record_.host_28, pattern, sizeof record_.host_28);
     std::memset(record_.host_39, pattern, sizeof record_.host_39);
     return *this;
   }
-  reader_call& set_value_bits(std::uint64_t bits) noexcept {
+  reader_call_builder& set_value_bits(std::uint64_t bits) noexcept {
     std::memcpy(value_, &bits, sizeof bits);
     return *this;
   }

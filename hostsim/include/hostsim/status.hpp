@@ -39,11 +39,16 @@ inline constexpr status number_too_long = 0x8000A00A;      // needs rewriting, b
 // Reader routines (returned by readers, known to the host by name)
 inline constexpr status width_below_minimum = 0x80002027;
 inline constexpr status width_above_maximum = 0x80002028;
-inline constexpr status decimals_below_zero = 0x80002029;
+inline constexpr status decimals_below_minimum = 0x80002029;
 inline constexpr status decimals_above_maximum = 0x8000202A;
 inline constexpr status misplaced_parenthesis = 0x8001D823;
 inline constexpr status sign_without_digits = 0x8001D828;
 }  // namespace status_code
+
+// Codes a module passes to report_failure that the host knows by name.
+namespace failure_code {
+inline constexpr std::int32_t allocation_failed = 1016;  // an allocation yielded no memory
+}  // namespace failure_code
 
 // A short text for every code above; "unknown status" for any other code.
 std::string_view status_text(status code) noexcept;

@@ -1,0 +1,18 @@
+# MORVANEL_PLATFORM: the 9 characters that name the build's target in the
+# version record (system, '-', processor), e.g. lx-x86-64 or wn-x86-64.
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(platform_system wn)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(platform_system lx)
+else()
+  message(FATAL_ERROR "no platform identifier for system ${CMAKE_SYSTEM_NAME}")
+endif()
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" platform_processor)
+if(platform_processor MATCHES "^(x86_64|amd64)$")
+  set(platform_processor x86-64)
+elseif(platform_processor MATCHES "^(aarch64|arm64)$")
+  set(platform_processor arm-64)
+else()
+  message(FATAL_ERROR "no platform identifier for processor ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+set(MORVANEL_PLATFORM "${platform_system}-${platform_processor}")

@@ -1,0 +1,33 @@
+// A library loaded by path through the operating system's own loader
+// (dlopen on Linux, LoadLibrary on Windows), and the addresses of its exports.
+#pragma once
+
+#include <string>
+
+namespace hostsim {
+
+class dynamic_library {
+ public:
+  // Loads at once, resolving every symbol; on failure valid() is false and
+  // error() tells why.
+  explicit dynamic_library(const std::string& path);
+  dynamic_library(dynamic_library&& other) noexcept;
+  dynamic_library& operator=(dynamic_library&& other) noexcept;
+  dynamic_library(const dynamic_library&) = delete;
+  dynamic_library& operator=(const dynamic_library&) = delete;
+  ~dynamic_library();
+
+  bool valid() const noexcept { return handle_ != nullptr; }
+  const std::string& error() const noexcept { return error_; }
+
+  // The address the library exports under `name`, or null.
+  void* symbol(const char* name) const noexcept;
+
+ private:
+  void close() noexcept;
+
+  void* handle_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace hostsim

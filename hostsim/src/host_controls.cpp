@@ -1,0 +1,102 @@
+#include "hostsim/host_controls.hpp"
+
+#include <atomic>
+
+#include "host_impl.hpp"
+
+namespace hostsim {
+
+std::array<std::uint8_t, kServiceTableCount> host_controls::use_marks() const noexcept {
+  std::array<std::uint8_t, kServiceTableCount> marks;
+  for (int t = 0; t < kServiceTableCount; ++t) {
+    marks[t] = std::atomic_ref<std::uint8_t>(state_->use_marks[t]).load(std::memory_order_relaxed);
+  }
+  return marks;
+}
+
+bool host_controls::table_used(int table) const noexcept {
+  if (table < 0 || table >= kServiceTableCount) {
+    return false;
+  }
+  return std::atomic_ref<std::uint8_t>(state_->use_marks[table]).load(std::memory_order_relaxed) !=
+         0;
+}
+
+void host_controls::clear_use_marks() noexcept {
+  for (std::uint8_t& mark : state_->use_marks) {
+    std::atomic_ref<std::uint8_t>(mark).store(0, std::memory_order_relaxed);
+  }
+}
+
+std::uint64_t host_controls::misuse_count() const noexcept {
+  return state_->misuse_count.load(std::memory_order_relaxed);
+}
+
+std::vector<misuse_record> host_controls::misuses() const {
+  std::lock_guard lock(state_->misuse_mutex);
+  return state_->misuses;
+}
+
+void host_controls::clear_misuses() {
+  std::lock_guard lock(state_->misuse_mutex);
+  state_->misuses.clear();
+  state_->misuse_count.store(0, std::memory_order_relaxed);
+}
+
+void host_controls::set_recording(bool on) noexcept {
+  state_->recording_on.store(on, std::memory_order_relaxed);
+}
+
+bool host_controls::recording() const noexcept {
+  return state_->recording();
+}
+
+std::vector<service_call> host_controls::call_log() const {
+  std::lock_guard lock(state_->log_mutex);
+  return state_->log;
+}
+
+std::vector<numeric_read_record> host_controls::numeric_reads() const {
+  std::lock_guard lock(state_->log_mutex);
+  return state_->numeric_reads;
+}
+
+void host_controls::clear_call_log() {
+  std::lock_guard lock(state_->log_mutex);
+  state_->log.clear();
+  state_->numeric_reads.clear();
+}
+
+void host_controls::refuse_numeric_reads(std::uint32_t count, status code) {
+  std::lock_guard lock(state_->log_mutex);
+  state_->refusals_left = count;
+  state_->refusal_code = code;
+  state_->numeric_scripted.store(state_->numeric_script_active(), std::memory_order_relaxed);
+}
+
+void host_controls::set_numeric_read_filter(std::function<status(std::string_view text)> filter) {
+  std::lock_guard lock(state_->log_mutex);
+  state_->numeric_filter = std::move(filter);
+  state_->numeric_scripted.store(state_->numeric_script_active(), std::memory_order_relaxed);
+}
+
+void host_controls::clear_numeric_read_script() {
+  std::lock_guard lock(state_->log_mutex);
+  state_->refusals_left = 0;
+  state_->numeric_filter = nullptr;
+  state_->numeric_value.reset();
+  state_->numeric_scripted.store(false, std::memory_order_relaxed);
+}
+
+void host_controls::script_numeric_value(std::optional<std::uint64_t> bits) {
+  std::lock_guard lock(state_->log_mutex);
+  state_->numeric_value = bits;
+  state_->numeric_scripted.store(state_->numeric_script_active(), std::memory_order_relaxed);
+}
+
+void host_controls::script_transcode(std::optional<transcode_script> script) {
+  std::lock_guard lock(state_->transcode_mutex);
+  state_->transcode_plan = std::move(script);
+}
+
+}  // namespace hostsim

@@ -1,0 +1,84 @@
+// The plain European number of strict mode: what it accepts, and the reason
+// it gives for each way a field departs from it.
+#include "plain_number_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "param_name.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct plain_case {
+  const char* name;
+  std::string field;
+  const char* problem;  // nullptr when the field is plain
+};
+
+class PlainNumber : public ::testing::TestWithParam<plain_case> {};
+
+TEST_P(PlainNumber, IsAcceptedOrNamesWhatIsOff) {
+  const std::optional<std::string> problem = eurox::plain_number_problem(GetParam().field);
+  if (GetParam().problem == nullptr) {
+    EXPECT_FALSE(problem.has_value()) << *problem;
+  } else {
+    EXPECT_EQ(problem.value_or("(plain)"), GetParam().problem);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plain, PlainNumber,
+    ::testing::Values(
+        plain_case{"Grouped", "1.234.567,89", nullptr},
+        plain_case{"NotGrouped", "1234567,89", nullptr},
+        plain_case{"EuroSignAndBlanks", "  € 1.234,56  ", nullptr},
+        plain_case{"Parentheses", "(99,95)", nullptr}, plain_case{"Minus", "- 0,5", nullptr},
+        plain_case{"EuroThenMinus", "€-5", nullptr}, plain_case{"Percent", "12,5 %", nullptr},
+        plain_case{"PercentInParentheses", "(12,5%)", nullptr},
+        plain_case{"LoneDotGroupsThousands", "1.234", nullptr}, plain_case{"Zero", "0", nullptr},
+        plain_case{"BlankFieldIsMissing", "   ", nullptr}, plain_case{"EmptyField", "", nullptr}),
+    eurox_test::param_name<plain_case>);
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, PlainNumber,
+    ::testing::Values(
+        plain_case{"EnglishDecimals", "-5.00", "'.' not between groups of three digits"},
+        plain_case{"Date", "31.12.2024", "'.' not between groups of three digits"},
+        plain_case{"LongFirstGroup", "1234.567", "'.' not between groups of three digits"},
+        plain_case{"TrailingDot", "1.", "'.' not between groups of three digits"},
+        plain_case{"LeadingZeroGroup", "0.123", "leading zero before '.'"},
+        plain_case{"TrailingMinus", "9,90-", "trailing minus"},
+        plain_case{"TrailingMinusAfterBlank", "9,90 -", "trailing minus"},
+        plain_case{"EnglishGrouping", "1,234.56", "'.' after the decimal ','"},
+        plain_case{"CommaWithoutDecimals", "5,", "',' without decimals"},
+        plain_case{"TwoCommas", "1,2,3", "more than one ','"},
+        plain_case{"NoIntegerDigits", ",5", "no digit before ','"},
+        plain_case{"SignOnly", "-", "no digits"}, plain_case{"EuroSignOnly", "€", "no digits"},
+        plain_case{"EuroAfterNumber", "4.093,32 €", "euro sign after the number"},
+        plain_case{"EuroAfterSign", "-€1.234,56", "euro sign after the sign"},
+        plain_case{"EuroTwice", "€€5", "euro sign given twice"},
+        plain_case{"Letters", "EUR 12,50", "letters 'EUR' in the number"},
+        plain_case{"SignTwice", "--5", "sign given twice"},
+        plain_case{"UnclosedParenthesis", "(5", "'(' without ')'"},
+        plain_case{"UnopenedParenthesis", "5)", "')' without '('"},
+        plain_case{"BlankGrouping", "1 234,56", "blank inside the number"},
+        plain_case{"NonBreakingSpace", "1\u00A0234,56",
+                   "invisible character <U+00A0> in the number"},
+        plain_case{"Dollar", "$5", "'$' is not part of a plain number"},
+        plain_case{"Nul", "5\0"s, "'\\0' is not part of a plain number"},
+        plain_case{"InvalidByte", "5\xFF", "'\\xFF' is not part of a plain number"}),
+    eurox_test::param_name<plain_case>);
+
+TEST(PlainNumber, TakesTheEuroSignInTheFieldsEncoding) {
+  EXPECT_TRUE(
+      eurox::is_plain_number("\x80"
+                             "1.234,56",
+                             "\x80"));
+  EXPECT_EQ(eurox::plain_number_problem("1,5\x80", "\x80").value_or("(plain)"),
+            "euro sign after the number");
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "column_spec.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+namespace eurox {
+namespace {
+
+// Larger column numbers are no real file's: the bound keeps the arithmetic plain.
+constexpr std::size_t kMostColumnNumber = 1'000'000;
+
+column_spec parse_item(std::string_view item, std::string_view value) {
+  if (item.empty()) {
+    throw std::invalid_argument("--columns: an empty column in '" + std::string(value) +
+                                "'; it takes numbers from 1 and header names, separated by ','");
+  }
+  if (!std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return {std::string(item), 0};
+  }
+  std::size_t number = 0;
+  const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), number);
+  if (error != std::errc{} || end != item.data() + item.size() || number > kMostColumnNumber) {
+    throw std::invalid_argument("--columns: column number " + std::string(item) + " is too large");
+  }
+  if (number == 0) {
+    throw std::invalid_argument("--columns: column numbers start at 1");
+  }
+  return {{}, number};
+}
+
+}  // namespace
+
+std::vector<column_spec> parse_column_specs(std::span<const std::string> values) {
+  std::vector<column_spec> specs;
+  for (const std::string& value : values) {
+    std::string_view rest = value;
+    while (true) {
+      const std::size_t comma = rest.find(',');
+      column_spec spec = parse_item(rest.substr(0, comma), value);
+      if (std::find(specs.begin(), specs.end(), spec) == specs.end()) {
+        specs.push_back(std::move(spec));
+      }
+      if (comma == std::string_view::npos) {
+        break;
+      }
+      rest.remove_prefix(comma + 1);
+    }
+  }
+  return specs;
+}
+
+bool any_by_name(std::span<const column_spec> specs) noexcept {
+  return std::any_of(specs.begin(), specs.end(), [](const column_spec& s) { return s.by_name(); });
+}
+
+std::string unreached_columns_message(std::span<const column_spec> specs, std::size_t widest) {
+  std::string listed;
+  for (const column_spec& spec : specs) {
+    if (!spec.by_name() && spec.number > widest) {
+      listed.append(listed.empty() ? "" : ", ").append(std::to_string(spec.number));
+    }
+  }
+  if (listed.empty()) {
+    return {};
+  }
+  return "--columns " + listed + ": no record reached that column (the widest had " +
+         std::to_string(widest) + ")";
+}
+
+}  // namespace eurox

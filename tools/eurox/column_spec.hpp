@@ -1,0 +1,36 @@
+// The columns --columns asks for. Each value of the option is one
+// comma-separated list, and the option may be given more than once:
+// "--columns 3,Betrag --columns 'Saldo nach Buchung'". An item of digits only
+// is a 1-based column number, anything else a header name, taken as typed
+// (blanks inside a name belong to it).
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace eurox {
+
+struct column_spec {
+  std::string name;        // empty for a column given by number
+  std::size_t number = 0;  // 1-based; 0 for a column given by name
+
+  bool by_name() const noexcept { return number == 0; }
+  bool operator==(const column_spec&) const = default;
+};
+
+// The specs of all values, in the order given, each column once. Throws
+// std::invalid_argument with a message naming --columns for an empty item, a
+// column number 0 or one too large.
+std::vector<column_spec> parse_column_specs(std::span<const std::string> values);
+
+// True when any spec is a name, which needs --header.
+bool any_by_name(std::span<const column_spec> specs) noexcept;
+
+// Without a header: the message for columns given by number that no record
+// reached, where the widest record had `widest` cells; empty when every
+// column was reached.
+std::string unreached_columns_message(std::span<const column_spec> specs, std::size_t widest);
+
+}  // namespace eurox

@@ -1,0 +1,44 @@
+// The plain European number that --strict accepts, checked before the module
+// sees a field. The module itself is lenient: it drops '.' and blanks wherever
+// they stand, so "-5.00" reads -500 and "31.12.2024" reads 31122024, and a
+// trailing minus leaves the value positive. A plain number is
+//
+//   blanks, an optional euro sign, blanks,
+//   an optional '-' or '(' (then a closing ')' after the number), blanks,
+//   digits, either not grouped or grouped by '.' in threes ("1.234.567"),
+//   an optional ',' followed by decimals,
+//   blanks and an optional '%', the ')' when '(' opened, blanks.
+//
+//   "€ 1.234,56"  "(99,95)"  "-0,5"  "12,5 %"  "1234567"   plain
+//   "-5.00"       '.' not between groups of three digits
+//   "0.123"       leading zero before '.'
+//   "9,90-"       trailing minus
+//   "1,234.56"    '.' after the decimal ','
+//   "4.093,32 €"  euro sign after the number
+//
+// A field of blanks only is plain: it stays a missing value.
+//
+// Without --strict, the same check counts the fields that a strict run would
+// refuse although the module read them, so that a misread file is noticed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eurox {
+
+// The euro sign as UTF-8, for fields checked as the input gave them.
+inline constexpr std::string_view kEuroSignUtf8 = "\xE2\x82\xAC";
+
+// What keeps `field` from being a plain European number, or nothing when it
+// is one. `euro_sign` is the euro sign's bytes in the field's encoding
+// (kEuroSignUtf8 for UTF-8 text, or the host's one byte for host text).
+std::optional<std::string> plain_number_problem(std::string_view field,
+                                                std::string_view euro_sign = kEuroSignUtf8);
+
+inline bool is_plain_number(std::string_view field, std::string_view euro_sign = kEuroSignUtf8) {
+  return !plain_number_problem(field, euro_sign).has_value();
+}
+
+}  // namespace eurox
