@@ -204,7 +204,13 @@ class input_pipeline {
   // what stopped the chunk after its output and messages.
   bool write_oldest() {
     chunk_result& chunk = readers_.wait_oldest();
-    sink_.buffer().append(chunk.out);
+    // The chunk's text becomes the output buffer when that is empty, which it
+    // mostly is (every chunk fills more than a write): no copy of it.
+    if (sink_.buffer().empty()) {
+      sink_.buffer().swap(chunk.out);
+    } else {
+      sink_.buffer().append(chunk.out);
+    }
     messages_.swap(chunk.messages);
     done(chunk.totals, {}, chunk.input_bytes);
     const std::exception_ptr failure = std::exchange(chunk.failure, nullptr);
