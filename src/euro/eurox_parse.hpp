@@ -129,8 +129,9 @@ inline field_request request_of(const void* record) noexcept {
   call->input = field.input;
   call->width = field.width;
 
+  // Through the copy's result, as the numeric read left it.
   if (code == 0 && negative) {
-    negate_result(field.result);
+    negate_result(call->result);
   }
   call->result_info = kResultInfoAfterRead;
   return code;
