@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "registry_impl.hpp"
 
@@ -30,7 +31,7 @@ void** registry::impl::page_for(std::uint32_t id) {
   return page;
 }
 
-const std::uint32_t* registry::impl::find(std::string_view key) const noexcept {
+const std::uint32_t* registry::impl::find_compared(std::string_view key) const noexcept {
   for (const binding& b : bindings) {
     if (b.key.size() == key.size() && std::memcmp(b.key.data(), key.data(), key.size()) == 0) {
       return &b.id;
@@ -88,7 +89,13 @@ void registry::bind(std::string_view key, std::uint32_t id) {
       return;
     }
   }
-  impl_->bindings.push_back({std::string(key), id});
+  impl::binding added{std::string(key), id};
+  if (key.size() >= registry_detail::kWordKeyShortest &&
+      key.size() <= registry_detail::kWordKeyLongest) {
+    added.head = registry_detail::word_at(key.data());
+    added.tail = registry_detail::word_at(key.data() + key.size() - sizeof added.tail);
+  }
+  impl_->bindings.push_back(std::move(added));
 }
 
 std::optional<std::uint32_t> registry::id_of(std::string_view key) const {

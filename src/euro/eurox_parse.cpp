@@ -3,7 +3,7 @@
 namespace morvanel {
 
 status eurox_parse(reader_call* call) noexcept {
-  return parse_field(call);
+  return parse_field(call, request_of(call));
 }
 
 }  // namespace morvanel

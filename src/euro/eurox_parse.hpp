@@ -2,12 +2,14 @@
 // field, needs no call of its own for it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "euro/eurox_reader.hpp"
 #include "euro/field_cleaning.hpp"
 #include "euro/reader_status.hpp"
+#include "host/host_context.hpp"
 #include "text/field.hpp"
 
 namespace morvanel {
@@ -46,17 +48,40 @@ inline void negate_result(void* result) noexcept {
 
 }  // namespace parse_detail
 
-[[gnu::always_inline]] inline status parse_field(reader_call* call) noexcept {
+// The fields of the working copy that the reader works with, held apart so
+// that they come straight from where they were last written (the host's
+// record, or the euro sign's step) rather than through the copy.
+struct field_request {
+  const unsigned char* input;
+  std::int32_t length;
+  std::int32_t width;
+  void* result;
+  std::uint8_t flags;
+};
+
+// Read field by field from a record that may sit anywhere.
+inline field_request request_of(const void* record) noexcept {
+  return {read_at<const unsigned char*>(record, offsetof(reader_call, input)),
+          read_at<std::int32_t>(record, offsetof(reader_call, length)),
+          read_at<std::int32_t>(record, offsetof(reader_call, width)),
+          read_at<void*>(record, offsetof(reader_call, result)),
+          read_at<std::uint8_t>(record, offsetof(reader_call, flags))};
+}
+
+// `call` is the working copy; `field` holds its input, length, width, result
+// and flags.
+[[gnu::always_inline]] inline status parse_field(reader_call* call,
+                                                 const field_request field) noexcept {
   using namespace parse_detail;
-  if ((call->flags & kCheckLimits) != 0) {
+  if ((field.flags & kCheckLimits) != 0) {
     if (status refused = check_limits(*call)) {
       return refused;
     }
   }
-  std::memcpy(call->result, &kMissingValue, sizeof kMissingValue);
+  std::memcpy(field.result, &kMissingValue, sizeof kMissingValue);
 
   // A negative width or length would be a negative copy: read it as empty.
-  std::int32_t n = min_int(min_int(call->width, call->length), kMostCleanedBytes);
+  std::int32_t n = min_int(min_int(field.width, field.length), kMostCleanedBytes);
   if (n <= 0) {
     return 0;
   }
@@ -64,7 +89,7 @@ inline void negate_result(void* result) noexcept {
   // and ')' go with them, so the text left begins at the work area's first
   // byte and holds no blank.
   unsigned char work[kMostCleanedBytes];
-  const cleaned_field cleaned = clean_field(work, call->input, n);
+  const cleaned_field cleaned = clean_field(work, field.input, n);
   n = cleaned.length;
   if (n == 0) {
     return 0;
@@ -89,8 +114,6 @@ inline void negate_result(void* result) noexcept {
     }
   }
 
-  const unsigned char* saved_input = call->input;
-  std::int32_t saved_width = call->width;
   call->input = text;
   call->width = n;
   status code = standard_numeric_read(call);
@@ -103,9 +126,10 @@ inline void negate_result(void* result) noexcept {
       code = standard_numeric_read(call);
     }
   }
-  call->input = saved_input;
-  call->width = saved_width;
+  call->input = field.input;
+  call->width = field.width;
 
+  // Through the copy's result, as the numeric read left it.
   if (code == 0 && negative) {
     negate_result(call->result);
   }

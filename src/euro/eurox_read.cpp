@@ -57,24 +57,30 @@ std::int32_t first_non_blank(const unsigned char* text, std::int32_t length) noe
 }  // namespace
 
 status eurox_read(void* host_call) noexcept {
-  // The host's record may sit anywhere: work on an aligned private copy.
+  // The host's record may sit anywhere: work on an aligned private copy. The
+  // fields the reader works with are read one by one as well: the host has
+  // just stored them, and a wide load of the copy would have to wait for those
+  // stores to reach the cache.
   reader_call copy;
   std::memcpy(&copy, host_call, sizeof copy);
+  field_request field = request_of(host_call);
 
-  std::int32_t first = first_non_blank(copy.input, copy.length);
-  if (first >= 0 && is_euro_sign(copy.input[first])) {
+  std::int32_t first = first_non_blank(field.input, field.length);
+  if (first >= 0 && is_euro_sign(field.input[first])) {
     std::int32_t taken = first + 1;
-    if (taken == copy.length) {
-      copy.input = kReplacementField;
-      copy.length = sizeof kReplacementField;
+    if (taken == field.length) {
+      field.input = kReplacementField;
+      field.length = sizeof kReplacementField;
     } else {
       // The width now counts from the byte after the euro sign.
-      copy.input += taken;
-      copy.length -= taken;
+      field.input += taken;
+      field.length -= taken;
     }
   }
+  copy.input = field.input;
+  copy.length = field.length;
 
-  status code = parse_field(&copy);
+  status code = parse_field(&copy, field);
   std::memcpy(static_cast<unsigned char*>(host_call) + offsetof(reader_call, result_info),
               &copy.result_info, sizeof copy.result_info);
   return code;

@@ -94,6 +94,32 @@ TEST_F(RegistryServices, KeysCompareAsExactBytesOfTheGivenLength) {
   EXPECT_EQ(id, 7u);
 }
 
+// Keys shorter than 8, of 8 to 16 and longer than 16 bytes are compared in
+// different ways: every byte of each must count, a NUL included.
+TEST_F(RegistryServices, EveryByteOfKeysOfEveryLengthCounts) {
+  const std::string bytes("AB\0DEFGHIJKLMNOPQRSTUVWXYZ", 26);
+  const std::size_t lengths[] = {1, 7, 8, 9, 15, 16, 17, 24};
+  for (std::size_t length : lengths) {
+    s.registry_bind_name(handle, 1, bytes.data(), static_cast<std::int32_t>(length),
+                         static_cast<std::uint32_t>(100 + length));
+  }
+  for (std::size_t length : lengths) {
+    SCOPED_TRACE(length);
+    const auto key_length = static_cast<std::int32_t>(length);
+    std::uint32_t id = 0;
+    void* directory = nullptr;
+    ASSERT_EQ(s.registry_lookup(handle, 0, bytes.data(), key_length, &id, &directory), 0u);
+    EXPECT_EQ(id, 100 + length);
+    for (std::size_t changed = 0; changed < length; ++changed) {
+      std::string other = bytes.substr(0, length);
+      other[changed] = static_cast<char>(other[changed] ^ 0x20);
+      EXPECT_EQ(s.registry_lookup(handle, 0, other.data(), key_length, &id, &directory),
+                status_code::key_not_bound)
+          << "byte " << changed;
+    }
+  }
+}
+
 TEST_F(RegistryServices, RebindingMovesTheKeyToTheNewId) {
   s.registry_bind_name(handle, 1, kKey, kKeyLength, 7);
   s.registry_bind_name(handle, 1, kKey, kKeyLength, 9);
