@@ -270,6 +270,165 @@ INSTANTIATE_TEST_SUITE_P(
                           1}),
     case_name);
 
+// How an input starts: a byte order mark, or bytes that are no text.
+INSTANTIATE_TEST_SUITE_P(
+    InputStart, ReadTest,
+    ::testing::Values(
+        tool_case{"Utf8MarkGivesNoOutput",
+                  {},
+                  "\xEF\xBB\xBF"
+                  "1,5\n2\n",
+                  "1.5\n2\n"},
+        tool_case{"Utf8MarkPassesThroughInCsv",
+                  {"--csv", "--columns", "1"},
+                  "\xEF\xBB\xBF"
+                  "1,5;2\n",
+                  "\xEF\xBB\xBF"
+                  "1.5;2\n"},
+        tool_case{"Utf16MarkIsRefused",
+                  {},
+                  "\xFF\xFE"
+                  "1\0\n\0"s,
+                  "",
+                  "eurox: <stdin>: starts with a UTF-16LE byte order mark, and UTF-16 input is not "
+                  "read line by line: convert it first (iconv -f UTF-16 -t UTF-8), or name the "
+                  "input's real encoding with --input-encoding\n",
+                  2},
+        tool_case{"BinaryInputIsRefused",
+                  {},
+                  "ab\0cd\n"s,
+                  "",
+                  "eurox: <stdin>: looks like a binary file; not read (--binary reads it anyway)\n",
+                  2}),
+    case_name);
+
+// --output-decimals and --missing; '.' stays the line mode's missing text.
+INSTANTIATE_TEST_SUITE_P(
+    OutputForm, ReadTest,
+    ::testing::Values(
+        tool_case{"ExactDecimalsRoundTheDouble",
+                  {"--output-decimals", "2"},
+                  "1,5\n408\n1,005\n-0\n",
+                  "1.50\n408.00\n1.00\n-0.00\n"},
+        tool_case{"NoDecimals", {"--output-decimals", "0"}, "2,5\n3,5\n", "2\n4\n"},
+        tool_case{"MissingTextForMissingAndRefused",
+                  {"--missing", "NA"},
+                  "\n-\n",
+                  "NA\nNA\n",
+                  "<stdin>:2: 0x8001D828: sign without digits: -\neurox: 1 of 2 fields refused\n",
+                  1},
+        tool_case{"RawIgnoresTheForm",
+                  {"--raw", "--output-decimals", "2", "--missing", "NA"},
+                  "1,5\n\n",
+                  "0x00000000 0x3FF8000000000000 8\n0x00000000 0xFFFFD10000000000 0\n"}),
+    case_name);
+
+const std::string kDotLines1204 = [] {
+  std::string lines;
+  for (int i = 0; i < 1204; ++i) {
+    lines += ".\n";
+  }
+  return lines;
+}();
+
+const std::string kLenientWarning =
+    "eurox: warning: 2 fields were read although no plain European number (such as \"-5.00\", "
+    "\"9,90-\", \"31.12.2024\"); --strict refuses them\n";
+
+// What a person reads on standard error.
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ReadTest,
+    ::testing::Values(
+        tool_case{"InvisibleBytesAreShownWithAHint",
+                  {},
+                  "1\xC2\xA0"
+                  "234,56\n",
+                  ".\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: 1<U+00A0>234,56 (a non-breaking or "
+                  "thin space <U+00A0> is no blank; only the blank is dropped)\n"
+                  "eurox: 1 of 1 field refused\n",
+                  1},
+        tool_case{"EuroSignAfterTheNumber",
+                  {},
+                  "4.093,32 €\nEUR 12,50\n",
+                  ".\n.\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: 4.093,32 € (the euro sign is read "
+                  "only in front)\n"
+                  "<stdin>:2: 0x8000A008: text is not a number: EUR 12,50 (the letters EUR are not "
+                  "read; write the euro sign in front, or nothing)\n"
+                  "eurox: 2 of 2 fields refused\n",
+                  1},
+        tool_case{"Windows1252ReadAsUtf8NamesTheOption",
+                  {},
+                  "\x80"
+                  "5\n",
+                  ".\n",
+                  "--input-encoding WINDOWS-1252",
+                  1,
+                  true},
+        tool_case{"SummaryCountsWithThousandsSeparators",
+                  {},
+                  std::string(1203, '\n') + "-\n",
+                  kDotLines1204,
+                  "<stdin>:1204: 0x8001D828: sign without digits: -\n"
+                  "eurox: 1 of 1,204 fields refused\n",
+                  1},
+        tool_case{"LenientFieldsAreCountedOnce",
+                  {},
+                  "-5.00\n9,90-\n1.234,56\n",
+                  "-500\n9.9\n1234.56\n",
+                  kLenientWarning},
+        tool_case{"StrictRefusesWhatIsOff",
+                  {"--strict"},
+                  "1.234,56\n-5.00\n9,90-\n(1.234,5)\n\n",
+                  "1234.56\n.\n.\n-1234.5\n.\n",
+                  "<stdin>:2: not a plain European number: '.' not between groups of three "
+                  "digits: -5.00\n"
+                  "<stdin>:3: not a plain European number: trailing minus: 9,90-\n"
+                  "eurox: 2 of 5 fields refused\n",
+                  1},
+        tool_case{"StrictTakesTheEuroSignOfTheInputEncoding",
+                  {"--strict", "--input-encoding", "ISO-8859-15"},
+                  "\xA4"
+                  "1.234,56\n",
+                  "1234.56\n"}),
+    case_name);
+
+// Every option answers a bad value with its name and what it takes; usage
+// errors point to the command's help.
+INSTANTIATE_TEST_SUITE_P(
+    OptionValues, ReadTest,
+    ::testing::Values(
+        tool_case{"OutputDecimalsRange",
+                  {"--output-decimals", "31"},
+                  "1\n",
+                  "",
+                  "eurox: --output-decimals: Value 31 not in range 0 to 30\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"HeaderSearchRange",
+                  {"--csv", "--header", "--header-search", "0", "--columns", "a"},
+                  "1\n",
+                  "",
+                  "eurox: --header-search: Value 0 not in range 1 to 1000000\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"StrictAndRawExcludeEachOther",
+                  {"--strict", "--raw"},
+                  "1\n",
+                  "",
+                  "eurox: --raw excludes --strict\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"ModuleNotFoundNamesTheWaysToGiveIt",
+                  {"--module", "/nonexistent/m.so"},
+                  "1\n",
+                  "",
+                  "eurox: cannot find the module /nonexistent/m.so: No such file or directory "
+                  "(give it with --module PATH or in EUROX_MODULE)\n",
+                  2}),
+    case_name);
+
 TEST(ReadSample, MatchesItsGoldenOutput) {
   const run_result r = run_eurox({"read", source_path("examples/amounts.txt")});
   EXPECT_EQ(r.out, read_file(source_path("examples/amounts.expected")));
