@@ -157,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "eurox: <stdin>: --columns 9: the header has only 3 columns\n",
                   2},
+        // Messages count the lines above the header.
+        tool_case{"LineNumbersCountTheLinesAboveTheHeader",
+                  {"--header", "--columns", "Betrag"},
+                  kExport + "03.01.2024;x;1\n",
+                  kExportRead.substr(0, kExportRead.rfind(";1000")) + ";1.000,00\n03.01.2024;;1\n",
+                  "<stdin>:6: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused\n",
+                  1},
         tool_case{"ColumnNoRecordReachedIsReportedAtTheEnd",
                   {"--columns", "2,5"},
                   "1;2\n3;4;5\n",
@@ -206,6 +213,17 @@ TEST(CsvSample, MatchesItsGoldenOutput) {
   const run_result r = run_eurox(
       {"read", "--csv", "--header", "--columns", "price", source_path("examples/prices.csv")});
   EXPECT_EQ(r.out, read_file(source_path("examples/prices.expected")));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+// The README's example: a bank export with a byte order mark and account
+// lines above its header, in one command.
+TEST(CsvSample, BankExportMatchesItsGoldenOutput) {
+  const run_result r =
+      run_eurox({"read", "--csv", "--header", "--columns", "Betrag,Saldo nach Buchung",
+                 "--output-decimals", "2", source_path("examples/bank_export.csv")});
+  EXPECT_EQ(r.out, read_file(source_path("examples/bank_export.expected")));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_status, 0);
 }
