@@ -27,6 +27,11 @@ bool header_search::feed(std::string_view bytes, bool scan) {
 
 bool header_search::finish() {
   scan_held(true);
+  if (!found_ && records_ == 0) {
+    // No record at all (an empty input, blank lines): nothing to look for.
+    found_ = true;
+    header_end_ = held_.size();
+  }
   if (!found_) {
     not_found();
   }

@@ -34,8 +34,8 @@ class header_search {
   // header has been found. Throws input_error when the header cannot be
   // found among the records allowed or the columns asked for cannot be met.
   bool feed(std::string_view bytes, bool scan = true);
-  // The input has ended: true when its last record was the header. Throws
-  // input_error when no header was found.
+  // The input has ended: true when its last record was the header, or when
+  // it held no record at all. Throws input_error when no header was found.
   bool finish();
 
   // Once found: the bytes up to the header's end, which pass through, and the
