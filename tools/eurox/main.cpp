@@ -8,7 +8,8 @@
 //
 // Exit status: 0 every field read with status 0; 1 a field refused or a line
 // that could not be converted; 2 a usage error, a module that cannot be
-// loaded, or a file that cannot be opened or read.
+// loaded, a file that cannot be opened or read, or an input refused as a
+// whole.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -38,25 +39,31 @@ namespace {
 constexpr char kReadFooter[] =
     R"(Every input line is one field (the LF or CRLF that ends it is not part of
 it) and gives exactly one output line: the value as the shortest decimal text
-that reads back to the same number, "-0" for a negative zero, "." for the
-host's missing value and for a field that was refused. A refusal is shown on
-standard error as FILE:LINE: STATUS: MEANING: FIELD, standard input being
-named <stdin>. A missing file is reported and the other files are read.
+that reads back to the same number, "-0" for a negative zero, "." (--missing)
+for the host's missing value and for a field that was refused. A refusal is
+shown on standard error as FILE:LINE: STATUS: MEANING: FIELD (with a hint
+where the cause is known), standard input being named <stdin>; a run with
+refusals ends with a count of them. A missing file is reported and the other
+files are read. A field longer than the reader's widest is refused
+(--cut-long-fields reads its first bytes, as the host does).
 
 --raw writes STATUS VALUEBITS RESULTINFO per field instead: the status and the
 8 bytes at the result in hexadecimal, result_info in decimal.
 
 --csv writes the CSV input back unchanged except for the cells of the
---columns, which hold the values read; their messages name the line on which
-the record starts. Replaced cells are unquoted unless the delimiter or a
-quote is part of the text.
+--columns, which hold the values read (an empty cell for a missing value);
+their messages name the line on which the record starts. Replaced cells are
+unquoted unless the delimiter or a quote is part of the text. With --header,
+the header is the first record that holds every named column; the lines
+above it pass through.
 
 --jobs N reads a large input in chunks of whole lines or CSV records (cut
 at line breaks outside quotes) on N threads and writes the output and the
 messages in input order, byte for byte as --jobs 1 does.
 
 Exit status: 0 every field read, 1 a field refused or not convertible,
-2 usage error, module or file that cannot be opened or loaded.)";
+2 usage error, module or file that cannot be opened or loaded, or an input
+refused as a whole (header not found, UTF-16, binary).)";
 
 std::string known_encoding_names() {
   std::string names;
