@@ -179,6 +179,8 @@ class input_pipeline {
         // The header and what came before it pass through unread.
         sink_.buffer().append(header->passed());
         columns_ = csv_columns{request_.csv->delimiter, header->chosen()};
+        // The rest is counted again when its chunk is written.
+        bytes_done_ -= header->rest().size();
         submit(header->rest(), 1 + header->rest_line_feeds_before());
         header.reset();
         continue;
@@ -189,7 +191,7 @@ class input_pipeline {
       submit(run, next_line);
       next_line += request_.csv ? line_feeds_in(run) : lines_in(run);
     }
-    if (header) {
+    if (header && !read_failure) {
       // The input ended while the header was looked for, or with it.
       if (header->finish()) {
         sink_.buffer().append(header->passed());
