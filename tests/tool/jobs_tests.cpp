@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_eurox.hpp"
@@ -256,15 +257,25 @@ TEST_P(JobsTest, CsvGivesWhatOneThreadGives) {
 
 // Standard input through a pipe comes in short reads that cut CSV records
 // anywhere.
+// The header search then sees the records in runs of any length.
 TEST_P(JobsTest, PipedCsv) {
-  const std::string file = dir_.write("cells.csv", awkward_csv(kManyLines / 8));
-  const auto piped = [&](unsigned jobs) {
-    return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --csv --columns 3 --jobs \"$3\"",
-                                   "sh", file, EUROX_PATH, std::to_string(jobs)});
-  };
-  const run_result one_thread = piped(1);
-  ASSERT_EQ(one_thread.exit_status, 1);
-  expect_same_run(piped(GetParam()), one_thread);
+  const std::string csv = awkward_csv(kManyLines / 8);
+  const std::string file = dir_.write("cells.csv", csv);
+  const std::string account = dir_.write("account.csv",
+                                         "\xEF\xBB\xBF"
+                                         "Konto;DE00 1234\r\nSaldo;1.000,00\n\n" +
+                                             csv.substr(3));
+  for (const auto& [input, columns] :
+       {std::pair{file, "--columns 3"s}, std::pair{account, "--header --columns Betrag"s}}) {
+    SCOPED_TRACE(columns);
+    const auto piped = [&](unsigned jobs) {
+      return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --csv $4 --jobs \"$3\"", "sh",
+                                     input, EUROX_PATH, std::to_string(jobs), columns});
+    };
+    const run_result one_thread = piped(1);
+    ASSERT_EQ(one_thread.exit_status, 1);
+    expect_same_run(piped(GetParam()), one_thread);
+  }
 }
 
 TEST_P(JobsTest, SmallCsvInputs) {
