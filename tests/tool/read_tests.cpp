@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 const std::string kFortyDigits = "1234567890123456789012345678901234567890";
+const std::string kThirtyTwoDigits = kFortyDigits.substr(0, 32);
 
 // What the tool puts in the reader call record.
 INSTANTIATE_TEST_SUITE_P(
@@ -170,6 +171,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "<stdin>:1: 0x80002028: width above the reader's maximum, 40 bytes, the reader "
                   "reads at most 32 (--cut-long-fields hands it over as the host does): " +
                       kFortyDigits + "\neurox: 1 of 2 fields refused\n",
+                  1},
+        // The reader's 32 bytes begin after a leading euro sign, blanks before it
+        // included; leading blanks without one count.
+        tool_case{"EuroSignIsNotCounted",
+                  {},
+                  "€" + kThirtyTwoDigits + "\n   €" + kThirtyTwoDigits + "\n",
+                  "1.2345678901234567e+31\n1.2345678901234567e+31\n"},
+        tool_case{"LeadingBlanksAreCounted",
+                  {},
+                  " " + kThirtyTwoDigits + "\n",
+                  ".\n",
+                  "<stdin>:1: 0x80002028: width above the reader's maximum, 33 bytes, the reader "
+                  "reads at most 32 (--cut-long-fields hands it over as the host does):  " +
+                      kThirtyTwoDigits + "\neurox: 1 of 1 field refused\n",
                   1},
         tool_case{"CutLongFieldsReadsTheFirstThirtyTwoBytes",
                   {"--cut-long-fields"},

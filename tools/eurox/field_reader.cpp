@@ -22,6 +22,11 @@ field_reader::field_reader(hostsim::reader_routine routine, const read_settings&
   call_.set_check_limits(settings_.check_limits);
   call_.set_decimals(settings_.decimals);
   euro_sign_ = settings_.euro_sign_utf8;
+  encoding_converter to_host("UTF-8", converter_.to());
+  if (const encoding_converter::result sign = to_host.convert(settings_.euro_sign_utf8);
+      sign.status == hostsim::status_code::ok) {
+    host_euro_sign_ = sign.text;
+  }
   if (!names_utf8(converter_.from())) {
     to_utf8_ = std::make_unique<encoding_converter>(converter_.from(), "UTF-8");
     encoding_converter from_utf8("UTF-8", converter_.from());
@@ -30,6 +35,17 @@ field_reader::field_reader(hostsim::reader_routine routine, const read_settings&
       euro_sign_ = euro.text;
     }
   }
+}
+
+std::size_t field_reader::bytes_read_from(std::string_view text) const noexcept {
+  // The reader's window begins after a euro sign that leads the field
+  // (blanks before it included); else at the field's first byte.
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first != std::string_view::npos && !host_euro_sign_.empty() &&
+      text.substr(first).starts_with(host_euro_sign_)) {
+    return text.size() - first - host_euro_sign_.size();
+  }
+  return text.size();
 }
 
 field_reader field_reader::twin() const {
@@ -93,11 +109,13 @@ bool field_reader::read(std::string_view field, const field_place& place, std::s
     }
   }
   // With --check-limits the reader refuses a width above its maximum itself.
-  const bool too_long =
-      text.size() > settings_.most_width && !settings_.check_limits &&
+  const bool cut =
+      !settings_.cut_long_fields && !settings_.check_limits &&
+      bytes_read_from(text) > settings_.most_width &&
       settings_.width.value_or(kLongestField) > static_cast<std::int64_t>(settings_.most_width);
-  if (too_long && (!settings_.cut_long_fields || text.size() > kLongestField)) {
-    // Read from its first bytes only, the field would pass for another number.
+  if (cut || text.size() > kLongestField) {
+    // Read from its first bytes only, the field would pass for another number;
+    // a field beyond the host's lengths cannot be handed over at all.
     append_unread_text(out, hostsim::status_code::width_above_maximum);
     const std::string detail =
         std::to_string(text.size()) + " bytes, the reader reads at most " +

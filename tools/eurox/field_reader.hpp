@@ -86,7 +86,11 @@ class field_reader {
   // Fields for messages, hints and the plain-number check are UTF-8; null
   // when the input is UTF-8 already.
   std::unique_ptr<encoding_converter> to_utf8_;
-  std::string euro_sign_;  // in the input's encoding
+  // The bytes of `text` (in the host's encoding) that the reader looks at.
+  std::size_t bytes_read_from(std::string_view text) const noexcept;
+
+  std::string euro_sign_;       // in the input's encoding
+  std::string host_euro_sign_;  // in the host's encoding
   hostsim::reader_call_builder call_;
 };
 
