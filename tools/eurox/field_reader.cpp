@@ -109,16 +109,16 @@ bool field_reader::read(std::string_view field, const field_place& place, std::s
     }
   }
   // With --check-limits the reader refuses a width above its maximum itself.
+  const std::size_t to_read = bytes_read_from(text);
   const bool cut =
-      !settings_.cut_long_fields && !settings_.check_limits &&
-      bytes_read_from(text) > settings_.most_width &&
+      !settings_.cut_long_fields && !settings_.check_limits && to_read > settings_.most_width &&
       settings_.width.value_or(kLongestField) > static_cast<std::int64_t>(settings_.most_width);
   if (cut || text.size() > kLongestField) {
     // Read from its first bytes only, the field would pass for another number;
     // a field beyond the host's lengths cannot be handed over at all.
     append_unread_text(out, hostsim::status_code::width_above_maximum);
     const std::string detail =
-        std::to_string(text.size()) + " bytes, the reader reads at most " +
+        std::to_string(to_read) + " bytes, the reader reads at most " +
         std::to_string(settings_.most_width) +
         (text.size() > kLongestField ? std::string()
                                      : " (--cut-long-fields hands it over as the host does)");
