@@ -40,10 +40,14 @@ field_reader::field_reader(hostsim::reader_routine routine, const read_settings&
 std::size_t field_reader::bytes_read_from(std::string_view text) const noexcept {
   // The reader's window begins after a euro sign that leads the field
   // (blanks before it included); else at the field's first byte.
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first != std::string_view::npos && !host_euro_sign_.empty() &&
-      text.substr(first).starts_with(host_euro_sign_)) {
-    return text.size() - first - host_euro_sign_.size();
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == ' ') {
+    ++first;
+  }
+  const std::string_view sign = host_euro_sign_;
+  if (first < text.size() && !sign.empty() && text[first] == sign[0] &&
+      text.substr(first).starts_with(sign)) {
+    return text.size() - first - sign.size();
   }
   return text.size();
 }
