@@ -265,12 +265,12 @@ TEST_P(JobsTest, PipedCsv) {
                                          "\xEF\xBB\xBF"
                                          "Konto;DE00 1234\r\nSaldo;1.000,00\n\n" +
                                              csv.substr(3));
-  for (const auto& [input, columns] :
+  for (const auto& run :
        {std::pair{file, "--columns 3"s}, std::pair{account, "--header --columns Betrag"s}}) {
-    SCOPED_TRACE(columns);
+    SCOPED_TRACE(run.second);
     const auto piped = [&](unsigned jobs) {
       return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --csv $4 --jobs \"$3\"", "sh",
-                                     input, EUROX_PATH, std::to_string(jobs), columns});
+                                     run.first, EUROX_PATH, std::to_string(jobs), run.second});
     };
     const run_result one_thread = piped(1);
     ASSERT_EQ(one_thread.exit_status, 1);
