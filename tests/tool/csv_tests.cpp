@@ -26,30 +26,39 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--columns", "1"},
                   "\"1.234,56\";\"a;b\"\n",
                   "1234.56;\"a;b\"\n"},
-        // Blanks, odd quotes and empty cells around a replaced cell stay as they were.
+        // Blanks, odd quotes and empty cells around a replaced cell stay as they
+        // were; an empty cell read is the missing value, an empty cell again.
         tool_case{"OtherBytesPassThrough",
                   {"--columns", "3"},
                   " x ; \"q\"\"q\" ;\r\n;;\r\n",
-                  " x ; \"q\"\"q\" ;.\r\n;;.\r\n"},
+                  " x ; \"q\"\"q\" ;\r\n;;\r\n"},
+        tool_case{"MissingTextChosen",
+                  {"--columns", "1,2", "--missing", "NA"},
+                  ";x\n",
+                  "NA;NA\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused\n",
+                  1},
         tool_case{"LastRecordWithoutLineEnd", {"--columns", "2"}, "1;2,5\n3;4,5", "1;2.5\n3;4.5"},
         tool_case{"ShortRecordPassesThrough", {"--columns", "2"}, "1\n2;3,5\n", "1\n2;3.5\n"},
         tool_case{"BlankLinesBetweenRecordsPassThrough",
                   {"--columns", "1"},
                   "1,5\n\n\r\n2,5\n",
                   "1.5\n\n\r\n2.5\n"},
-        tool_case{"LineBreakInsideAReplacedCell",
-                  {"--columns", "1"},
-                  "\"1\n2\";x\n",
-                  ".;x\n",
-                  "<stdin>:1: 0x8000A008: text is not a number: 1\n2\n",
-                  1},
+        tool_case{
+            "LineBreakInsideAReplacedCell",
+            {"--columns", "1"},
+            "\"1\n2\";x\n",
+            ";x\n",
+            "<stdin>:1: 0x8000A008: text is not a number: 1\\n2\neurox: 1 of 1 field refused\n",
+            1},
         // Messages name the line on which the record starts.
         tool_case{"RefusedCellsNameTheRecordsLine",
                   {"--columns", "3"},
                   "a;\"x\ny\";(1(\nb;z;-\n",
-                  "a;\"x\ny\";.\nb;z;.\n",
+                  "a;\"x\ny\";\nb;z;\n",
                   "<stdin>:1: 0x8001D823: misplaced '(': (1(\n"
-                  "<stdin>:3: 0x8001D828: sign without digits: -\n",
+                  "<stdin>:3: 0x8001D828: sign without digits: -\n"
+                  "eurox: 2 of 2 fields refused\n",
                   1},
         tool_case{"ConvertedCellOtherBytesStayUtf8", {"--columns", "1"}, "€1,5;ä\n", "1.5;ä\n"},
         // A number text holding the delimiter is quoted.
@@ -64,27 +73,107 @@ INSTANTIATE_TEST_SUITE_P(
                   "a;0x00000000 0x3FF8000000000000 8\n"}),
     case_name);
 
+// A bank export: account lines above the header, which is the first record
+// holding every named column.
+const std::string kExport =
+    "Konto;DE00 1234 5678\n"
+    "Zeitraum;01.01.2024 - 31.01.2024\n"
+    "\n"
+    "Buchungstag;Betrag;Saldo nach Buchung\n"
+    "02.01.2024;-12,50;1.000,00\n";
+const std::string kExportRead =
+    "Konto;DE00 1234 5678\n"
+    "Zeitraum;01.01.2024 - 31.01.2024\n"
+    "\n"
+    "Buchungstag;Betrag;Saldo nach Buchung\n"
+    "02.01.2024;-12.5;1000\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Header, CsvTest,
-    ::testing::Values(tool_case{"HeaderPassesThroughAndNamesColumns",
-                                {"--header", "--columns", "price"},
-                                "a;price\nx;1,5\n",
-                                "a;price\nx;1.5\n"},
-                      // A header cell named "1" is that column, not the first one.
-                      tool_case{"HeaderNameBeforeNumber",
-                                {"--header", "--columns", "1"},
-                                "2;1\n7,5;8,5\n",
-                                "2;1\n7,5;8.5\n"},
-                      tool_case{"NumbersWithHeader",
-                                {"--header", "--columns", "2"},
-                                "a;b\nx;1,5\n",
-                                "a;b\nx;1.5\n"},
-                      tool_case{"UnknownHeaderName",
-                                {"--header", "--columns", "cost"},
-                                "a;price\nx;1,5\n",
-                                "a;price",
-                                "eurox: <stdin>: no column named \"cost\" in the header\n",
-                                2}),
+    ::testing::Values(
+        tool_case{"HeaderPassesThroughAndNamesColumns",
+                  {"--header", "--columns", "price"},
+                  "a;price\nx;1,5\n",
+                  "a;price\nx;1.5\n"},
+        // Digits are a column number, even where a header cell is "1".
+        tool_case{"NumberIsAColumnNumber",
+                  {"--header", "--columns", "1"},
+                  "2;1\n7,5;8,5\n",
+                  "2;1\n7.5;8,5\n"},
+        tool_case{
+            "NumbersWithHeader", {"--header", "--columns", "2"}, "a;b\nx;1,5\n", "a;b\nx;1.5\n"},
+        tool_case{"AccountLinesAboveTheHeaderPassThrough",
+                  {"--header", "--columns", "Betrag", "--columns", "Saldo nach Buchung"},
+                  kExport,
+                  kExportRead},
+        tool_case{"ListInOneValue",
+                  {"--header", "--columns", "Betrag,Saldo nach Buchung"},
+                  kExport,
+                  kExportRead},
+        tool_case{"NamesIgnoreCaseAndBlanksWhenUnique",
+                  {"--header", "--columns", "betrag,SALDO NACH BUCHUNG"},
+                  kExport,
+                  kExportRead},
+        tool_case{"ByteOrderMarkPassesThroughAndIsNoPartOfTheName",
+                  {"--header", "--columns", "Betrag"},
+                  "\xEF\xBB\xBF"
+                  "Betrag;Text\n1,5;a\n",
+                  "\xEF\xBB\xBF"
+                  "Betrag;Text\n1.5;a\n"},
+        // Names are typed in UTF-8 and compared with the header converted.
+        tool_case{"NameAsTypedMatchesLatin1Header",
+                  {"--header", "--input-encoding", "ISO-8859-1", "--columns", "Gebühr"},
+                  "Text;Geb\xFChr\nM\xFCnchen;1,5\n",
+                  "Text;Geb\xFChr\nM\xFCnchen;1.5\n"},
+        tool_case{"NameFoldsLatin1Capitals",
+                  {"--header", "--input-encoding", "ISO-8859-1", "--columns", "GEBÜHR"},
+                  "Geb\xFChr\n2\n",
+                  "Geb\xFChr\n2\n"},
+        tool_case{"InputWithoutRecordsHasNoHeaderToFind",
+                  {"--header", "--columns", "Betrag"},
+                  "\xEF\xBB\xBF\r\n\n",
+                  "\xEF\xBB\xBF\r\n\n"},
+        tool_case{"UnknownHeaderName",
+                  {"--header", "--columns", "cost"},
+                  "a;price\nx;1,5\n",
+                  "",
+                  "eurox: <stdin>: no record among the first 2 holds every column asked for "
+                  "('cost'); closest is record 1, without 'cost': 'a', 'price'\n",
+                  2},
+        tool_case{"HeaderBeyondTheSearch",
+                  {"--header", "--header-search", "2", "--columns", "Betrag"},
+                  kExport,
+                  "",
+                  "eurox: <stdin>: no record among the first 2 holds every column asked for "
+                  "('Betrag'); closest is record 1, without 'Betrag': 'Konto', "
+                  "'DE00 1234 5678'\n",
+                  2},
+        tool_case{"DuplicateNameNamesItsColumns",
+                  {"--header", "--columns", "Betrag"},
+                  "Betrag;x;Betrag\n1;2;3\n",
+                  "",
+                  "eurox: <stdin>: --columns: the header holds 'Betrag' in columns 1 and 3; give "
+                  "the number of the one to read\n",
+                  2},
+        tool_case{"ColumnNumberPastTheHeader",
+                  {"--header", "--columns", "Betrag,9"},
+                  kExport,
+                  "",
+                  "eurox: <stdin>: --columns 9: the header has only 3 columns\n",
+                  2},
+        // Messages count the lines above the header.
+        tool_case{"LineNumbersCountTheLinesAboveTheHeader",
+                  {"--header", "--columns", "Betrag"},
+                  kExport + "03.01.2024;x;1\n",
+                  kExportRead.substr(0, kExportRead.rfind(";1000")) + ";1.000,00\n03.01.2024;;1\n",
+                  "<stdin>:6: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused\n",
+                  1},
+        tool_case{"ColumnNoRecordReachedIsReportedAtTheEnd",
+                  {"--columns", "2,5"},
+                  "1;2\n3;4;5\n",
+                  "1;2\n3;4;5\n",
+                  "eurox: <stdin>: --columns 5: no record reached that column (the widest had 3)\n",
+                  2}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,7 +189,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "--delimiter wants one byte",
                   2,
                   true},
-        tool_case{"ColumnZero", {"--columns", "0"}, "1\n", "", "column \"0\"", 2, true}),
+        tool_case{"ColumnZero",
+                  {"--columns", "0"},
+                  "1\n",
+                  "",
+                  "eurox: --columns: column numbers start at 1\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        // One list per --columns: a second name is no file.
+        tool_case{"NameAfterTheListIsNoFile",
+                  {"--header", "--columns", "Betrag", "Saldo nach Buchung"},
+                  "",
+                  "",
+                  "'Saldo nach Buchung' follows --columns Betrag",
+                  2,
+                  true}),
     case_name);
 
 TEST(CsvWithoutCsv, ColumnsAreAUsageError) {
@@ -114,6 +217,17 @@ TEST(CsvSample, MatchesItsGoldenOutput) {
   const run_result r = run_eurox(
       {"read", "--csv", "--header", "--columns", "price", source_path("examples/prices.csv")});
   EXPECT_EQ(r.out, read_file(source_path("examples/prices.expected")));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+// The README's example: a bank export with a byte order mark and account
+// lines above its header, in one command.
+TEST(CsvSample, BankExportMatchesItsGoldenOutput) {
+  const run_result r =
+      run_eurox({"read", "--csv", "--header", "--columns", "Betrag,Saldo nach Buchung",
+                 "--output-decimals", "2", source_path("examples/bank_export.csv")});
+  EXPECT_EQ(r.out, read_file(source_path("examples/bank_export.expected")));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_status, 0);
 }

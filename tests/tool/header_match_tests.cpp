@@ -9,6 +9,7 @@
 
 #include "column_spec.hpp"
 #include "param_name.hpp"
+#include "tool_error.hpp"
 
 namespace {
 
@@ -35,12 +36,12 @@ TEST(ColumnSpecs, BadItemsAreRefusedNamingTheOption) {
         {
           try {
             specs({bad});
-          } catch (const std::invalid_argument& e) {
+          } catch (const eurox::usage_error& e) {
             EXPECT_TRUE(std::string(e.what()).starts_with("--columns")) << e.what();
             throw;
           }
         },
-        std::invalid_argument)
+        eurox::usage_error)
         << bad;
   }
 }

@@ -4,7 +4,9 @@
 // build, these runs are what shows a race in the parallel path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_eurox.hpp"
@@ -21,6 +23,7 @@ struct expected_run {
   std::string input;
   std::string out;
   std::string err;
+  int lenient = 0;  // read, but no plain European number
 };
 
 // Numbers with refusals, conversion failures, CRLF and empty lines sprinkled
@@ -39,8 +42,9 @@ expected_run mixed_lines(int lines, const std::string& name) {
       run.input += "\xFF" + number + "\n";
       run.out += ".\n";
       run.err += where +
-                 "0x8000A005: source text invalid in its encoding, UTF-8 to WINDOWS-1252: \xFF" +
-                 number + "\n";
+                 "0x8000A005: source text invalid in its encoding, UTF-8 to WINDOWS-1252: "
+                 "\\xFF" +
+                 number + " (the input is not UTF-8; try --input-encoding WINDOWS-1252)\n";
     } else if (line % 5003 == 0) {
       run.input += "-\n";
       run.out += ".\n";
@@ -54,9 +58,22 @@ expected_run mixed_lines(int lines, const std::string& name) {
     } else {
       run.input += "(" + number + ".000,5)\n";
       run.out += "-" + number + "000.5\n";
+      run.lenient += number.size() > 3 ? 1 : 0;  // "1000.000" is no grouping in threes
     }
   }
   return run;
+}
+
+// The run's last line: "eurox: R of N fields refused".
+std::string refused_summary(const expected_run& run, int lines) {
+  std::string refused = std::to_string(std::count(run.err.begin(), run.err.end(), '\n'));
+  std::string fields = std::to_string(lines);
+  for (std::string* count : {&refused, &fields}) {
+    for (std::size_t at = count->size(); at > 3; at -= 3) {
+      count->insert(at - 3, 1, ',');
+    }
+  }
+  return "eurox: " + refused + " of " + fields + " fields refused\n";
 }
 
 run_result read_with_jobs(unsigned jobs, std::vector<std::string> args,
@@ -85,7 +102,11 @@ TEST_P(JobsTest, LargeFileGivesWhatOneThreadGives) {
   const std::string file = dir_.write("mixed.txt", expected.input);
   const run_result one_thread = read_with_jobs(1, {file});
   ASSERT_TRUE(one_thread.out == expected.out) << "one thread already differs";
-  ASSERT_EQ(one_thread.err, expected.err);
+  ASSERT_EQ(one_thread.err,
+            expected.err + "eurox: warning: " + std::to_string(expected.lenient).insert(3, ",") +
+                " fields were read although no plain European number (such as "
+                "\"-5.00\", \"9,90-\", \"31.12.2024\"); --strict refuses them\n" +
+                refused_summary(expected, kManyLines));
   ASSERT_EQ(one_thread.exit_status, 1);
   expect_same_run(read_with_jobs(GetParam(), {file}), one_thread);
 }
@@ -210,33 +231,51 @@ std::string awkward_csv(int records) {
 }
 
 TEST_P(JobsTest, CsvGivesWhatOneThreadGives) {
-  const std::string file = dir_.write("cells.csv", awkward_csv(kManyLines / 4));
+  const std::string csv = awkward_csv(kManyLines / 4);
+  const std::string file = dir_.write("cells.csv", csv);
+  // Account lines above the header, as bank exports have them.
+  const std::string account = dir_.write("account.csv",
+                                         "\xEF\xBB\xBF"
+                                         "Konto;DE00 1234\r\nSaldo;1.000,00\n\n" +
+                                             csv.substr(3));
   for (const std::vector<std::string>& columns :
-       {std::vector<std::string>{"--columns", "3"},
-        std::vector<std::string>{"--header", "--columns", "Betrag,Text"},
-        std::vector<std::string>{"--raw", "--columns", "1,3"}}) {
+       {std::vector<std::string>{"--columns", "3", file},
+        std::vector<std::string>{"--header", "--columns", "Betrag,Text", file},
+        std::vector<std::string>{"--raw", "--columns", "1,3", file},
+        std::vector<std::string>{"--header", "--columns", "betrag", "--columns", "Datum",
+                                 "--output-decimals", "2", "--missing", "NA", account},
+        std::vector<std::string>{"--header", "--strict", "--columns", "Betrag", account}}) {
     std::vector<std::string> args{"--csv"};
     args.insert(args.end(), columns.begin(), columns.end());
-    args.push_back(file);
     SCOPED_TRACE(args[2]);
     const run_result one_thread = read_with_jobs(1, args);
     ASSERT_EQ(one_thread.exit_status, 1);
-    ASSERT_NE(one_thread.err.find("misplaced '('"), std::string::npos);
+    ASSERT_NE(one_thread.err.find(" fields refused\n"), std::string::npos);
     expect_same_run(read_with_jobs(GetParam(), args), one_thread);
   }
 }
 
 // Standard input through a pipe comes in short reads that cut CSV records
 // anywhere.
+// The header search then sees the records in runs of any length.
 TEST_P(JobsTest, PipedCsv) {
-  const std::string file = dir_.write("cells.csv", awkward_csv(kManyLines / 8));
-  const auto piped = [&](unsigned jobs) {
-    return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --csv --columns 3 --jobs \"$3\"",
-                                   "sh", file, EUROX_PATH, std::to_string(jobs)});
-  };
-  const run_result one_thread = piped(1);
-  ASSERT_EQ(one_thread.exit_status, 1);
-  expect_same_run(piped(GetParam()), one_thread);
+  const std::string csv = awkward_csv(kManyLines / 8);
+  const std::string file = dir_.write("cells.csv", csv);
+  const std::string account = dir_.write("account.csv",
+                                         "\xEF\xBB\xBF"
+                                         "Konto;DE00 1234\r\nSaldo;1.000,00\n\n" +
+                                             csv.substr(3));
+  for (const auto& run :
+       {std::pair{file, "--columns 3"s}, std::pair{account, "--header --columns Betrag"s}}) {
+    SCOPED_TRACE(run.second);
+    const auto piped = [&](unsigned jobs) {
+      return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --csv $4 --jobs \"$3\"", "sh",
+                                     run.first, EUROX_PATH, std::to_string(jobs), run.second});
+    };
+    const run_result one_thread = piped(1);
+    ASSERT_EQ(one_thread.exit_status, 1);
+    expect_same_run(piped(GetParam()), one_thread);
+  }
 }
 
 TEST_P(JobsTest, SmallCsvInputs) {

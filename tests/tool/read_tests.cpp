@@ -33,15 +33,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "1\r5\n",
                   ".\n",
-                  "<stdin>:1: 0x8000A008: text is not a number: 1\r5\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: 1\\r5\n"
+                  "eurox: 1 of 1 field refused\n",
                   1},
         // Were NUL a terminator, the first field would be empty and read as missing.
         tool_case{"NulBytesArePartOfTheField",
-                  {},
+                  {"--binary"},
                   "\0\n5\0\n"s,
                   ".\n.\n",
-                  "<stdin>:1: 0x8000A008: text is not a number: \0\n"
-                  "<stdin>:2: 0x8000A008: text is not a number: 5\0\n"s,
+                  "<stdin>:1: 0x8000A008: text is not a number: \\0\n"
+                  "<stdin>:2: 0x8000A008: text is not a number: 5\\0\n"
+                  "eurox: 2 of 2 fields refused\n",
                   1},
         tool_case{"EmptyInputGivesNothing", {}, "", ""},
         tool_case{"RefusedFieldIsADotAndTheRunGoesOn",
@@ -49,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "1\n12(3\n-\n2\n",
                   "1\n.\n.\n2\n",
                   "<stdin>:2: 0x8001D823: misplaced '(': 12(3\n"
-                  "<stdin>:3: 0x8001D828: sign without digits: -\n",
+                  "<stdin>:3: 0x8001D828: sign without digits: -\n"
+                  "eurox: 2 of 4 fields refused\n",
                   1}),
     case_name);
 
@@ -64,14 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "€5\n7\n",
                   ".\n7\n",
                   "<stdin>:1: 0x8000A004: character not representable in the destination "
-                  "encoding, UTF-8 to ISO-8859-1: €5\n",
+                  "encoding, UTF-8 to ISO-8859-1: €5 (the host's encoding ISO-8859-1 lacks a "
+                  "character of the field; see --encoding)\n"
+                  "eurox: 1 of 2 fields refused\n",
                   1},
         // Three bytes in UTF-8: the module takes 'E' for the euro sign.
         tool_case{"Utf8HostTakesE",
                   {"--encoding", "UTF-8"},
                   "E1.234,56\n€5\n",
                   "1234.56\n.\n",
-                  "<stdin>:2: 0x8000A008: text is not a number: €5\n",
+                  "<stdin>:2: 0x8000A008: text is not a number: €5\n"
+                  "eurox: 1 of 2 fields refused\n",
                   1},
         tool_case{"SameEncodingPassesBytesThrough",
                   {"--encoding", "ISO-8859-15", "--input-encoding", "ISO-8859-15"},
@@ -89,15 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "12\n3\n",
                   ".\n3\n",
                   "<stdin>:1: 0x8000A005: source text invalid in its encoding, UTF-8 to "
-                  "WINDOWS-1252: \xFF"
-                  "12\n",
+                  "WINDOWS-1252: \\xFF12 (the input is not UTF-8; try --input-encoding "
+                  "WINDOWS-1252)\n"
+                  "eurox: 1 of 2 fields refused\n",
                   1},
         tool_case{"IncompleteUtf8AtTheLineEnd",
                   {},
                   "5\xE2\x82\n",
                   ".\n",
                   "<stdin>:1: 0x8000A005: source text invalid in its encoding, UTF-8 to "
-                  "WINDOWS-1252: 5\xE2\x82\n",
+                  "WINDOWS-1252: 5\\xE2\\x82 (the input is not UTF-8; try --input-encoding "
+                  "WINDOWS-1252)\n"
+                  "eurox: 1 of 1 field refused\n",
                   1},
         tool_case{"UnknownHostEncoding",
                   {"--encoding", "KLINGON"},
@@ -124,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--option", "DEBUG=EURO=A4"},
                   "¤5\n€5\n",
                   "5\n.\n",
-                  "<stdin>:2: 0x8000A008: text is not a number: €5\n",
+                  "<stdin>:2: 0x8000A008: text is not a number: €5\n"
+                  "eurox: 1 of 2 fields refused\n",
                   1},
         tool_case{"DebugLowerCase", {"--option", "DEBUG=euro=a4"}, "¤5\n", "5\n"},
         tool_case{
@@ -134,11 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "5\n",
                   "",
                   "eurox: --option wants NAME=VALUE, not DEBUG\n"
-                  "Try 'eurox --help' for more information.\n",
+                  "Try 'eurox read --help' for more information.\n",
                   2}),
     case_name);
 
 const std::string kFortyDigits = "1234567890123456789012345678901234567890";
+const std::string kThirtyTwoDigits = kFortyDigits.substr(0, 32);
 
 // What the tool puts in the reader call record.
 INSTANTIATE_TEST_SUITE_P(
@@ -152,25 +163,56 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--decimals", "2"},
                   "12345\n1,5\n",
                   "123.45\n1.5\n"},
-        tool_case{"OnlyThirtyTwoBytesAreRead", {}, kFortyDigits + "\n", "1.2345678901234567e+31\n"},
+        // Read from its first 32 bytes, the field would pass for another number.
+        tool_case{"LongFieldIsRefused",
+                  {},
+                  kFortyDigits + "\n5\n",
+                  ".\n5\n",
+                  "<stdin>:1: 0x80002028: width above the reader's maximum, 40 bytes, the reader "
+                  "reads at most 32 (--cut-long-fields hands it over as the host does): " +
+                      kFortyDigits + "\neurox: 1 of 2 fields refused\n",
+                  1},
+        // The reader's 32 bytes begin after a leading euro sign, blanks before it
+        // included; leading blanks without one count.
+        tool_case{"EuroSignIsNotCounted",
+                  {},
+                  "€" + kThirtyTwoDigits + "\n   €" + kThirtyTwoDigits + "\n",
+                  "1.2345678901234567e+31\n1.2345678901234567e+31\n"},
+        tool_case{"LeadingBlanksAreCounted",
+                  {},
+                  " " + kThirtyTwoDigits + "\n",
+                  ".\n",
+                  "<stdin>:1: 0x80002028: width above the reader's maximum, 33 bytes, the reader "
+                  "reads at most 32 (--cut-long-fields hands it over as the host does):  " +
+                      kThirtyTwoDigits + "\neurox: 1 of 1 field refused\n",
+                  1},
+        tool_case{"CutLongFieldsReadsTheFirstThirtyTwoBytes",
+                  {"--cut-long-fields"},
+                  kFortyDigits + "\n",
+                  "1.2345678901234567e+31\n"},
+        // An empty field stays the missing value.
+        tool_case{"EmptyFieldIsMissing", {}, "\n   \n", ".\n.\n"},
         tool_case{"CheckLimitsWidth",
                   {"--check-limits"},
                   "5\n" + kFortyDigits + "\n\n",
                   "5\n.\n.\n",
                   "<stdin>:2: 0x80002028: width above the reader's maximum: " + kFortyDigits +
-                      "\n<stdin>:3: 0x80002027: width below the reader's minimum: \n",
+                      "\n<stdin>:3: 0x80002027: width below the reader's minimum: \n"
+                      "eurox: 2 of 3 fields refused\n",
                   1},
         tool_case{"CheckLimitsDecimalsAbove",
                   {"--check-limits", "--decimals", "32"},
                   "5\n",
                   ".\n",
-                  "<stdin>:1: 0x8000202A: decimals above the reader's maximum: 5\n",
+                  "<stdin>:1: 0x8000202A: decimals above the reader's maximum: 5\n"
+                  "eurox: 1 of 1 field refused\n",
                   1},
         tool_case{"CheckLimitsDecimalsBelow",
                   {"--check-limits", "--decimals", "-1"},
                   "5\n",
                   ".\n",
-                  "<stdin>:1: 0x80002029: decimals below zero: 5\n",
+                  "<stdin>:1: 0x80002029: decimals below zero: 5\n"
+                  "eurox: 1 of 1 field refused\n",
                   1},
         tool_case{"CheckLimitsAtTheLimits",
                   {"--check-limits", "--width", "32", "--decimals", "31"},
@@ -180,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--check-limits", "--width=-1"},
                   "5\n",
                   ".\n",
-                  "<stdin>:1: 0x80002027: width below the reader's minimum: 5\n",
+                  "<stdin>:1: 0x80002027: width below the reader's minimum: 5\n"
+                  "eurox: 1 of 1 field refused\n",
                   1},
         // The host never hands a reader a negative width unchecked.
         tool_case{"NegativeWidthWithoutCheck",
@@ -188,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "5\n",
                   "",
                   "eurox: --width below 0 needs --check-limits, which refuses it\n"
-                  "Try 'eurox --help' for more information.\n",
+                  "Try 'eurox read --help' for more information.\n",
                   2}),
     case_name);
 
@@ -208,14 +251,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 "0x8001D828 0xFFFFD10000000000 0\n"
                                 "0x8000A008 0xFFFFD10000000000 8\n",
                                 "<stdin>:1: 0x8001D828: sign without digits: -\n"
-                                "<stdin>:2: 0x8000A008: text is not a number: abc\n",
+                                "<stdin>:2: 0x8000A008: text is not a number: abc\n"
+                                "eurox: 2 of 2 fields refused\n",
                                 1},
                       // A limit refusal comes before the value is written.
                       tool_case{"LimitRefusalLeavesTheValue",
                                 {"--raw", "--check-limits", "--width", "0"},
                                 "5\n",
                                 "0x80002027 0x0000000000000000 0\n",
-                                "<stdin>:1: 0x80002027: width below the reader's minimum: 5\n",
+                                "<stdin>:1: 0x80002027: width below the reader's minimum: 5\n"
+                                "eurox: 1 of 1 field refused\n",
+                                1},
+                      // The over-long field too gets its triple, with the status the
+                      // reader itself would give it.
+                      tool_case{"LongField",
+                                {"--raw"},
+                                kFortyDigits + "\n",
+                                "0x80002028 0x0000000000000000 0\n",
+                                "<stdin>:1: 0x80002028: width above the reader's maximum, 40 "
+                                "bytes, the reader reads at most 32 (--cut-long-fields hands it "
+                                "over as the host does): " +
+                                    kFortyDigits + "\neurox: 1 of 1 field refused\n",
                                 1},
                       tool_case{
                           "ConversionFailure",
@@ -223,14 +279,178 @@ INSTANTIATE_TEST_SUITE_P(
                           "€\n",
                           "0x8000A004 0x0000000000000000 0\n",
                           "<stdin>:1: 0x8000A004: character not representable in the destination "
-                          "encoding, UTF-8 to ISO-8859-1: €\n",
+                          "encoding, UTF-8 to ISO-8859-1: € (the host's encoding ISO-8859-1 "
+                          "lacks a character of the field; see --encoding)\n"
+                          "eurox: 1 of 1 field refused\n",
                           1}),
+    case_name);
+
+// How an input starts: a byte order mark, or bytes that are no text.
+INSTANTIATE_TEST_SUITE_P(
+    InputStart, ReadTest,
+    ::testing::Values(
+        tool_case{"Utf8MarkGivesNoOutput",
+                  {},
+                  "\xEF\xBB\xBF"
+                  "1,5\n2\n",
+                  "1.5\n2\n"},
+        tool_case{"Utf8MarkPassesThroughInCsv",
+                  {"--csv", "--columns", "1"},
+                  "\xEF\xBB\xBF"
+                  "1,5;2\n",
+                  "\xEF\xBB\xBF"
+                  "1.5;2\n"},
+        tool_case{"Utf16MarkIsRefused",
+                  {},
+                  "\xFF\xFE"
+                  "1\0\n\0"s,
+                  "",
+                  "eurox: <stdin>: starts with a UTF-16LE byte order mark, and UTF-16 input is not "
+                  "read line by line: convert it first (iconv -f UTF-16 -t UTF-8), or name the "
+                  "input's real encoding with --input-encoding\n",
+                  2},
+        tool_case{"BinaryInputIsRefused",
+                  {},
+                  "ab\0cd\n"s,
+                  "",
+                  "eurox: <stdin>: looks like a binary file; not read (--binary reads it anyway)\n",
+                  2}),
+    case_name);
+
+// --output-decimals and --missing; '.' stays the line mode's missing text.
+INSTANTIATE_TEST_SUITE_P(
+    OutputForm, ReadTest,
+    ::testing::Values(
+        tool_case{"ExactDecimalsRoundTheDouble",
+                  {"--output-decimals", "2"},
+                  "1,5\n408\n1,005\n-0\n",
+                  "1.50\n408.00\n1.00\n-0.00\n"},
+        tool_case{"NoDecimals", {"--output-decimals", "0"}, "2,5\n3,5\n", "2\n4\n"},
+        tool_case{"MissingTextForMissingAndRefused",
+                  {"--missing", "NA"},
+                  "\n-\n",
+                  "NA\nNA\n",
+                  "<stdin>:2: 0x8001D828: sign without digits: -\neurox: 1 of 2 fields refused\n",
+                  1},
+        tool_case{"RawIgnoresTheForm",
+                  {"--raw", "--output-decimals", "2", "--missing", "NA"},
+                  "1,5\n\n",
+                  "0x00000000 0x3FF8000000000000 8\n0x00000000 0xFFFFD10000000000 0\n"}),
+    case_name);
+
+const std::string kDotLines1204 = [] {
+  std::string lines;
+  for (int i = 0; i < 1204; ++i) {
+    lines += ".\n";
+  }
+  return lines;
+}();
+
+const std::string kLenientWarning =
+    "eurox: warning: 2 fields were read although no plain European number (such as \"-5.00\", "
+    "\"9,90-\", \"31.12.2024\"); --strict refuses them\n";
+
+// What a person reads on standard error.
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ReadTest,
+    ::testing::Values(
+        tool_case{"InvisibleBytesAreShownWithAHint",
+                  {},
+                  "1\xC2\xA0"
+                  "234,56\n",
+                  ".\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: 1<U+00A0>234,56 (a non-breaking or "
+                  "thin space <U+00A0> is no blank; only the blank is dropped)\n"
+                  "eurox: 1 of 1 field refused\n",
+                  1},
+        tool_case{"EuroSignAfterTheNumber",
+                  {},
+                  "4.093,32 €\nEUR 12,50\n",
+                  ".\n.\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: 4.093,32 € (the euro sign is read "
+                  "only in front)\n"
+                  "<stdin>:2: 0x8000A008: text is not a number: EUR 12,50 (the letters EUR are not "
+                  "read; write the euro sign in front, or nothing)\n"
+                  "eurox: 2 of 2 fields refused\n",
+                  1},
+        tool_case{"Windows1252ReadAsUtf8NamesTheOption",
+                  {},
+                  "\x80"
+                  "5\n",
+                  ".\n",
+                  "--input-encoding WINDOWS-1252",
+                  1,
+                  true},
+        tool_case{"SummaryCountsWithThousandsSeparators",
+                  {},
+                  std::string(1203, '\n') + "-\n",
+                  kDotLines1204,
+                  "<stdin>:1204: 0x8001D828: sign without digits: -\n"
+                  "eurox: 1 of 1,204 fields refused\n",
+                  1},
+        tool_case{"LenientFieldsAreCountedOnce",
+                  {},
+                  "-5.00\n9,90-\n1.234,56\n",
+                  "-500\n9.9\n1234.56\n",
+                  kLenientWarning},
+        tool_case{"StrictRefusesWhatIsOff",
+                  {"--strict"},
+                  "1.234,56\n-5.00\n9,90-\n(1.234,5)\n\n",
+                  "1234.56\n.\n.\n-1234.5\n.\n",
+                  "<stdin>:2: not a plain European number: '.' not between groups of three "
+                  "digits: -5.00\n"
+                  "<stdin>:3: not a plain European number: trailing minus: 9,90-\n"
+                  "eurox: 2 of 5 fields refused\n",
+                  1},
+        tool_case{"StrictTakesTheEuroSignOfTheInputEncoding",
+                  {"--strict", "--input-encoding", "ISO-8859-15"},
+                  "\xA4"
+                  "1.234,56\n",
+                  "1234.56\n"}),
+    case_name);
+
+// Every option answers a bad value with its name and what it takes; usage
+// errors point to the command's help.
+INSTANTIATE_TEST_SUITE_P(
+    OptionValues, ReadTest,
+    ::testing::Values(
+        tool_case{"OutputDecimalsRange",
+                  {"--output-decimals", "31"},
+                  "1\n",
+                  "",
+                  "eurox: --output-decimals: Value 31 not in range 0 to 30\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"HeaderSearchRange",
+                  {"--csv", "--header", "--header-search", "0", "--columns", "a"},
+                  "1\n",
+                  "",
+                  "eurox: --header-search: Value 0 not in range 1 to 1000000\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"StrictAndRawExcludeEachOther",
+                  {"--strict", "--raw"},
+                  "1\n",
+                  "",
+                  "eurox: --raw excludes --strict\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"ModuleNotFoundNamesTheWaysToGiveIt",
+                  {"--module", "/nonexistent/m.so"},
+                  "1\n",
+                  "",
+                  "eurox: cannot find the module /nonexistent/m.so: No such file or directory "
+                  "(give it with --module PATH or in EUROX_MODULE)\n",
+                  2}),
     case_name);
 
 TEST(ReadSample, MatchesItsGoldenOutput) {
   const run_result r = run_eurox({"read", source_path("examples/amounts.txt")});
   EXPECT_EQ(r.out, read_file(source_path("examples/amounts.expected")));
-  EXPECT_EQ(r.err, "");
+  // "$ 1.000" reads 1000: the module drops what it does not know.
+  EXPECT_EQ(r.err,
+            "eurox: warning: 1 field was read although no plain European number (such as "
+            "\"-5.00\", \"9,90-\", \"31.12.2024\"); --strict refuses them\n");
   EXPECT_EQ(r.exit_status, 0);
 }
 
@@ -262,7 +482,8 @@ TEST_F(ReadFiles, DashIsStandardInputAmongFiles) {
   const run_result r = run_eurox({"read", first, "-"}, "3\n4(\n");
   EXPECT_EQ(r.out, "1\n.\n3\n.\n");
   EXPECT_EQ(r.err, first + ":2: 0x8001D828: sign without digits: -\n" +
-                       "<stdin>:2: 0x8001D823: misplaced '(': 4(\n");
+                       "<stdin>:2: 0x8001D823: misplaced '(': 4(\n" +
+                       "eurox: 2 of 4 fields refused\n");
   EXPECT_EQ(r.exit_status, 1);
 }
 
@@ -279,15 +500,16 @@ TEST_F(ReadFiles, LineNumbersCarryAcrossReadBlocks) {
   const std::string file = dir_.write("many.txt", input);
   const run_result r = run_eurox({"read", file});
   EXPECT_TRUE(r.out == expected) << "output differs; " << r.out.size() << " bytes";
-  EXPECT_EQ(r.err,
-            file + ":" + std::to_string(kRefusedLine) + ": 0x8001D823: misplaced '(': ((1\n");
+  EXPECT_EQ(r.err, file + ":" + std::to_string(kRefusedLine) +
+                       ": 0x8001D823: misplaced '(': ((1\n" +
+                       "eurox: 1 of 300,000 fields refused\n");
   EXPECT_EQ(r.exit_status, 1);
 }
 
 TEST_F(ReadFiles, LineOfOneMebibyte) {
   const std::string long_line(1 << 20, '9');
   const std::string file = dir_.write("long.txt", "1\n" + long_line + "\n2");
-  const run_result r = run_eurox({"read", file});
+  const run_result r = run_eurox({"read", "--cut-long-fields", file});
   // The first 32 nines: 1e32 - 1, whose nearest double is 1e32.
   EXPECT_EQ(r.out, "1\n1e+32\n2\n");
   EXPECT_EQ(r.err, "");

@@ -40,10 +40,10 @@ void chunk_worker::read(const input_chunk& chunk, chunk_result& result) {
       cells.feed(chunk.bytes, result.out, result.messages);
       cells.finish(result.out, result.messages);
     } catch (...) {
-      result.totals = {cells.cells_read(), cells.cells_refused()};
+      result.totals = cells.totals();
       throw;
     }
-    result.totals = {cells.cells_read(), cells.cells_refused()};
+    result.totals = cells.totals();
   } catch (...) {
     result.failure = std::current_exception();
   }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <stdexcept>
 #include <string_view>
+
+#include "tool_error.hpp"
 
 namespace eurox {
 namespace {
@@ -13,8 +14,8 @@ constexpr std::size_t kMostColumnNumber = 1'000'000;
 
 column_spec parse_item(std::string_view item, std::string_view value) {
   if (item.empty()) {
-    throw std::invalid_argument("--columns: an empty column in '" + std::string(value) +
-                                "'; it takes numbers from 1 and header names, separated by ','");
+    throw usage_error("--columns: an empty column in '" + std::string(value) +
+                      "'; it takes numbers from 1 and header names, separated by ','");
   }
   if (!std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return {std::string(item), 0};
@@ -22,10 +23,10 @@ column_spec parse_item(std::string_view item, std::string_view value) {
   std::size_t number = 0;
   const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), number);
   if (error != std::errc{} || end != item.data() + item.size() || number > kMostColumnNumber) {
-    throw std::invalid_argument("--columns: column number " + std::string(item) + " is too large");
+    throw usage_error("--columns: column number " + std::string(item) + " is too large");
   }
   if (number == 0) {
-    throw std::invalid_argument("--columns: column numbers start at 1");
+    throw usage_error("--columns: column numbers start at 1");
   }
   return {{}, number};
 }

@@ -21,7 +21,7 @@ struct column_spec {
 };
 
 // The specs of all values, in the order given, each column once. Throws
-// std::invalid_argument with a message naming --columns for an empty item, a
+// usage_error with a message naming --columns for an empty item, a
 // column number 0 or one too large.
 std::vector<column_spec> parse_column_specs(std::span<const std::string> values);
 

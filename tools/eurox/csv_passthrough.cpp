@@ -1,7 +1,6 @@
 #include "csv_passthrough.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 namespace eurox {
@@ -11,63 +10,30 @@ constexpr char kQuote = '"';
 
 }  // namespace
 
-std::optional<std::size_t> column_number(std::string_view token) {
-  std::size_t number = 0;
-  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
-  if (token.empty() || error != std::errc() || end != token.data() + token.size() || number == 0) {
-    return std::nullopt;
+std::vector<bool> numbered_columns(std::span<const column_spec> specs) {
+  std::vector<bool> chosen;
+  for (const column_spec& spec : specs) {
+    if (spec.by_name()) {
+      continue;
+    }
+    if (chosen.size() < spec.number) {
+      chosen.resize(spec.number, false);
+    }
+    chosen[spec.number - 1] = true;
   }
-  return number;
-}
-
-csv_passthrough::csv_passthrough(field_reader& reader, const csv_settings& settings,
-                                 std::string_view source)
-    : reader_(reader), settings_(settings), source_(source), scanner_(settings.delimiter) {
-  if (!settings_.header) {
-    chosen_ = choose_columns(settings_.columns, {}, source_);
-    columns_known_ = true;
-  }
+  return chosen;
 }
 
 csv_passthrough::csv_passthrough(field_reader& reader, char delimiter,
                                  const std::vector<bool>& chosen, std::string_view source,
                                  std::uint64_t first_line)
     : reader_(reader),
-      settings_{delimiter, false, {}},
+      delimiter_(delimiter),
       source_(source),
       scanner_(delimiter),
       line_(first_line),
       record_line_(first_line),
-      chosen_(chosen),
-      columns_known_(true) {}
-
-std::vector<bool> choose_columns(const std::vector<std::string>& tokens,
-                                 const std::vector<std::string>& header_names,
-                                 std::string_view source) {
-  std::vector<bool> chosen;
-  for (const std::string& token : tokens) {
-    std::optional<std::size_t> index;
-    for (std::size_t i = 0; i < header_names.size() && !index; ++i) {
-      if (header_names[i] == token) {
-        index = i;
-      }
-    }
-    if (!index) {
-      if (const std::optional<std::size_t> number = column_number(token)) {
-        index = *number - 1;
-      }
-    }
-    if (!index) {
-      throw csv_input_error(std::string(source) + ": no column named \"" + token +
-                            "\" in the header");
-    }
-    if (chosen.size() <= *index) {
-      chosen.resize(*index + 1, false);
-    }
-    chosen[*index] = true;
-  }
-  return chosen;
-}
+      chosen_(chosen) {}
 
 std::size_t csv_passthrough::pass(std::string_view bytes, bool final, std::string& out,
                                   std::string& messages) {
@@ -84,16 +50,10 @@ std::size_t csv_passthrough::pass(std::string_view bytes, bool final, std::strin
       count_lines(cell.start);
       record_line_ = line_;
     }
-    if (!columns_known_) {
-      header_names_.emplace_back(cell.content);
-      out.append(bytes, written, cell.end - written);
-      written = cell.end;
-      if (cell.ended_by != cell_end::delimiter) {
-        chosen_ = choose_columns(settings_.columns, header_names_, source_);
-        columns_known_ = true;
-        header_names_.clear();
-      }
-    } else if (selected(cell.column)) {
+    if (cell.ended_by != cell_end::delimiter) {
+      totals_.widest = std::max(totals_.widest, cell.column + 1);
+    }
+    if (selected(cell.column)) {
       out.append(bytes, written, cell.start - written);
       replace(cell, out, messages);
       written = cell.end;
@@ -106,11 +66,8 @@ std::size_t csv_passthrough::pass(std::string_view bytes, bool final, std::strin
 
 void csv_passthrough::replace(const csv_cell& cell, std::string& out, std::string& messages) {
   cell_text_.clear();
-  ++cells_read_;
-  if (!reader_.read(cell.content, field_place{source_, record_line_}, cell_text_, messages)) {
-    ++cells_refused_;
-  }
-  if (cell_text_.find(settings_.delimiter) == std::string::npos &&
+  reader_.read(cell.content, field_place{source_, record_line_}, cell_text_, messages, totals_);
+  if (cell_text_.find(delimiter_) == std::string::npos &&
       cell_text_.find(kQuote) == std::string::npos) {
     out.append(cell_text_);
     return;

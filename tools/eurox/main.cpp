@@ -8,8 +8,13 @@
 //
 // Exit status: 0 every field read with status 0; 1 a field refused or a line
 // that could not be converted; 2 a usage error, a module that cannot be
-// loaded, or a file that cannot be opened or read.
+// loaded, a file that cannot be opened or read, or an input refused as a
+// whole.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -17,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "column_spec.hpp"
 #include "hostsim/encodings.hpp"
 #include "hostsim/module_loader.hpp"
 #include "info_printer.hpp"
@@ -24,39 +30,40 @@
 #include "module_path.hpp"
 #include "module_session.hpp"
 #include "read_command.hpp"
+#include "tool_error.hpp"
 #include "version_text.hpp"
 
 namespace eurox {
 namespace {
 
-// A mistake on the command line: reported with a pointer to --help.
-class usage_error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 constexpr char kReadFooter[] =
     R"(Every input line is one field (the LF or CRLF that ends it is not part of
 it) and gives exactly one output line: the value as the shortest decimal text
-that reads back to the same number, "-0" for a negative zero, "." for the
-host's missing value and for a field that was refused. A refusal is shown on
-standard error as FILE:LINE: STATUS: MEANING: FIELD, standard input being
-named <stdin>. A missing file is reported and the other files are read.
+that reads back to the same number, "-0" for a negative zero, "." (--missing)
+for the host's missing value and for a field that was refused. A refusal is
+shown on standard error as FILE:LINE: STATUS: MEANING: FIELD (with a hint
+where the cause is known), standard input being named <stdin>; a run with
+refusals ends with a count of them. A missing file is reported and the other
+files are read. A field longer than the reader's widest is refused
+(--cut-long-fields reads its first bytes, as the host does).
 
 --raw writes STATUS VALUEBITS RESULTINFO per field instead: the status and the
 8 bytes at the result in hexadecimal, result_info in decimal.
 
 --csv writes the CSV input back unchanged except for the cells of the
---columns, which hold the values read; their messages name the line on which
-the record starts. Replaced cells are unquoted unless the delimiter or a
-quote is part of the text.
+--columns, which hold the values read (an empty cell for a missing value);
+their messages name the line on which the record starts. Replaced cells are
+unquoted unless the delimiter or a quote is part of the text. With --header,
+the header is the first record that holds every named column; the lines
+above it pass through.
 
 --jobs N reads a large input in chunks of whole lines or CSV records (cut
 at line breaks outside quotes) on N threads and writes the output and the
 messages in input order, byte for byte as --jobs 1 does.
 
 Exit status: 0 every field read, 1 a field refused or not convertible,
-2 usage error, module or file that cannot be opened or loaded.)";
+2 usage error, module or file that cannot be opened or loaded, or an input
+refused as a whole (header not found, UTF-16, binary).)";
 
 std::string known_encoding_names() {
   std::string names;
@@ -94,14 +101,27 @@ char csv_delimiter(const std::string& text) {
   return text[0];
 }
 
-void check_columns(const std::vector<std::string>& columns, bool header) {
-  if (columns.empty()) {
+std::vector<column_spec> checked_columns(const std::vector<std::string>& values, bool header) {
+  if (values.empty()) {
     throw usage_error("--csv needs --columns");
   }
-  for (const std::string& token : columns) {
-    if (!header && !column_number(token)) {
-      throw usage_error("column \"" + token +
-                        "\" is no column number from 1 (names need --header)");
+  std::vector<column_spec> specs = parse_column_specs(values);
+  if (!header && any_by_name(specs)) {
+    throw usage_error("--columns: names need --header; without it, give column numbers from 1");
+  }
+  return specs;
+}
+
+// `--columns A B FILE` reads B as a file: when B names no file, it was
+// meant as a column, which takes a list or another --columns.
+void check_no_column_taken_for_a_file(int argc, char** argv) {
+  for (int i = 1; i + 2 < argc; ++i) {
+    const std::string_view option = argv[i];
+    const std::string_view next = argv[i + 2];
+    if (option == "--columns" && !next.starts_with("-") && ::access(argv[i + 2], F_OK) != 0) {
+      throw usage_error("'" + std::string(next) + "' follows --columns " + argv[i + 1] +
+                        " and is no file; give more columns as '" + argv[i + 1] + "," +
+                        std::string(next) + "' or with another --columns");
     }
   }
 }
@@ -114,10 +134,21 @@ unsigned default_jobs() {
   return cores < 1 ? 1 : (cores > kMostJobs ? kMostJobs : cores);
 }
 
-int report_usage_error(std::string_view text) {
+int report_usage_error(std::string_view text, std::string_view command) {
   print_error(text);
-  write_stderr("Try 'eurox --help' for more information.\n");
+  write_stderr("Try 'eurox " + std::string(command) + (command.empty() ? "" : " ") +
+               "--help' for more information.\n");
   return kExitTrouble;
+}
+
+// The module path as the user can change it, for a module that cannot be found.
+std::string find_module_or_say_how(const std::optional<std::string>& chosen) {
+  std::string path = find_module(chosen);
+  if (::access(path.c_str(), F_OK) != 0) {
+    throw hostsim::load_error("cannot find the module " + path + ": " + std::strerror(errno) +
+                              " (give it with --module PATH or in EUROX_MODULE)");
+  }
+  return path;
 }
 
 int run(int argc, char** argv) {
@@ -140,6 +171,8 @@ int run(int argc, char** argv) {
   std::string delimiter = ";";
   std::vector<std::string> columns;
   bool header = false;
+  std::uint64_t header_search = 100;
+  std::optional<std::string> missing;
   CLI::Option* width_option =
       read->add_option("--width", width,
                        "Field width handed to the reader (default: the length of "
@@ -164,8 +197,24 @@ int run(int argc, char** argv) {
                                                 "The module to load (default: $EUROX_MODULE, else "
                                                 "../lib/morvanel/morvanel.so beside the tool)")
                                    ->type_name("PATH");
-  read->add_flag("--raw", request.settings.raw, "Write STATUS VALUEBITS RESULTINFO per field");
+  CLI::Option* raw_flag =
+      read->add_flag("--raw", request.settings.raw, "Write STATUS VALUEBITS RESULTINFO per field");
   read->add_flag("--quiet", request.quiet, "No progress display");
+  CLI::Option* strict_flag = read->add_flag(
+      "--strict", request.settings.strict,
+      "Refuse fields that are no plain European number before the module reads them");
+  read->add_flag("--cut-long-fields", request.settings.cut_long_fields,
+                 "Hand fields longer than the reader's widest to it anyway; it reads their first "
+                 "bytes, as the host does");
+  read->add_option("--output-decimals", request.settings.output_decimals,
+                   "Write values with exactly N digits after the point")
+      ->type_name("N")
+      ->check(CLI::Range(0, kMostOutputDecimals));
+  read->add_option("--missing", missing,
+                   "Text written for a missing value and a refused field (default: \".\", in "
+                   "CSV mode empty)")
+      ->type_name("TEXT");
+  read->add_flag("--binary", request.binary, "Read an input that looks like a binary file");
   request.jobs = default_jobs();
   read->add_option("--jobs", request.jobs,
                    "Threads that read fields; the output keeps the input's order (default: "
@@ -179,13 +228,24 @@ int run(int argc, char** argv) {
       ->capture_default_str()
       ->needs(csv_flag);
   read->add_option("--columns", columns,
-                   "CSV columns to read: 1-based numbers, or header names with --header")
-      ->delimiter(',')
+                   "CSV columns to read: a comma-separated list of 1-based numbers, or of header "
+                   "names with --header; may be repeated")
       ->type_name("LIST")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false)
       ->needs(csv_flag);
-  read->add_flag("--header", header, "The first CSV record names the columns; it passes through")
-      ->needs(csv_flag);
+  CLI::Option* header_flag =
+      read->add_flag("--header", header,
+                     "The first record that holds every named column is the header; it and the "
+                     "records before it pass through")
+          ->needs(csv_flag);
+  read->add_option("--header-search", header_search, "Records looked through for the header")
+      ->type_name("N")
+      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1'000'000}))
+      ->capture_default_str()
+      ->needs(header_flag);
+  strict_flag->excludes(raw_flag);
   read->add_option("FILE", request.files, "Input files; standard input when none or -")
       ->type_name("");
   read->add_flag("--version", show_version, "Show the version and exit");
@@ -205,7 +265,7 @@ int run(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    return report_usage_error(e.what());
+    return report_usage_error(e.what(), read->parsed() ? "read" : "");
   }
 
   std::optional<std::string> chosen_module;
@@ -231,24 +291,24 @@ int run(int argc, char** argv) {
       for (const std::string& assignment : options) {
         request.host.options.push_back(host_option(assignment));
       }
-      request.module = chosen_module;
+      request.module = find_module_or_say_how(chosen_module);
+      request.settings.missing_text = missing.value_or(csv ? "" : ".");
       if (csv) {
-        check_columns(columns, header);
-        request.csv = csv_settings{csv_delimiter(delimiter), header, columns};
+        check_no_column_taken_for_a_file(argc, argv);
+        request.csv = csv_settings{csv_delimiter(delimiter), header, header_search,
+                                   checked_columns(columns, header)};
       }
       return run_read(request);
     }
     if (info->parsed()) {
-      const module_session session(find_module(chosen_module), host_settings{});
+      const module_session session(find_module_or_say_how(chosen_module), host_settings{});
       std::cout << describe_module(session.module()) << std::flush;
       return kExitOk;
     }
   } catch (const usage_error& e) {
-    return report_usage_error(e.what());
-  } catch (const std::invalid_argument& e) {
-    return report_usage_error(e.what());
+    return report_usage_error(e.what(), read->parsed() ? "read" : "");
   }
-  return report_usage_error("a command is needed: read or info");
+  return report_usage_error("a command is needed: read or info", "");
 }
 
 }  // namespace

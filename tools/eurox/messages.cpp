@@ -20,6 +20,13 @@ void append_decimal(std::string& out, std::int64_t value) {
   out.append(text, end);
 }
 
+void append_place(std::string& out, std::string_view source, std::uint64_t line) {
+  out.append(source);
+  out.push_back(':');
+  append_decimal(out, static_cast<std::int64_t>(line));
+  out.append(": ");
+}
+
 }  // namespace
 
 std::string_view status_meaning(hostsim::status status) noexcept {
@@ -28,11 +35,9 @@ std::string_view status_meaning(hostsim::status status) noexcept {
 }
 
 void append_field_message(std::string& out, std::string_view source, std::uint64_t line,
-                          hostsim::status status, std::string_view field, std::string_view detail) {
-  out.append(source);
-  out.push_back(':');
-  append_decimal(out, static_cast<std::int64_t>(line));
-  out.append(": ");
+                          hostsim::status status, std::string_view field, field_bytes kind,
+                          std::string_view detail, std::string_view hint) {
+  append_place(out, source, line);
   append_hex(out, status, 8);
   out.append(": ");
   out.append(status_meaning(status));
@@ -41,8 +46,33 @@ void append_field_message(std::string& out, std::string_view source, std::uint64
     out.append(detail);
   }
   out.append(": ");
-  out.append(field);
+  append_visible(out, field, kind);
+  if (!hint.empty()) {
+    out.append(" (").append(hint).push_back(')');
+  }
   out.push_back('\n');
+}
+
+void append_tool_refusal(std::string& out, std::string_view source, std::uint64_t line,
+                         std::string_view what, std::string_view field, field_bytes kind) {
+  append_place(out, source, line);
+  out.append(what);
+  out.append(": ");
+  append_visible(out, field, kind);
+  out.push_back('\n');
+}
+
+std::string grouped_count(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, 1, ',');
+  }
+  return digits;
+}
+
+std::string refused_summary(std::uint64_t refused, std::uint64_t fields) {
+  return grouped_count(refused) + " of " + grouped_count(fields) +
+         (fields == 1 ? " field refused" : " fields refused");
 }
 
 std::string failure_report_message(std::int32_t code, std::int32_t detail) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "hostsim/status.hpp"
+#include "visible_text.hpp"
 
 namespace eurox {
 
@@ -16,10 +17,23 @@ inline constexpr std::string_view kProgramName = "eurox";
 std::string_view status_meaning(hostsim::status status) noexcept;
 
 // Appends "SOURCE:LINE: 0xSSSSSSSS: <meaning>: <field>\n". `detail`, when not
-// empty, follows the meaning after a comma. The field is written as it came.
+// empty, follows the meaning after a comma; `hint`, when not empty, follows
+// the field in parentheses. The field is shown with its invisible bytes
+// spelled out (see visible_text).
 void append_field_message(std::string& out, std::string_view source, std::uint64_t line,
                           hostsim::status status, std::string_view field,
-                          std::string_view detail = {});
+                          field_bytes kind = field_bytes::utf8, std::string_view detail = {},
+                          std::string_view hint = {});
+
+// Appends "SOURCE:LINE: <what>: <field>\n" for a refusal of the tool's own.
+void append_tool_refusal(std::string& out, std::string_view source, std::uint64_t line,
+                         std::string_view what, std::string_view field, field_bytes kind);
+
+// "3 of 1,204 fields refused": counts with thousands separators.
+std::string refused_summary(std::uint64_t refused, std::uint64_t fields);
+
+// 1204 -> "1,204".
+std::string grouped_count(std::uint64_t count);
 
 // "eurox: host failure report: code C, detail D (<what C stands for>)\n".
 std::string failure_report_message(std::int32_t code, std::int32_t detail);

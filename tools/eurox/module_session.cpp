@@ -15,12 +15,24 @@ module_session::module_session(const std::string& module_path, const host_settin
   module_.emplace(hostsim::loaded_module::open(module_path, *host_));
 }
 
-hostsim::reader_routine module_session::eurox_routine() const {
-  const std::optional<hostsim::reader_entry> entry = module_->find_reader(kReaderName);
+namespace {
+
+hostsim::reader_entry eurox_reader(const hostsim::loaded_module& module) {
+  const std::optional<hostsim::reader_entry> entry = module.find_reader(kReaderName);
   if (!entry || entry->routine == nullptr) {
-    throw hostsim::load_error(module_->path() + ": the module offers no reader " + kReaderName);
+    throw hostsim::load_error(module.path() + ": the module offers no reader " + kReaderName);
   }
-  return entry->routine;
+  return *entry;
+}
+
+}  // namespace
+
+hostsim::reader_routine module_session::eurox_routine() const {
+  return eurox_reader(*module_).routine;
+}
+
+std::size_t module_session::eurox_most_width() const {
+  return eurox_reader(*module_).definition.max_width;
 }
 
 }  // namespace eurox

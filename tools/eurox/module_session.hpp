@@ -34,6 +34,8 @@ class module_session {
   // The "@EUROX" reader routine after the routine query (which resolves the
   // euro sign). Throws hostsim::load_error when the module does not offer it.
   hostsim::reader_routine eurox_routine() const;
+  // The widest field the "@EUROX" reader's definition allows.
+  std::size_t eurox_most_width() const;
 
  private:
   // Declared first: the host outlives the module that holds its context.

@@ -148,8 +148,10 @@ class scanner {
     }
   }
 
+  // Looks at the first byte before comparing: this runs on every field read.
   bool starts_with(std::string_view text) const {
-    return !text.empty() && field_.substr(at_).starts_with(text);
+    return !text.empty() && field_.size() - at_ >= text.size() && field_[at_] == text[0] &&
+           field_.compare(at_, text.size(), text) == 0;
   }
 
   bool take(std::string_view text) {

@@ -18,12 +18,9 @@ chunk_totals read_chunk(field_reader& reader, const line_chunk& chunk, std::stri
     if (line_feed != nullptr && field_end > p && field_end[-1] == '\r') {
       --field_end;
     }
-    if (!reader.read(std::string_view(p, static_cast<std::size_t>(field_end - p)), place, out,
-                     messages)) {
-      ++totals.refused;
-    }
+    reader.read(std::string_view(p, static_cast<std::size_t>(field_end - p)), place, out, messages,
+                totals);
     out.push_back('\n');
-    ++totals.fields;
     ++place.line;
     p = line_feed != nullptr ? line_feed + 1 : end;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "chunk_totals.hpp"
 #include "field_reader.hpp"
 
 namespace eurox {
@@ -16,18 +17,6 @@ struct line_chunk {
   std::string_view bytes;    // whole lines; only the input's last line may lack its LF
   std::string_view source;   // name for messages
   std::uint64_t first_line;  // number of the chunk's first line, from 1
-};
-
-// Counts of a run, summed chunk by chunk in input order.
-struct chunk_totals {
-  std::uint64_t fields = 0;
-  std::uint64_t refused = 0;
-
-  chunk_totals& operator+=(const chunk_totals& other) noexcept {
-    fields += other.fields;
-    refused += other.refused;
-    return *this;
-  }
 };
 
 // Every line (LF or CRLF removed) is one field. Appends one line per field to

@@ -3,25 +3,32 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
+#include "ascii_text.hpp"
+#include "binary_input_check.hpp"
+#include "byte_order_mark.hpp"
 #include "chunk_worker.hpp"
 #include "csv_passthrough.hpp"
 #include "encoding_converter.hpp"
+#include "header_search.hpp"
 #include "hostsim/encodings.hpp"
 #include "input_file.hpp"
 #include "messages.hpp"
 #include "module_path.hpp"
 #include "ordered_chunk_reader.hpp"
 #include "output_sink.hpp"
+#include "plain_number_check.hpp"
 #include "progress_display.hpp"
 #include "read_chunk.hpp"
 #include "record_boundary.hpp"
 #include "record_reader.hpp"
+#include "tool_error.hpp"
 
 namespace eurox {
 namespace {
@@ -68,9 +75,13 @@ std::uint64_t line_feeds_in(std::string_view bytes) noexcept {
 // header, and only the runs after it go to the workers.
 class input_pipeline {
  public:
-  input_pipeline(const read_request& request, field_reader& reader, ordered_chunk_reader& readers,
-                 output_sink& sink, run_totals& totals)
-      : request_(request), reader_(reader), readers_(readers), sink_(sink), totals_(totals) {}
+  input_pipeline(const read_request& request, std::string_view input_encoding,
+                 ordered_chunk_reader& readers, output_sink& sink, run_totals& totals)
+      : request_(request),
+        readers_(readers),
+        sink_(sink),
+        totals_(totals),
+        input_encoding_(input_encoding) {}
 
   void read(const std::string& name) {
     std::optional<input_file> input;
@@ -101,7 +112,7 @@ class input_pipeline {
       finish_after_failure();
       print_error(label_ + ": " + error.code().message());
       totals_.trouble = true;
-    } catch (const csv_input_error& error) {
+    } catch (const input_error& error) {
       finish_after_failure();
       print_error(error.what());
       totals_.trouble = true;
@@ -111,29 +122,31 @@ class input_pipeline {
 
  private:
   void read_runs(record_reader& reader, int fd) {
-    std::optional<csv_passthrough> header;
+    std::optional<header_search> header;
     columns_.reset();
     if (request_.csv) {
       if (request_.csv->header) {
-        header.emplace(reader_, *request_.csv, label_);
+        header.emplace(request_.csv->columns, request_.csv->delimiter, input_encoding_,
+                       request_.csv->header_search, label_);
       } else {
-        columns_ =
-            csv_columns{request_.csv->delimiter, choose_columns(request_.csv->columns, {}, label_)};
+        columns_ = csv_columns{request_.csv->delimiter, numbered_columns(request_.csv->columns)};
       }
     }
+    chunk_totals input_totals;
     std::exception_ptr read_failure;
     std::uint64_t next_line = 1;
     std::string_view run;
+    bool first = true;
     for (;;) {
       while (readers_.oldest_ready()) {
-        if (!write_oldest()) {
+        if (!write_oldest(input_totals)) {
           return;
         }
       }
       // Before a read that may wait (a terminal, a slow pipe), everything read
       // so far goes out, as it would on one thread.
       if (!readers_.empty() && !input_ready(fd)) {
-        if (!write_all()) {
+        if (!write_all(input_totals)) {
           return;
         }
       }
@@ -146,63 +159,93 @@ class input_pipeline {
       if (!more) {
         break;
       }
+      if (first) {
+        first = false;
+        const std::string_view mark = admit_start(run);
+        run.remove_prefix(mark.size());
+        if (header) {
+          header->feed(mark, false);
+        } else if (request_.csv) {
+          sink_.buffer().append(mark);
+        }
+      }
       if (header) {
-        read_header_run(*header, run, reader.bytes_read());
-        if (!sink_.ok()) {
-          return;  // the caller reports it
-        }
-        if (header->chosen_columns() != nullptr) {
-          columns_ = csv_columns{request_.csv->delimiter, *header->chosen_columns()};
-          header.reset();
-        }
         next_line += line_feeds_in(run);
+        bytes_done_ = reader.bytes_read();
+        progress_->update(bytes_done_, fields_done_);
+        if (!header->feed(run)) {
+          continue;
+        }
+        // The header and what came before it pass through unread.
+        sink_.buffer().append(header->passed());
+        columns_ = csv_columns{request_.csv->delimiter, header->chosen()};
+        // The rest is counted again when its chunk is written.
+        bytes_done_ -= header->rest().size();
+        submit(header->rest(), 1 + header->rest_line_feeds_before());
+        header.reset();
         continue;
       }
-      if (readers_.full() && !write_oldest()) {
+      if (readers_.full() && !write_oldest(input_totals)) {
         return;
       }
-      readers_.submit(input_chunk{run, label_, next_line, columns_ ? &*columns_ : nullptr});
+      submit(run, next_line);
       next_line += request_.csv ? line_feeds_in(run) : lines_in(run);
     }
-    if (!write_all()) {
+    if (header && !read_failure) {
+      // The input ended while the header was looked for, or with it.
+      if (header->finish()) {
+        sink_.buffer().append(header->passed());
+        columns_ = csv_columns{request_.csv->delimiter, header->chosen()};
+        submit(header->rest(), 1 + header->rest_line_feeds_before());
+        header.reset();
+      }
+    }
+    if (!write_all(input_totals)) {
       return;
     }
-    if (header) {
-      // The input ended before the header did, or with it.
-      const chunk_totals before{header->cells_read(), header->cells_refused()};
-      header->finish(sink_.buffer(), messages_);
-      done(chunk_totals{header->cells_read(), header->cells_refused()}, before, 0);
+    if (request_.csv && !request_.csv->header) {
+      const std::string unreached =
+          unreached_columns_message(request_.csv->columns, input_totals.widest);
+      if (!unreached.empty()) {
+        print_error(label_ + ": " + unreached);
+        totals_.trouble = true;
+      }
     }
     if (read_failure) {
       std::rethrow_exception(read_failure);
     }
   }
 
-  // A run read on this thread while the header is looked for.
-  void read_header_run(csv_passthrough& header, std::string_view run, std::uint64_t bytes_read) {
-    const chunk_totals before{header.cells_read(), header.cells_refused()};
-    header.feed(run, sink_.buffer(), messages_);
-    if (header.chosen_columns() != nullptr) {
-      // The run ends with whole records: nothing is left for later.
-      header.finish(sink_.buffer(), messages_);
+  // The byte order mark that opens the input, to be kept apart from its first
+  // field. Throws input_error for an input that cannot be read as text.
+  std::string_view admit_start(std::string_view run) const {
+    const detected_mark mark = detect_byte_order_mark(run.substr(0, 4));
+    std::string_view dropped;
+    switch (mark_action_for(mark.mark, input_encoding_)) {
+      case mark_action::refuse:
+        throw input_error(refused_mark_message(label_, mark.mark));
+      case mark_action::drop:
+        dropped = run.substr(0, mark.length);
+        break;
+      case mark_action::keep:
+        break;
     }
-    done(chunk_totals{header.cells_read(), header.cells_refused()}, before, 0);
-    bytes_done_ = bytes_read;
-    progress_->update(bytes_done_, fields_done_);
+    if (!request_.binary && looks_binary(run.substr(0, kBinaryCheckBytes))) {
+      throw input_error(binary_input_message(label_));
+    }
+    return dropped;
   }
 
-  void done(const chunk_totals& now, const chunk_totals& before, std::uint64_t bytes) {
-    const chunk_totals run{now.fields - before.fields, now.refused - before.refused};
-    totals_.fields += run;
-    fields_done_ += run.fields;
-    bytes_done_ += bytes;
-    sink_.written();
-    emit_messages(messages_, sink_, *progress_);
+  void submit(std::string_view run, std::uint64_t first_line) {
+    if (run.empty()) {
+      return;
+    }
+    readers_.submit(input_chunk{run, label_, first_line, columns_ ? &*columns_ : nullptr});
   }
 
   // Writes out the oldest chunk; false once the output has failed. Rethrows
   // what stopped the chunk after its output and messages.
-  bool write_oldest() {
+  bool write_oldest(chunk_totals& input_totals) {
     chunk_result& chunk = readers_.wait_oldest();
     // The chunk's text becomes the output buffer when that is empty, which it
     // mostly is (every chunk fills more than a write): no copy of it.
@@ -212,7 +255,12 @@ class input_pipeline {
       sink_.buffer().append(chunk.out);
     }
     messages_.swap(chunk.messages);
-    done(chunk.totals, {}, chunk.input_bytes);
+    totals_.fields += chunk.totals;
+    input_totals += chunk.totals;
+    fields_done_ += chunk.totals.fields;
+    bytes_done_ += chunk.input_bytes;
+    sink_.written();
+    emit_messages(messages_, sink_, *progress_);
     const std::exception_ptr failure = std::exchange(chunk.failure, nullptr);
     readers_.release_oldest();
     progress_->update(bytes_done_, fields_done_);
@@ -222,9 +270,9 @@ class input_pipeline {
     return sink_.ok();
   }
 
-  bool write_all() {
+  bool write_all(chunk_totals& input_totals) {
     while (!readers_.empty()) {
-      if (!write_oldest()) {
+      if (!write_oldest(input_totals)) {
         return false;
       }
     }
@@ -241,10 +289,10 @@ class input_pipeline {
   }
 
   const read_request& request_;
-  field_reader& reader_;
   ordered_chunk_reader& readers_;
   output_sink& sink_;
   run_totals& totals_;
+  std::string input_encoding_;
   std::string label_;
   std::optional<csv_columns> columns_;
   std::string messages_;
@@ -253,27 +301,56 @@ class input_pipeline {
   std::uint64_t fields_done_ = 0;
 };
 
+// The euro sign as the module will take it, in UTF-8: the host's option
+// DEBUG=EURO=hh names its byte in the host's encoding; a UTF-8 host has no
+// one-byte euro sign and the module takes 'E'.
+std::string module_euro_sign(const host_settings& host, std::string_view host_encoding) {
+  for (const auto& [name, value] : host.options) {
+    if (!equal_ignoring_ascii_case(name, "DEBUG")) {
+      continue;
+    }
+    for (std::size_t at = 0; at + 7 <= value.size(); ++at) {
+      unsigned byte = 0;
+      const char* digits = value.data() + at + 5;
+      if (equal_ignoring_ascii_case(std::string_view(value).substr(at, 5), "EURO=") &&
+          std::from_chars(digits, digits + 2, byte, 16).ptr == digits + 2) {
+        encoding_converter to_utf8(host_encoding, "UTF-8");
+        const char host_byte = static_cast<char>(byte);
+        const encoding_converter::result sign = to_utf8.convert(std::string_view(&host_byte, 1));
+        return sign.status == hostsim::status_code::ok ? std::string(sign.text) : std::string();
+      }
+    }
+  }
+  if (names_utf8(host_encoding)) {
+    return "E";
+  }
+  return std::string(kEuroSignUtf8);
+}
+
 }  // namespace
 
 int run_read(const read_request& request) {
   if (!splits_lines_bytewise(request.input_encoding)) {
-    throw std::invalid_argument("input encoding " + request.input_encoding +
-                                " is not supported: lines are split at the byte 0x0A");
+    throw usage_error("input encoding " + request.input_encoding +
+                      " is not supported: lines are split at the byte 0x0A");
   }
   const hostsim::encoding* host_encoding = hostsim::find_encoding(request.host.encoding);
   if (host_encoding == nullptr) {
-    throw std::invalid_argument("unknown host encoding id " +
-                                std::to_string(request.host.encoding));
+    throw usage_error("unknown host encoding id " + std::to_string(request.host.encoding));
   }
   // A name the host knows is spelt as the host spells it, so that equal
   // encodings are recognised and their bytes passed through.
   const hostsim::encoding* input_known = hostsim::find_encoding(request.input_encoding);
-  encoding_converter converter(input_known != nullptr ? input_known->name : request.input_encoding,
-                               host_encoding->name);
+  const std::string input_encoding =
+      input_known != nullptr ? std::string(input_known->name) : request.input_encoding;
+  encoding_converter converter(input_encoding, host_encoding->name);
 
   const std::string module_path = find_module(request.module);
   const module_session session(module_path, request.host);
-  field_reader reader(session.eurox_routine(), request.settings, std::move(converter));
+  read_settings settings = request.settings;
+  settings.most_width = session.eurox_most_width();
+  settings.euro_sign_utf8 = module_euro_sign(request.host, host_encoding->name);
+  field_reader reader(session.eurox_routine(), settings, std::move(converter));
   // Every host but the first is one worker's own: two workers sharing a host
   // already read slower than two with a host each.
   worker_hosts hosts{module_path, request.host, unsigned{hostsim::kMaxHosts - 1}};
@@ -281,7 +358,7 @@ int run_read(const read_request& request) {
 
   output_sink sink(STDOUT_FILENO);
   run_totals totals;
-  input_pipeline pipeline(request, reader, readers, sink, totals);
+  input_pipeline pipeline(request, input_encoding, readers, sink, totals);
   if (request.files.empty()) {
     pipeline.read(std::string(kStdinName));
   }
@@ -295,6 +372,15 @@ int run_read(const read_request& request) {
   if (!sink.ok()) {
     print_error(std::string("cannot write the output: ") + std::strerror(sink.error()));
     return kExitTrouble;
+  }
+  if (totals.fields.lenient > 0) {
+    print_error("warning: " + grouped_count(totals.fields.lenient) +
+                (totals.fields.lenient == 1 ? " field was" : " fields were") +
+                " read although no plain European number (such as \"-5.00\", \"9,90-\", "
+                "\"31.12.2024\"); --strict refuses them");
+  }
+  if (totals.fields.refused > 0) {
+    print_error(refused_summary(totals.fields.refused, totals.fields.fields));
   }
   if (totals.trouble) {
     return kExitTrouble;

@@ -24,6 +24,7 @@ struct read_request {
   std::string input_encoding = "UTF-8";
   std::optional<std::string> module;  // --module
   bool quiet = false;
+  bool binary = false;              // read an input that looks binary
   std::optional<csv_settings> csv;  // set: the CSV mode
   // Threads that read fields; above 1, chunks of lines or CSV records are
   // read in parallel and written in input order.
@@ -31,9 +32,9 @@ struct read_request {
 };
 
 // Runs the command and returns the exit status. A file that cannot be opened
-// or read is reported and the run goes on with the next one. Throws
-// hostsim::load_error, hostsim::host_error or std::invalid_argument when the
-// module or the encodings cannot be set up.
+// or read, or is refused as a whole, is reported and the run goes on with the
+// next one. Throws hostsim::load_error or hostsim::host_error when the module
+// cannot be set up, usage_error for encodings that cannot be used.
 int run_read(const read_request& request);
 
 }  // namespace eurox

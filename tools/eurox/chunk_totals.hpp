@@ -1,0 +1,28 @@
+// Counts of a run of fields, summed chunk by chunk in input order, so that
+// every --jobs reports the same.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace eurox {
+
+struct chunk_totals {
+  std::uint64_t fields = 0;
+  std::uint64_t refused = 0;
+  // Read by the module, but no plain European number (see plain_number_check).
+  std::uint64_t lenient = 0;
+  // The most cells a CSV record had.
+  std::size_t widest = 0;
+
+  chunk_totals& operator+=(const chunk_totals& other) noexcept {
+    fields += other.fields;
+    refused += other.refused;
+    lenient += other.lenient;
+    widest = std::max(widest, other.widest);
+    return *this;
+  }
+};
+
+}  // namespace eurox
