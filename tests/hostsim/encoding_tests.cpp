@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostsim/encodings.hpp"
@@ -205,6 +206,61 @@ TEST(EncodingTable, NamesAndIds) {
   EXPECT_EQ(find_encoding("UTF-8")->max_char_bytes, 4);
   EXPECT_EQ(find_encoding(12345), nullptr);
   EXPECT_EQ(find_encoding("KLINGON"), nullptr);
+}
+
+// What people type, in any case, names one encoding; near misses name none.
+TEST(EncodingTable, NamesAndAliasesAsTyped) {
+  const struct {
+    const char* typed;
+    std::int32_t id;  // 0: no encoding
+  } cases[] = {
+      {"latin1", encoding_id::iso_8859_1},
+      {"ISO8859-1", encoding_id::iso_8859_1},
+      {"iso_8859-1", encoding_id::iso_8859_1},
+      {"cp1252", encoding_id::windows_1252},
+      {"Windows-1252", encoding_id::windows_1252},
+      {"latin-9", encoding_id::iso_8859_15},
+      {"LATIN9", encoding_id::iso_8859_15},
+      {"latin2", encoding_id::iso_8859_2},
+      {"CP1250", encoding_id::windows_1250},
+      {"ascii", encoding_id::us_ascii},
+      {"us-ascii", encoding_id::us_ascii},
+      {"ansi_x3.4-1968", encoding_id::us_ascii},
+      {"cp1140", encoding_id::ebcdic_1140},
+      {"ibm1047", encoding_id::ebcdic_1047},
+      {"utf8", encoding_id::utf_8},
+      {"sjis", encoding_id::shift_jis},
+      {"Shift-JIS", encoding_id::shift_jis},
+      {"eucjp", encoding_id::euc_jp},
+      {"utf16le", encoding_id::utf_16le},
+      {"UTF-16be", encoding_id::utf_16be},
+      {"", 0},
+      {"latin", 0},
+      {"latin1 ", 0},
+      {"UTF-8-", 0},
+      {"cp125", 0},
+      {"ISO-8859-1,", 0},
+  };
+  for (const auto& c : cases) {
+    const encoding* e = find_encoding(std::string_view(c.typed));
+    EXPECT_EQ(e == nullptr ? 0 : e->id, c.id) << c.typed;
+  }
+}
+
+// Each name and alias stands for one row only, and the list of known names
+// shows every one of them.
+TEST(EncodingTable, EveryNameIsOneRowsAndListed) {
+  const std::string listed = known_encoding_names();
+  for (const encoding& e : known_encodings()) {
+    EXPECT_EQ(find_encoding(e.name), &e) << e.name;
+    EXPECT_NE(listed.find(e.name), std::string::npos) << e.name;
+    for (std::string_view alias : e.aliases) {
+      if (!alias.empty()) {
+        EXPECT_EQ(find_encoding(alias), &e) << alias;
+        EXPECT_NE(listed.find(alias), std::string::npos) << alias;
+      }
+    }
+  }
 }
 
 struct UpcaseCase {

@@ -1,9 +1,17 @@
-// The host's encoding ids and the iconv names they stand for.
+// The host's encodings: their ids, the iconv names they stand for and the
+// other names people give them, and the conversion between any two. The tool
+// takes its encoding names and its conversions from here as well, so that a
+// name means the same encoding on the command line as inside the host.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "hostsim/status.hpp"
 
 namespace hostsim {
 
@@ -29,13 +37,28 @@ struct encoding {
   std::string_view name;        // iconv name, NUL-terminated
   std::int32_t min_char_bytes;  // fewest bytes one character takes
   std::int32_t max_char_bytes;  // most bytes one character takes
+  // Other names for the same encoding; unused entries are empty.
+  std::array<std::string_view, 4> aliases;
 };
 
 // Every encoding the host knows, in id order.
 std::span<const encoding> known_encodings() noexcept;
 
-// Null when the id (or name, compared without regard to case) is not known.
+// Null when the id, or the name, is not known. A name is an encoding's name
+// or one of its aliases, compared without regard to case.
 const encoding* find_encoding(std::int32_t id) noexcept;
 const encoding* find_encoding(std::string_view name) noexcept;
+
+// "ISO-8859-1 (ISO8859-1, LATIN1, L1), WINDOWS-1252 (CP1252), ...": every
+// known name, for a message that refuses an unknown one.
+std::string known_encoding_names();
+
+// Converts; on success *written is the number of bytes written. On failure
+// *written is untouched, and the destination may hold part of the result.
+// invalid_source: the source is no valid text in `from`; unrepresentable: a
+// character of it has no form in `to`; destination_full: capacity too small.
+status convert_text(const void* source, std::size_t source_length, const encoding& from,
+                    void* destination, std::size_t capacity, const encoding& to,
+                    std::size_t* written) noexcept;
 
 }  // namespace hostsim
