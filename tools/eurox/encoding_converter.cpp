@@ -89,6 +89,11 @@ encoding_converter::encoding_converter(std::string_view from, std::string_view t
     return;
   }
   ascii_unchanged_ = ascii_converts_to_itself(*from_encoding_, *to_encoding_);
+  // The tables stay because they are measured to matter (bin/encoding_bench,
+  // corpus fields): 14 ns a field against 210 ns for the host's conversion
+  // per field from UTF-8, and 14 against 260 ns from WINDOWS-1252; the whole
+  // tool on a million UTF-8 lines took 100 ms of CPU with them, 155 without.
+  // Other pairs (multi-byte into multi-byte) go through the host per field.
   if (from_encoding_->max_char_bytes == 1) {
     build_byte_table();
   } else if (ascii_unchanged_ && from_encoding_->id == hostsim::encoding_id::utf_8 &&
