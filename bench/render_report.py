@@ -181,6 +181,21 @@ def cores_goals(tool, csv):
     return goals
 
 
+def needs(part):
+    """A block made from data[part] by make(data, part, add), or one line that says why that
+    part was not measured."""
+    def wrap(make):
+        def block(data):
+            measured = data.get(part)
+            if not measured or "error" in measured:
+                return [f"Not measured: {measured.get('error') if measured else 'not run'}."]
+            lines = []
+            make(data, measured, lines.append)
+            return lines
+        return block
+    return wrap
+
+
 def block_run(data):
     run = data["run"]
     context = data["parsers"]["context"]
@@ -361,12 +376,8 @@ def block_budget(data):
     return lines or ["Not measured."]
 
 
-def block_callgrind(data):
-    callgrind = data["callgrind"]
-    if "error" in callgrind:
-        return [f"Not measured: {callgrind['error']}."]
-    lines = []
-    add = lines.append
+@needs("callgrind")
+def block_callgrind(data, callgrind, add):
     pf = callgrind["per_field"]
     module_own = pf["eurox_read"] - pf["registry_lookup"] - pf["standard_numeric_read"]
     host_read_own = pf["standard_numeric_read"] - pf["from_chars"]
@@ -399,15 +410,10 @@ def block_callgrind(data):
     add("")
     add("Allocating functions called inside `eurox_read`: "
         + (", ".join(f"`{n}`" for n in callgrind["allocating"]) or "none") + ".")
-    return lines
 
 
-def block_csv(data):
-    csv = data.get("csv")
-    if not csv or "error" in csv:
-        return [f"Not measured: {csv.get('error') if csv else 'not run'}."]
-    lines = []
-    add = lines.append
+@needs("csv")
+def block_csv(data, csv, add):
     cores = csv["cores"]
     add(f"One generated bank export of {csv['records']:,} records ({csv['bytes'] / 1e6:.0f} MB; "
         f"`{csv['header']}`, two European amounts, every 50th memo cell quoted with a ';' and "
@@ -433,15 +439,10 @@ def block_csv(data):
             continue
         times = f"{row['wall'] / ours_all:.2f}" if ours_all else "–"
         add(f"| {labels[program]} | {threads} | {row['wall']:.3f} | {times} |")
-    return lines
 
 
-def block_files(data):
-    tool = data.get("tool")
-    if not tool or "error" in tool:
-        return [f"Not measured: {tool.get('error') if tool else 'no tool'}."]
-    lines = []
-    add = lines.append
+@needs("tool")
+def block_files(data, tool, add):
     add(f"Files written by `make_corpus` into a temporary folder (the same generator and "
         f"seed; European form in UTF-8, the tool's default input, or in WINDOWS-1252; the "
         f"plain form for `plain_lines`), output to /dev/null, `--quiet`, the tool with "
@@ -462,15 +463,10 @@ def block_files(data):
             add(f"| {label} | {count:,} | {row['wall']:.2f} | {row['cpu']:.2f} | "
                 f"{row['wall'] / count * 1e9:.0f} | {row['wall'] / base['wall']:.2f} | "
                 f"{row['max_rss_kib'] / 1024:.1f} |")
-    return lines
 
 
-def block_jobs(data):
-    tool = data.get("tool")
-    if not tool or "error" in tool:
-        return [f"Not measured: {tool.get('error') if tool else 'no tool'}."]
-    lines = []
-    add = lines.append
+@needs("tool")
+def block_jobs(data, tool, add):
     add(f"On the {tool['sizes'][1]:,}-line UTF-8 file, and on the same file with every 33rd "
         "field made one the reader refuses (\"(\" around it: about 3 % refused, a message each). "
         "Median wall and CPU time, output to /dev/null.")
@@ -484,7 +480,6 @@ def block_jobs(data):
             label = f"{n} (all cores)" if n == all_cores else str(n)
             add(f"| {label} | {corpus} | {row['wall']:.3f} | {row['cpu']:.2f} | "
                 f"{one_job / row['wall']:.2f} | {row['max_rss_kib'] / 1024:.1f} |")
-    return lines
 
 
 def block_command(data):
