@@ -2,9 +2,9 @@
 // lookup tables and without them (the host's own conversion per field), on
 // the corpus fields: whether the tables are worth keeping.
 //   convert_utf8_with_table     UTF-8 into WINDOWS-1252, the tool's default
-//   convert_utf8_by_host        the same, hostsim::convert_text per field
+//   convert_utf8_by_host        the same, the host's conversion, kept open, per field
 //   convert_1252_with_table     WINDOWS-1252 into ISO-8859-15
-//   convert_1252_by_host        the same, hostsim::convert_text per field
+//   convert_1252_by_host        the same, the host's conversion, kept open, per field
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -66,14 +66,13 @@ void with_table(benchmark::State& state, std::int32_t from, std::int32_t to) {
 
 void by_host(benchmark::State& state, std::int32_t from, std::int32_t to) {
   const std::vector<std::string>& fields = fields_in(from);
-  const hostsim::encoding& source = *hostsim::find_encoding(from);
-  const hostsim::encoding& destination = *hostsim::find_encoding(to);
+  hostsim::text_conversion conversion(*hostsim::find_encoding(from), *hostsim::find_encoding(to));
   std::string out(256, '\0');
   for (auto _ : state) {
     for (const std::string& field : fields) {
       std::size_t written = 0;
-      if (hostsim::convert_text(field.data(), field.size(), source, out.data(), out.size(),
-                                destination, &written) != hostsim::status_code::ok) {
+      if (conversion.convert(field.data(), field.size(), out.data(), out.size(), &written) !=
+          hostsim::status_code::ok) {
         std::abort();
       }
       benchmark::DoNotOptimize(out.data());

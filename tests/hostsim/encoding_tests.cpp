@@ -152,6 +152,52 @@ void expect_tables(const host& h, const std::vector<ByteCase>& cases) {
   }
 }
 
+// A conversion kept open answers each text as a fresh one would, also after
+// a refusal and after a text that ended inside a character.
+TEST(TextConversion, AnswersEveryTextAsConvertTextDoes) {
+  const encoding& utf8 = *find_encoding(encoding_id::utf_8);
+  const encoding& latin9 = *find_encoding(encoding_id::iso_8859_15);
+  const encoding& sjis = *find_encoding(encoding_id::shift_jis);
+  const struct {
+    const encoding& from;
+    const encoding& to;
+    std::string text;
+  } cases[] = {
+      {utf8, latin9,
+       "\xE2\x82\xAC"
+       "5"},
+      {utf8, latin9, "\xE2\x82"},
+      {utf8, latin9, "12,5"},
+      {utf8, latin9, "\xE2\x82\xB9"},
+      {utf8, latin9,
+       "\xFF"
+       "1"},
+      {utf8, latin9, "\xC3\xA4"},
+      {sjis, utf8, "\x82"},
+      {sjis, utf8,
+       "\x82\xA0"
+       "1"},
+  };
+  text_conversion utf8_to_latin9(utf8, latin9);
+  text_conversion sjis_to_utf8(sjis, utf8);
+  for (const auto& c : cases) {
+    text_conversion& kept = &c.from == &utf8 ? utf8_to_latin9 : sjis_to_utf8;
+    char fresh_out[32];
+    char kept_out[32];
+    std::size_t fresh_written = 99;
+    std::size_t kept_written = 99;
+    const status fresh = convert_text(c.text.data(), c.text.size(), c.from, fresh_out,
+                                      sizeof fresh_out, c.to, &fresh_written);
+    const status again =
+        kept.convert(c.text.data(), c.text.size(), kept_out, sizeof kept_out, &kept_written);
+    EXPECT_EQ(again, fresh) << c.text;
+    EXPECT_EQ(kept_written, fresh_written) << c.text;
+    if (fresh == status_code::ok) {
+      EXPECT_EQ(std::string(kept_out, kept_written), std::string(fresh_out, fresh_written));
+    }
+  }
+}
+
 TEST(EncodingTables, Windows1252) {
   host h(encoding_id::windows_1252);
   expect_tables(h, {

@@ -22,15 +22,15 @@ const hostsim::encoding& utf8() {
 }
 
 // All of `text` converted by the host's rules into `out`; its status.
-hostsim::status convert_whole(std::string_view text, const hostsim::encoding& from,
-                              const hostsim::encoding& to, std::string& out) {
+hostsim::status convert_whole(hostsim::text_conversion& conversion, std::string_view text,
+                              std::string& out) {
   // Four bytes per input byte covers every host encoding; grow should one
   // ever need more.
   out.resize(text.size() * 4 + 16);
   for (;;) {
     std::size_t written = 0;
     const hostsim::status s =
-        hostsim::convert_text(text.data(), text.size(), from, out.data(), out.size(), to, &written);
+        conversion.convert(text.data(), text.size(), out.data(), out.size(), &written);
     if (s != hostsim::status_code::destination_full) {
       out.resize(s == hostsim::status_code::ok ? written : 0);
       return s;
@@ -46,17 +46,17 @@ bool is_ascii(std::string_view text) noexcept {
 }
 
 // Whether every ASCII byte, alone and in a run, converts to itself.
-bool ascii_converts_to_itself(const hostsim::encoding& from, const hostsim::encoding& to) {
+bool ascii_converts_to_itself(hostsim::text_conversion& conversion) {
   std::string all(128, '\0');
   for (int b = 0; b < 128; ++b) {
     all[static_cast<std::size_t>(b)] = static_cast<char>(b);
   }
   std::string out;
-  if (convert_whole(all, from, to, out) != hostsim::status_code::ok || out != all) {
+  if (convert_whole(conversion, all, out) != hostsim::status_code::ok || out != all) {
     return false;
   }
   for (char b : all) {
-    if (convert_whole(std::string_view(&b, 1), from, to, out) != hostsim::status_code::ok ||
+    if (convert_whole(conversion, std::string_view(&b, 1), out) != hostsim::status_code::ok ||
         out.size() != 1 || out[0] != b) {
       return false;
     }
@@ -84,15 +84,16 @@ encoding_converter::encoding_converter(std::string_view from, std::string_view t
       to_encoding_(&known(to)),
       from_(from_encoding_->name),
       to_(to_encoding_->name),
+      conversion_(*from_encoding_, *to_encoding_),
       same_encoding_(from_encoding_->id == to_encoding_->id) {
   if (same_encoding_) {
     return;
   }
-  ascii_unchanged_ = ascii_converts_to_itself(*from_encoding_, *to_encoding_);
+  ascii_unchanged_ = ascii_converts_to_itself(conversion_);
   // The tables stay because they are measured to matter (bin/encoding_bench,
-  // corpus fields): 14 ns a field against 210 ns for the host's conversion
-  // per field from UTF-8, and 14 against 260 ns from WINDOWS-1252; the whole
-  // tool on a million UTF-8 lines took 100 ms of CPU with them, 155 without.
+  // corpus fields): 14 ns a field against 53 ns through the host's conversion
+  // kept open, from UTF-8, and 14 against 58 ns from WINDOWS-1252; the whole
+  // tool on a million lines took 99 ms of CPU with them, 109 without (10 %).
   // Other pairs (multi-byte into multi-byte) go through the host per field.
   if (from_encoding_->max_char_bytes == 1) {
     build_byte_table();
@@ -107,8 +108,7 @@ void encoding_converter::build_byte_table() {
   std::string out;
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
-    if (convert_whole(std::string_view(&byte, 1), *from_encoding_, *to_encoding_, out) ==
-            hostsim::status_code::ok &&
+    if (convert_whole(conversion_, std::string_view(&byte, 1), out) == hostsim::status_code::ok &&
         !out.empty() && out.size() <= byte_table_[0].size()) {
       std::memcpy(byte_table_[b].data(), out.data(), out.size());
       byte_lengths_[b] = static_cast<std::uint8_t>(out.size());
@@ -118,18 +118,19 @@ void encoding_converter::build_byte_table() {
 
 void encoding_converter::build_utf8_table() {
   std::vector<std::uint16_t> table(0x10000, 0);
+  hostsim::text_conversion decoding(*to_encoding_, utf8());
   std::string character;
   std::string encoded;
   for (int b = 0x80; b < 0x100; ++b) {
     const char byte = static_cast<char>(b);
-    if (convert_whole(std::string_view(&byte, 1), *to_encoding_, utf8(), character) !=
+    if (convert_whole(decoding, std::string_view(&byte, 1), character) !=
         hostsim::status_code::ok) {
       continue;
     }
     const std::uint32_t point = only_point_below_u10000(character);
     // The byte the host gives for the character, not the byte it came from.
     if (point >= 0x80 &&
-        convert_whole(character, utf8(), *to_encoding_, encoded) == hostsim::status_code::ok &&
+        convert_whole(conversion_, character, encoded) == hostsim::status_code::ok &&
         encoded.size() == 1) {
       table[point] = static_cast<std::uint16_t>(static_cast<unsigned char>(encoded[0]) + 1);
     }
@@ -202,7 +203,7 @@ encoding_converter::result encoding_converter::convert(std::string_view field) {
       (!utf8_table_.empty() && convert_with_utf8_table(field, length))) {
     return {hostsim::status_code::ok, std::string_view(scratch_.data(), length)};
   }
-  const hostsim::status s = convert_whole(field, *from_encoding_, *to_encoding_, scratch_);
+  const hostsim::status s = convert_whole(conversion_, field, scratch_);
   if (s != hostsim::status_code::ok) {
     return {s, {}};
   }
@@ -214,9 +215,10 @@ bool splits_lines_bytewise(std::string_view encoding) {
   if (e == nullptr) {
     return false;
   }
+  hostsim::text_conversion conversion(utf8(), *e);
   std::string out;
   const auto is = [&](const char* character, char byte) {
-    return convert_whole(character, utf8(), *e, out) == hostsim::status_code::ok &&
+    return convert_whole(conversion, character, out) == hostsim::status_code::ok &&
            out == std::string_view(&byte, 1);
   };
   return is("\n", '\n') && is("\r", '\r');

@@ -1,5 +1,5 @@
 // Converts field text from the input's encoding into the host's, by the
-// host's own rules (hostsim::convert_text), so that a field converts here
+// host's own rules (hostsim::text_conversion, kept open), so that a field converts here
 // exactly as the host would convert it. Bytes pass through untouched when both
 // encodings are the same, and so does a pure ASCII field when the two agree
 // on ASCII. Two tables, filled from the host's conversion, map each character
@@ -51,6 +51,7 @@ class encoding_converter {
   const hostsim::encoding* to_encoding_;
   std::string from_;
   std::string to_;
+  hostsim::text_conversion conversion_;
   bool same_encoding_ = false;
   bool ascii_unchanged_ = false;
   std::string scratch_;

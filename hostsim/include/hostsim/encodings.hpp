@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,5 +61,27 @@ std::string known_encoding_names();
 status convert_text(const void* source, std::size_t source_length, const encoding& from,
                     void* destination, std::size_t capacity, const encoding& to,
                     std::size_t* written) noexcept;
+
+// One conversion kept open for many texts: what convert_text answers, without
+// setting the conversion up again for every text (with iconv that may load
+// and unload its modules each time). Not thread-safe: one per thread.
+class text_conversion {
+ public:
+  text_conversion(const encoding& from, const encoding& to);
+  ~text_conversion();
+  text_conversion(text_conversion&& other) noexcept;
+  text_conversion& operator=(text_conversion&& other) noexcept;
+  text_conversion(const text_conversion&) = delete;
+  text_conversion& operator=(const text_conversion&) = delete;
+
+  // As convert_text, from the initial shift state; unknown_encoding when the
+  // system cannot convert between the two.
+  status convert(const void* source, std::size_t source_length, void* destination,
+                 std::size_t capacity, std::size_t* written) noexcept;
+
+ private:
+  struct state;  // per backend
+  std::unique_ptr<state> state_;
+};
 
 }  // namespace hostsim
