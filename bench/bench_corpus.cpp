@@ -4,27 +4,14 @@
 #include <string>
 
 #include "parser_run.hpp"
+#include "whole_number.hpp"
 
 namespace morvanel_bench {
-namespace {
-
-std::uint64_t environment_number(const char* name, std::uint64_t fallback) {
-  const char* text = std::getenv(name);
-  if (text == nullptr || *text == '\0') {
-    return fallback;
-  }
-  std::uint64_t value = 0;
-  const std::string_view view(text);
-  auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-  return error == std::errc() && end == view.data() + view.size() ? value : fallback;
-}
-
-}  // namespace
 
 const corpus& bench_corpus() {
   static const corpus fields =
-      make_corpus(environment_number("MORVANEL_BENCH_FIELDS", kDefaultFieldCount),
-                  environment_number("MORVANEL_BENCH_SEED", kDefaultSeed));
+      make_corpus(whole_number_or(std::getenv("MORVANEL_BENCH_FIELDS"), kDefaultFieldCount),
+                  whole_number_or(std::getenv("MORVANEL_BENCH_SEED"), kDefaultSeed));
   return fields;
 }
 

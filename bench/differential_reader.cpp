@@ -29,6 +29,7 @@
 #include "hostsim/instrumentation.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
+#include "whole_number.hpp"
 
 namespace {
 
@@ -357,16 +358,6 @@ std::string difference(const observed& a, const observed& b) {
   return {};
 }
 
-std::uint64_t number_argument(const char* text, std::uint64_t fallback) {
-  if (text == nullptr) {
-    return fallback;
-  }
-  std::uint64_t value = 0;
-  const std::string_view view(text);
-  auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-  return error == std::errc() && end == view.data() + view.size() ? value : fallback;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -374,8 +365,9 @@ int main(int argc, char** argv) {
     std::fputs("usage: differential_reader BASELINE.so CANDIDATE.so [FIELDS] [SEED]\n", stderr);
     return 2;
   }
-  const std::uint64_t count = number_argument(argc > 3 ? argv[3] : nullptr, 1'000'000);
-  random_source random(number_argument(argc > 4 ? argv[4] : nullptr, 0xD1FF2026u));
+  const std::uint64_t count =
+      morvanel_bench::whole_number_or(argc > 3 ? argv[3] : nullptr, 1'000'000);
+  random_source random(morvanel_bench::whole_number_or(argc > 4 ? argv[4] : nullptr, 0xD1FF2026u));
 
   side baseline(argv[1]);
   side candidate(argv[2]);

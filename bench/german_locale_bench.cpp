@@ -64,52 +64,60 @@ class pointer_num_get final : public std::num_get<char, const char*> {
   pointer_num_get() : std::num_get<char, const char*>(1) {}
 };
 
-void num_get_de_DE(benchmark::State& state) {
-  static std::optional<parser_outcome> checked;
-  const std::string name = german_locale_name();
+// The German locale's name; empty, with the benchmark skipped, when there is none.
+std::string german_locale_or_skip(benchmark::State& state) {
+  std::string name = german_locale_name();
   if (name.empty()) {
     state.SkipWithError(kSkipNote.c_str());
+  }
+  return name;
+}
+
+// Times read(first, length, value) over the UTF-8 fields; each field's text
+// is followed by a NUL.
+template <typename Read>
+void run_on_utf8_fields(benchmark::State& state, std::optional<parser_outcome>& checked,
+                        Read read) {
+  const utf8_fields& prepared = utf8_corpus();
+  run_parser(
+      state, prepared.fields.size(),
+      [&](std::size_t i, double& value) {
+        const field_ref& field = prepared.fields[i];
+        return read(prepared.bytes.data() + field.offset, field.length, value);
+      },
+      checked);
+}
+
+void num_get_de_DE(benchmark::State& state) {
+  static std::optional<parser_outcome> checked;
+  const std::string name = german_locale_or_skip(state);
+  if (name.empty()) {
     return;
   }
   std::istringstream format;
   format.imbue(std::locale(name));
   const pointer_num_get reader;
-  const utf8_fields& prepared = utf8_corpus();
-  const char* bytes = prepared.bytes.data();
-  run_parser(
-      state, prepared.fields.size(),
-      [&](std::size_t i, double& value) {
-        const field_ref& field = prepared.fields[i];
-        const char* first = bytes + field.offset;
-        const char* last = first + field.length;
-        std::ios_base::iostate error = std::ios_base::goodbit;
-        const char* end = reader.get(first, last, format, error, value);
-        return (error & std::ios_base::failbit) == 0 && end == last;
-      },
-      checked);
+  run_on_utf8_fields(state, checked, [&](const char* first, std::size_t length, double& value) {
+    const char* last = first + length;
+    std::ios_base::iostate error = std::ios_base::goodbit;
+    const char* end = reader.get(first, last, format, error, value);
+    return (error & std::ios_base::failbit) == 0 && end == last;
+  });
 }
 
 void strtod_l_de_DE(benchmark::State& state) {
   static std::optional<parser_outcome> checked;
-  const std::string name = german_locale_name();
+  const std::string name = german_locale_or_skip(state);
   if (name.empty()) {
-    state.SkipWithError(kSkipNote.c_str());
     return;
   }
   locale_t german = newlocale(LC_NUMERIC_MASK, name.c_str(), locale_t{});
-  const utf8_fields& prepared = utf8_corpus();
-  const char* bytes = prepared.bytes.data();
-  run_parser(
-      state, prepared.fields.size(),
-      [&](std::size_t i, double& value) {
-        const field_ref& field = prepared.fields[i];
-        const char* first = bytes + field.offset;
-        char* end = nullptr;
-        errno = 0;
-        value = strtod_l(first, &end, german);
-        return field.length > 0 && end == first + field.length && errno == 0;
-      },
-      checked);
+  run_on_utf8_fields(state, checked, [&](const char* first, std::size_t length, double& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = strtod_l(first, &end, german);
+    return length > 0 && end == first + length && errno == 0;
+  });
   freelocale(german);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace hostsim {
@@ -129,15 +130,28 @@ encoding_tables compute_encoding_tables(const encoding& e) {
   return tables;
 }
 
-status convert_text(const void* source, std::size_t source_length, const encoding& from,
-                    void* destination, std::size_t capacity, const encoding& to,
-                    std::size_t* written) noexcept {
-  const std::string to_name(to.name);
-  const std::string from_name(from.name);
-  converter conversion(to_name.c_str(), from_name.c_str());
+struct text_conversion::state {
+  state(const encoding& from, const encoding& to)
+      : from_name(from.name), conversion(std::string(to.name).c_str(), from_name.c_str()) {}
+  std::string from_name;
+  converter conversion;
+  // Opened on the first EILSEQ: tells bad input from a missing character.
+  std::optional<converter> decoder;
+};
+
+text_conversion::text_conversion(const encoding& from, const encoding& to)
+    : state_(std::make_unique<state>(from, to)) {}
+text_conversion::~text_conversion() = default;
+text_conversion::text_conversion(text_conversion&& other) noexcept = default;
+text_conversion& text_conversion::operator=(text_conversion&& other) noexcept = default;
+
+status text_conversion::convert(const void* source, std::size_t source_length, void* destination,
+                                std::size_t capacity, std::size_t* written) noexcept {
+  converter& conversion = state_->conversion;
   if (!conversion.valid()) {
     return status_code::unknown_encoding;
   }
+  conversion.reset();
   const char* in = static_cast<const char*>(source);
   std::size_t in_left = source_length;
   char* out = static_cast<char*>(destination);
@@ -155,7 +169,11 @@ status convert_text(const void* source, std::size_t source_length, const encodin
     case EILSEQ: {
       // glibc says EILSEQ both for bad input and for a character the
       // destination lacks; decoding the source alone tells them apart.
-      converter decoder(kCodePoints, from_name.c_str());
+      if (!state_->decoder) {
+        state_->decoder.emplace(kCodePoints, state_->from_name.c_str());
+      }
+      converter& decoder = *state_->decoder;
+      decoder.reset();
       const char* probe = static_cast<const char*>(source);
       std::size_t probe_left = source_length;
       while (probe_left > 0) {
@@ -172,6 +190,12 @@ status convert_text(const void* source, std::size_t source_length, const encodin
     default:
       return status_code::invalid_source;
   }
+}
+
+status convert_text(const void* source, std::size_t source_length, const encoding& from,
+                    void* destination, std::size_t capacity, const encoding& to,
+                    std::size_t* written) noexcept {
+  return text_conversion(from, to).convert(source, source_length, destination, capacity, written);
 }
 
 void upcase_characters(char* buffer, std::size_t length, const encoding& e) noexcept {

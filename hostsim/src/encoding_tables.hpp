@@ -1,6 +1,6 @@
 // Conversions through glibc's iconv and the per-encoding tables derived from
 // them: each byte decoded, classified and upper-cased as a Unicode character,
-// then encoded back.
+// then encoded back. Each backend also defines convert_text (encodings.hpp).
 #pragma once
 
 #include <array>
@@ -22,12 +22,6 @@ inline constexpr std::uint8_t kLowerClass = 0x02;
 // Bytes that are no character of their own (lead bytes, invalid bytes) map to
 // themselves and have class 0.
 encoding_tables compute_encoding_tables(const encoding& e);
-
-// Converts; on success *written is the number of bytes written. On failure
-// *written is untouched, and the destination may hold part of the result.
-status convert_text(const void* source, std::size_t source_length, const encoding& from,
-                    void* destination, std::size_t capacity, const encoding& to,
-                    std::size_t* written) noexcept;
 
 // Upper-cases each character whose upper-case form takes as many bytes as it
 // does; every other byte stays as it is. The length never changes.

@@ -2,34 +2,42 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace hostsim {
 namespace {
 
-// Names as glibc's iconv spells them; ids are the host's own.
+// Names as glibc's iconv spells them; ids are the host's own. The aliases are
+// the spellings users type (and iconv also knows), so that every place that
+// takes an encoding name accepts the same ones.
 constexpr std::array<encoding, 14> kEncodings{{
-    {encoding_id::iso_8859_1, "ISO-8859-1", 1, 1},
-    {encoding_id::windows_1252, "WINDOWS-1252", 1, 1},
-    {encoding_id::iso_8859_15, "ISO-8859-15", 1, 1},
-    {encoding_id::iso_8859_2, "ISO-8859-2", 1, 1},
-    {encoding_id::windows_1250, "WINDOWS-1250", 1, 1},
-    {encoding_id::us_ascii, "ANSI_X3.4-1968", 1, 1},
-    {encoding_id::ebcdic_1047, "IBM1047", 1, 1},
-    {encoding_id::ebcdic_1140, "IBM1140", 1, 1},
-    {encoding_id::utf_8, "UTF-8", 1, 4},
-    {encoding_id::shift_jis, "SHIFT_JIS", 1, 2},
-    {encoding_id::euc_jp, "EUC-JP", 1, 3},
-    {encoding_id::gb18030, "GB18030", 1, 4},
-    {encoding_id::utf_16le, "UTF-16LE", 2, 4},
-    {encoding_id::utf_16be, "UTF-16BE", 2, 4},
+    {encoding_id::iso_8859_1, "ISO-8859-1", 1, 1, {"ISO8859-1", "ISO_8859-1", "LATIN1", "L1"}},
+    {encoding_id::windows_1252, "WINDOWS-1252", 1, 1, {"CP1252"}},
+    {encoding_id::iso_8859_15,
+     "ISO-8859-15",
+     1,
+     1,
+     {"ISO8859-15", "ISO_8859-15", "LATIN-9", "LATIN9"}},
+    {encoding_id::iso_8859_2, "ISO-8859-2", 1, 1, {"ISO8859-2", "ISO_8859-2", "LATIN2", "L2"}},
+    {encoding_id::windows_1250, "WINDOWS-1250", 1, 1, {"CP1250"}},
+    {encoding_id::us_ascii, "ANSI_X3.4-1968", 1, 1, {"US-ASCII", "ASCII"}},
+    {encoding_id::ebcdic_1047, "IBM1047", 1, 1, {"CP1047"}},
+    {encoding_id::ebcdic_1140, "IBM1140", 1, 1, {"CP1140"}},
+    {encoding_id::utf_8, "UTF-8", 1, 4, {"UTF8"}},
+    {encoding_id::shift_jis, "SHIFT_JIS", 1, 2, {"SHIFT-JIS", "SJIS"}},
+    {encoding_id::euc_jp, "EUC-JP", 1, 3, {"EUCJP"}},
+    {encoding_id::gb18030, "GB18030", 1, 4, {}},
+    {encoding_id::utf_16le, "UTF-16LE", 2, 4, {"UTF16LE"}},
+    {encoding_id::utf_16be, "UTF-16BE", 2, 4, {"UTF16BE"}},
 }};
 
+// ASCII case only: the locale must not change what a name means.
+char ascii_upper(char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 bool same_name(std::string_view a, std::string_view b) noexcept {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) ==
-           std::toupper(static_cast<unsigned char>(y));
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
 }
 
 }  // namespace
@@ -48,12 +56,37 @@ const encoding* find_encoding(std::int32_t id) noexcept {
 }
 
 const encoding* find_encoding(std::string_view name) noexcept {
+  if (name.empty()) {
+    return nullptr;
+  }
   for (const encoding& e : kEncodings) {
-    if (same_name(e.name, name)) {
+    if (same_name(e.name, name) ||
+        std::any_of(e.aliases.begin(), e.aliases.end(),
+                    [&](std::string_view a) { return same_name(a, name); })) {
       return &e;
     }
   }
   return nullptr;
+}
+
+std::string known_encoding_names() {
+  std::string names;
+  for (const encoding& e : kEncodings) {
+    names += names.empty() ? "" : ", ";
+    names += e.name;
+    const char* before = " (";
+    for (std::string_view alias : e.aliases) {
+      if (!alias.empty()) {
+        names += before;
+        names += alias;
+        before = ", ";
+      }
+    }
+    if (!e.aliases[0].empty()) {
+      names += ')';
+    }
+  }
+  return names;
 }
 
 }  // namespace hostsim

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostsim/encodings.hpp"
@@ -151,6 +152,52 @@ void expect_tables(const host& h, const std::vector<ByteCase>& cases) {
   }
 }
 
+// A conversion kept open answers each text as a fresh one would, also after
+// a refusal and after a text that ended inside a character.
+TEST(TextConversion, AnswersEveryTextAsConvertTextDoes) {
+  const encoding& utf8 = *find_encoding(encoding_id::utf_8);
+  const encoding& latin9 = *find_encoding(encoding_id::iso_8859_15);
+  const encoding& sjis = *find_encoding(encoding_id::shift_jis);
+  const struct {
+    const encoding& from;
+    const encoding& to;
+    std::string text;
+  } cases[] = {
+      {utf8, latin9,
+       "\xE2\x82\xAC"
+       "5"},
+      {utf8, latin9, "\xE2\x82"},
+      {utf8, latin9, "12,5"},
+      {utf8, latin9, "\xE2\x82\xB9"},
+      {utf8, latin9,
+       "\xFF"
+       "1"},
+      {utf8, latin9, "\xC3\xA4"},
+      {sjis, utf8, "\x82"},
+      {sjis, utf8,
+       "\x82\xA0"
+       "1"},
+  };
+  text_conversion utf8_to_latin9(utf8, latin9);
+  text_conversion sjis_to_utf8(sjis, utf8);
+  for (const auto& c : cases) {
+    text_conversion& kept = &c.from == &utf8 ? utf8_to_latin9 : sjis_to_utf8;
+    char fresh_out[32];
+    char kept_out[32];
+    std::size_t fresh_written = 99;
+    std::size_t kept_written = 99;
+    const status fresh = convert_text(c.text.data(), c.text.size(), c.from, fresh_out,
+                                      sizeof fresh_out, c.to, &fresh_written);
+    const status again =
+        kept.convert(c.text.data(), c.text.size(), kept_out, sizeof kept_out, &kept_written);
+    EXPECT_EQ(again, fresh) << c.text;
+    EXPECT_EQ(kept_written, fresh_written) << c.text;
+    if (fresh == status_code::ok) {
+      EXPECT_EQ(std::string(kept_out, kept_written), std::string(fresh_out, fresh_written));
+    }
+  }
+}
+
 TEST(EncodingTables, Windows1252) {
   host h(encoding_id::windows_1252);
   expect_tables(h, {
@@ -205,6 +252,61 @@ TEST(EncodingTable, NamesAndIds) {
   EXPECT_EQ(find_encoding("UTF-8")->max_char_bytes, 4);
   EXPECT_EQ(find_encoding(12345), nullptr);
   EXPECT_EQ(find_encoding("KLINGON"), nullptr);
+}
+
+// What people type, in any case, names one encoding; near misses name none.
+TEST(EncodingTable, NamesAndAliasesAsTyped) {
+  const struct {
+    const char* typed;
+    std::int32_t id;  // 0: no encoding
+  } cases[] = {
+      {"latin1", encoding_id::iso_8859_1},
+      {"ISO8859-1", encoding_id::iso_8859_1},
+      {"iso_8859-1", encoding_id::iso_8859_1},
+      {"cp1252", encoding_id::windows_1252},
+      {"Windows-1252", encoding_id::windows_1252},
+      {"latin-9", encoding_id::iso_8859_15},
+      {"LATIN9", encoding_id::iso_8859_15},
+      {"latin2", encoding_id::iso_8859_2},
+      {"CP1250", encoding_id::windows_1250},
+      {"ascii", encoding_id::us_ascii},
+      {"us-ascii", encoding_id::us_ascii},
+      {"ansi_x3.4-1968", encoding_id::us_ascii},
+      {"cp1140", encoding_id::ebcdic_1140},
+      {"ibm1047", encoding_id::ebcdic_1047},
+      {"utf8", encoding_id::utf_8},
+      {"sjis", encoding_id::shift_jis},
+      {"Shift-JIS", encoding_id::shift_jis},
+      {"eucjp", encoding_id::euc_jp},
+      {"utf16le", encoding_id::utf_16le},
+      {"UTF-16be", encoding_id::utf_16be},
+      {"", 0},
+      {"latin", 0},
+      {"latin1 ", 0},
+      {"UTF-8-", 0},
+      {"cp125", 0},
+      {"ISO-8859-1,", 0},
+  };
+  for (const auto& c : cases) {
+    const encoding* e = find_encoding(std::string_view(c.typed));
+    EXPECT_EQ(e == nullptr ? 0 : e->id, c.id) << c.typed;
+  }
+}
+
+// Each name and alias stands for one row only, and the list of known names
+// shows every one of them.
+TEST(EncodingTable, EveryNameIsOneRowsAndListed) {
+  const std::string listed = known_encoding_names();
+  for (const encoding& e : known_encodings()) {
+    EXPECT_EQ(find_encoding(e.name), &e) << e.name;
+    EXPECT_NE(listed.find(e.name), std::string::npos) << e.name;
+    for (std::string_view alias : e.aliases) {
+      if (!alias.empty()) {
+        EXPECT_EQ(find_encoding(alias), &e) << alias;
+        EXPECT_NE(listed.find(alias), std::string::npos) << alias;
+      }
+    }
+  }
 }
 
 struct UpcaseCase {

@@ -1,8 +1,10 @@
 // The converter's shortcuts (bytes passed through, ASCII unchanged, the
-// UTF-8 table) must give exactly what iconv gives, for every character.
+// byte and UTF-8 tables) must give exactly what iconv gives, for every
+// character.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -65,6 +67,50 @@ INSTANTIATE_TEST_SUITE_P(HostEncodings, ConverterAgreesWithIconv,
                                            "WINDOWS-1250", "ANSI_X3.4-1968", "IBM1140",
                                            "SHIFT_JIS"));
 
+struct encoding_pair {
+  const char* from;
+  const char* to;
+};
+
+class ByteConverterAgreesWithIconv : public ::testing::TestWithParam<encoding_pair> {};
+
+// From a single-byte encoding each byte is looked up, whatever the host's.
+TEST_P(ByteConverterAgreesWithIconv, ForEveryByteInAField) {
+  eurox::encoding_converter converter(GetParam().from, GetParam().to);
+  std::string expected;
+  for (int b = 0; b < 256; ++b) {
+    const std::string field = "1" + std::string(1, static_cast<char>(b)) + "5";
+    const bool converted = plain_iconv(GetParam().from, GetParam().to, field, expected);
+    const eurox::encoding_converter::result got = converter.convert(field);
+    EXPECT_EQ(converted, got.status == hostsim::status_code::ok) << "byte " << b;
+    if (converted) {
+      EXPECT_EQ(got.text, expected) << "byte " << b;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SingleByteInputs, ByteConverterAgreesWithIconv,
+                         ::testing::Values(encoding_pair{"ISO-8859-15", "WINDOWS-1252"},
+                                           encoding_pair{"WINDOWS-1252", "UTF-8"},
+                                           encoding_pair{"ANSI_X3.4-1968", "ISO-8859-1"},
+                                           encoding_pair{"IBM1140", "WINDOWS-1252"},
+                                           encoding_pair{"WINDOWS-1250", "UTF-16LE"}),
+                         [](const auto& param_info) {
+                           std::string name =
+                               std::string(param_info.param.from) + "_to_" + param_info.param.to;
+                           for (char& c : name) {
+                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
+
+TEST(Converter, TakesAliasesAndNamesTheEncodingsAsTheHostDoes) {
+  eurox::encoding_converter converter("latin-9", "cp1252");
+  EXPECT_EQ(converter.from(), "ISO-8859-15");
+  EXPECT_EQ(converter.to(), "WINDOWS-1252");
+  EXPECT_TRUE(eurox::encoding_converter("Utf8", "UTF-8").passes_through());
+}
+
 struct failure_case {
   const char* name;
   std::string field;
@@ -96,6 +142,17 @@ TEST(Converter, SameEncodingPassesTheBytesThemselves) {
   const std::string field = "\xA4\xFF\x80";
   EXPECT_TRUE(converter.passes_through());
   EXPECT_EQ(converter.convert(field).text.data(), field.data());
+}
+
+TEST(Converter, LinesSplitAtTheByte0x0AOnlyWhereItIsALineFeed) {
+  const struct {
+    const char* encoding;
+    bool bytewise;
+  } cases[] = {{"UTF-8", true},     {"latin1", true},   {"SHIFT_JIS", true}, {"GB18030", true},
+               {"UTF-16LE", false}, {"IBM1047", false}, {"FOO", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(eurox::splits_lines_bytewise(c.encoding), c.bytewise) << c.encoding;
+  }
 }
 
 TEST(Converter, UnknownEncodingIsRefusedAtOnce) {

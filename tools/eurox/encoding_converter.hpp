@@ -1,35 +1,31 @@
-// Converts field text from the input's encoding into the host's, as a host
-// does with text from outside. One iconv descriptor serves every field; bytes
-// pass through untouched when both encodings are the same, and so does a
-// pure ASCII field when the two encodings agree on ASCII. From UTF-8 into a
-// single-byte encoding, a table that iconv itself filled maps each character;
-// a line with anything the table lacks goes through iconv, so the result is
-// always iconv's.
+// Converts field text from the input's encoding into the host's, by the
+// host's own rules (hostsim::text_conversion, kept open), so that a field converts here
+// exactly as the host would convert it. Bytes pass through untouched when both
+// encodings are the same, and so does a pure ASCII field when the two agree
+// on ASCII. Two tables, filled from the host's conversion, map each character
+// of the common inputs without a conversion per field; a field with anything
+// a table lacks goes through the host's conversion, so the result is always
+// the host's.
 //
 // Not thread-safe: each reading thread owns its converter.
 #pragma once
 
-#include <iconv.h>
-
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hostsim/encodings.hpp"
 #include "hostsim/status.hpp"
 
 namespace eurox {
 
 class encoding_converter {
  public:
-  // Names as iconv spells them. Throws std::invalid_argument when iconv cannot
-  // convert between the two.
+  // Names or aliases the host knows (hostsim::find_encoding). Throws
+  // std::invalid_argument for any other name.
   encoding_converter(std::string_view from, std::string_view to);
-  ~encoding_converter();
-  encoding_converter(encoding_converter&& other) noexcept;
-  encoding_converter& operator=(encoding_converter&&) = delete;
-  encoding_converter(const encoding_converter&) = delete;
-  encoding_converter& operator=(const encoding_converter&) = delete;
 
   struct result {
     hostsim::status status;  // ok, invalid_source or unrepresentable
@@ -40,30 +36,37 @@ class encoding_converter {
   result convert(std::string_view field);
 
   bool passes_through() const noexcept { return same_encoding_; }
+  // The encodings' names as the host spells them.
   const std::string& from() const noexcept { return from_; }
   const std::string& to() const noexcept { return to_; }
 
  private:
-  hostsim::status classify_failure(std::string_view field);
+  void build_byte_table();
   void build_utf8_table();
-  // False when the field holds a sequence the table does not map.
-  bool convert_with_table(std::string_view field, std::size_t& length);
+  // False when the field holds a byte or sequence the table does not map.
+  bool convert_with_byte_table(std::string_view field, std::size_t& length);
+  bool convert_with_utf8_table(std::string_view field, std::size_t& length);
 
+  const hostsim::encoding* from_encoding_;
+  const hostsim::encoding* to_encoding_;
   std::string from_;
   std::string to_;
+  hostsim::text_conversion conversion_;
   bool same_encoding_ = false;
   bool ascii_unchanged_ = false;
-  iconv_t descriptor_ = reinterpret_cast<iconv_t>(-1);
-  // Opened on the first failure: tells invalid input from a character the
-  // host's encoding lacks.
-  iconv_t validity_probe_ = reinterpret_cast<iconv_t>(-1);
   std::string scratch_;
-  // By code point below U+10000: the host byte plus 1, or 0. Empty when unused.
+  // From a single-byte encoding: each byte's host bytes, and their count
+  // (0: the byte has none). Empty when unused.
+  std::vector<std::array<char, 4>> byte_table_;
+  std::array<std::uint8_t, 256> byte_lengths_{};
+  // From UTF-8 into a single-byte encoding, by code point below U+10000: the
+  // host byte plus 1, or 0. Empty when unused.
   std::vector<std::uint16_t> utf8_table_;
 };
 
 // True when the byte 0x0A is a line feed and 0x0D a carriage return in the
-// encoding, so that input in it can be split into lines byte-wise.
+// encoding (a name or alias the host knows), so that input in it can be split
+// into lines byte-wise.
 bool splits_lines_bytewise(std::string_view encoding);
 
 }  // namespace eurox

@@ -65,21 +65,14 @@ Exit status: 0 every field read, 1 a field refused or not convertible,
 2 usage error, module or file that cannot be opened or loaded, or an input
 refused as a whole (header not found, UTF-16, binary).)";
 
-std::string known_encoding_names() {
-  std::string names;
-  for (const hostsim::encoding& e : hostsim::known_encodings()) {
-    names += names.empty() ? "" : ", ";
-    names += e.name;
-  }
-  return names;
-}
-
-std::int32_t host_encoding_id(const std::string& name) {
+// Both encoding options take the host's names and aliases, in any case.
+const hostsim::encoding& encoding_option(std::string_view option, const std::string& name) {
   const hostsim::encoding* known = hostsim::find_encoding(name);
   if (known == nullptr) {
-    throw usage_error("unknown host encoding " + name + " (known: " + known_encoding_names() + ")");
+    throw usage_error(std::string(option) + ": unknown encoding \"" + name +
+                      "\" (known: " + hostsim::known_encoding_names() + ")");
   }
-  return known->id;
+  return *known;
 }
 
 std::pair<std::string, std::string> host_option(const std::string& assignment) {
@@ -287,7 +280,9 @@ int run(int argc, char** argv) {
         }
         request.settings.width = width;
       }
-      request.host.encoding = host_encoding_id(host_encoding);
+      request.host.encoding = encoding_option("--encoding", host_encoding).id;
+      request.input_encoding =
+          std::string(encoding_option("--input-encoding", request.input_encoding).name);
       for (const std::string& assignment : options) {
         request.host.options.push_back(host_option(assignment));
       }

@@ -1,6 +1,7 @@
 // Where the tool finds morvanel.so: --module, else $EUROX_MODULE, else the
 // module installed or built beside the tool (../lib/morvanel/ from the
-// directory of the running executable).
+// directory of the running executable). The benchmark programs find it the
+// same way, so one variable chooses the module for both.
 #pragma once
 
 #include <optional>

@@ -1,9 +1,18 @@
-// The host's encoding ids and the iconv names they stand for.
+// The host's encodings: their ids, the iconv names they stand for and the
+// other names people give them, and the conversion between any two. The tool
+// takes its encoding names and its conversions from here as well, so that a
+// name means the same encoding on the command line as inside the host.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "hostsim/status.hpp"
 
 namespace hostsim {
 
@@ -29,13 +38,50 @@ struct encoding {
   std::string_view name;        // iconv name, NUL-terminated
   std::int32_t min_char_bytes;  // fewest bytes one character takes
   std::int32_t max_char_bytes;  // most bytes one character takes
+  // Other names for the same encoding; unused entries are empty.
+  std::array<std::string_view, 4> aliases;
 };
 
 // Every encoding the host knows, in id order.
 std::span<const encoding> known_encodings() noexcept;
 
-// Null when the id (or name, compared without regard to case) is not known.
+// Null when the id, or the name, is not known. A name is an encoding's name
+// or one of its aliases, compared without regard to case.
 const encoding* find_encoding(std::int32_t id) noexcept;
 const encoding* find_encoding(std::string_view name) noexcept;
+
+// "ISO-8859-1 (ISO8859-1, LATIN1, L1), WINDOWS-1252 (CP1252), ...": every
+// known name, for a message that refuses an unknown one.
+std::string known_encoding_names();
+
+// Converts; on success *written is the number of bytes written. On failure
+// *written is untouched, and the destination may hold part of the result.
+// invalid_source: the source is no valid text in `from`; unrepresentable: a
+// character of it has no form in `to`; destination_full: capacity too small.
+status convert_text(const void* source, std::size_t source_length, const encoding& from,
+                    void* destination, std::size_t capacity, const encoding& to,
+                    std::size_t* written) noexcept;
+
+// One conversion kept open for many texts: what convert_text answers, without
+// setting the conversion up again for every text (with iconv that may load
+// and unload its modules each time). Not thread-safe: one per thread.
+class text_conversion {
+ public:
+  text_conversion(const encoding& from, const encoding& to);
+  ~text_conversion();
+  text_conversion(text_conversion&& other) noexcept;
+  text_conversion& operator=(text_conversion&& other) noexcept;
+  text_conversion(const text_conversion&) = delete;
+  text_conversion& operator=(const text_conversion&) = delete;
+
+  // As convert_text, from the initial shift state; unknown_encoding when the
+  // system cannot convert between the two.
+  status convert(const void* source, std::size_t source_length, void* destination,
+                 std::size_t capacity, std::size_t* written) noexcept;
+
+ private:
+  struct state;  // per backend
+  std::unique_ptr<state> state_;
+};
 
 }  // namespace hostsim

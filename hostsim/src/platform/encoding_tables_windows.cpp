@@ -405,6 +405,24 @@ status convert_text(const void* source, std::size_t source_length, const encodin
   return status_code::ok;
 }
 
+// The code pages keep no state between texts: a kept conversion is the pair.
+struct text_conversion::state {
+  const encoding* from;
+  const encoding* to;
+};
+
+text_conversion::text_conversion(const encoding& from, const encoding& to)
+    : state_(std::make_unique<state>(state{&from, &to})) {}
+text_conversion::~text_conversion() = default;
+text_conversion::text_conversion(text_conversion&& other) noexcept = default;
+text_conversion& text_conversion::operator=(text_conversion&& other) noexcept = default;
+
+status text_conversion::convert(const void* source, std::size_t source_length, void* destination,
+                                std::size_t capacity, std::size_t* written) noexcept {
+  return convert_text(source, source_length, *state_->from, destination, capacity, *state_->to,
+                      written);
+}
+
 void upcase_characters(char* buffer, std::size_t length, const encoding& e) noexcept {
   const codec characters(e);
   if (!characters.valid()) {
