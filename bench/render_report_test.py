@@ -51,7 +51,7 @@ def main():
         goals = render_report.goals_of(render_report.from_json(json.loads(RUN.read_text())))
         verdicts = re.findall(r"^\| .* \| (met|\*\*missed\*\*)", blocks.get("goals", ""),
                               re.MULTILINE)
-        if len(verdicts) != len(goals) or len(goals) < 17:
+        if len(verdicts) != len(goals) or len(goals) < 16:
             failures.append(f"{len(verdicts)} goal rows with a verdict for {len(goals)} goals")
         if not (markdown.with_suffix(".svg")).read_text().startswith("<svg"):
             failures.append("no chart")

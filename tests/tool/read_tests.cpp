@@ -133,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "7\n€5\n",
                   "7\n.\n",
                   "<stdin>:2: 0x8000A004: character not representable in the destination "
-                  "encoding, UTF-8 to ISO-8859-1: €5\n",
+                  "encoding, UTF-8 to ISO-8859-1: €5 (the host's encoding ISO-8859-1 lacks a "
+                  "character of the field; see --encoding)\n"
+                  "eurox: 1 of 2 fields refused\n",
                   1},
         tool_case{"Cp1252AliasForTheInput",
                   {"--input-encoding", "cp1252"},
