@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--input-encoding", "UTF-16LE"},
                   "5\n",
                   "",
-                  "eurox: input encoding UTF-16LE is not supported",
+                  "eurox: --input-encoding: UTF-16LE is not read: lines and cells are split",
                   2,
                   true}),
     case_name);

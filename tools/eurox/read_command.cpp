@@ -331,8 +331,11 @@ std::string module_euro_sign(const host_settings& host, std::string_view host_en
 
 int run_read(const read_request& request) {
   if (!splits_lines_bytewise(request.input_encoding)) {
-    throw usage_error("input encoding " + request.input_encoding +
-                      " is not supported: lines are split at the byte 0x0A");
+    throw usage_error("--input-encoding: " + request.input_encoding +
+                      " is not read: lines and cells are split at the byte 0x0A, so the input"
+                      " must be an encoding that keeps it one byte (convert it first, e.g."
+                      " iconv -f " +
+                      request.input_encoding + " -t UTF-8)");
   }
   const hostsim::encoding* host_encoding = hostsim::find_encoding(request.host.encoding);
   if (host_encoding == nullptr) {
