@@ -10,6 +10,7 @@
 
 #include "encoding_converter.hpp"
 #include "hostsim/status.hpp"
+#include "tool_error.hpp"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST(Converter, LinesSplitAtTheByte0x0AOnlyWhereItIsALineFeed) {
 }
 
 TEST(Converter, UnknownEncodingIsRefusedAtOnce) {
-  EXPECT_THROW(eurox::encoding_converter("UTF-8", "NO-SUCH-ENCODING"), std::invalid_argument);
+  EXPECT_THROW(eurox::encoding_converter("UTF-8", "NO-SUCH-ENCODING"), eurox::usage_error);
 }
 
 }  // namespace

@@ -7,27 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "column_spec.hpp"
+#include "column_choice.hpp"
 #include "param_name.hpp"
 #include "tool_error.hpp"
 
 namespace {
 
-using eurox::column_spec;
+using eurox::column_choice;
 using eurox::header_match;
 using outcome = header_match::outcome;
 
-std::vector<column_spec> specs(std::vector<std::string> values) {
-  return eurox::parse_column_specs(values);
+std::vector<column_choice> choices(std::vector<std::string> values) {
+  return eurox::parse_column_choices(values);
 }
 
 TEST(ColumnSpecs, ListsMayBeRepeatedAndNamesKeepTheirBlanks) {
-  EXPECT_EQ(specs({"3,Betrag", "Saldo nach Buchung", "3"}),
-            (std::vector<column_spec>{{"", 3}, {"Betrag", 0}, {"Saldo nach Buchung", 0}}));
-  EXPECT_EQ(specs({"2024"}), (std::vector<column_spec>{{"", 2024}}));
-  EXPECT_EQ(specs({"Währung"}), (std::vector<column_spec>{{"Währung", 0}}));
-  EXPECT_TRUE(eurox::any_by_name(specs({"1,x"})));
-  EXPECT_FALSE(eurox::any_by_name(specs({"1,2"})));
+  EXPECT_EQ(choices({"3,Betrag", "Saldo nach Buchung", "3"}),
+            (std::vector<column_choice>{{"", 3}, {"Betrag", 0}, {"Saldo nach Buchung", 0}}));
+  EXPECT_EQ(choices({"2024"}), (std::vector<column_choice>{{"", 2024}}));
+  EXPECT_EQ(choices({"Währung"}), (std::vector<column_choice>{{"Währung", 0}}));
+  EXPECT_TRUE(eurox::any_by_name(choices({"1,x"})));
+  EXPECT_FALSE(eurox::any_by_name(choices({"1,2"})));
 }
 
 TEST(ColumnSpecs, BadItemsAreRefusedNamingTheOption) {
@@ -35,7 +35,7 @@ TEST(ColumnSpecs, BadItemsAreRefusedNamingTheOption) {
     EXPECT_THROW(
         {
           try {
-            specs({bad});
+            choices({bad});
           } catch (const eurox::usage_error& e) {
             EXPECT_TRUE(std::string(e.what()).starts_with("--columns")) << e.what();
             throw;
@@ -47,9 +47,9 @@ TEST(ColumnSpecs, BadItemsAreRefusedNamingTheOption) {
 }
 
 TEST(ColumnSpecs, UnreachedNumbersAreListed) {
-  EXPECT_EQ(eurox::unreached_columns_message(specs({"2,7,Betrag,9"}), 5),
+  EXPECT_EQ(eurox::unreached_columns_message(choices({"2,7,Betrag,9"}), 5),
             "--columns 7, 9: no record reached that column (the widest had 5)");
-  EXPECT_EQ(eurox::unreached_columns_message(specs({"2,5"}), 5), "");
+  EXPECT_EQ(eurox::unreached_columns_message(choices({"2,5"}), 5), "");
 }
 
 struct match_case {
@@ -64,7 +64,7 @@ struct match_case {
 class HeaderMatch : public ::testing::TestWithParam<match_case> {};
 
 TEST_P(HeaderMatch, FindsTheColumnsOrSaysWhy) {
-  const header_match match = eurox::match_header(GetParam().cells, specs(GetParam().columns));
+  const header_match match = eurox::match_header(GetParam().cells, choices(GetParam().columns));
   EXPECT_EQ(match.kind, GetParam().kind);
   EXPECT_EQ(match.columns, GetParam().found);
   EXPECT_EQ(match.error, GetParam().error);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     eurox_test::param_name<match_case>);
 
 TEST(ClosestRecord, NamesWhatWasAskedAndTheRecordThatCameClosest) {
-  const std::vector<column_spec> asked = specs({"Buchungstag,Betrag"});
+  const std::vector<column_choice> asked = choices({"Buchungstag,Betrag"});
   const std::vector<std::vector<std::string>> records{
       {"Konto", "DE12"}, {"Buchungstag", "Valuta", "Betrag (EUR)"}, {"Saldo", "1.234,56"}, {}};
   eurox::closest_record closest;
@@ -134,7 +134,7 @@ TEST(ClosestRecord, NamesWhatWasAskedAndTheRecordThatCameClosest) {
 }
 
 TEST(ClosestRecord, OnATieTheWiderRecordThenTheEarlierWins) {
-  const std::vector<column_spec> asked = specs({"Betrag"});
+  const std::vector<column_choice> asked = choices({"Betrag"});
   eurox::closest_record closest;
   const std::vector<std::vector<std::string>> records{{"a"}, {"b", "c\u00A0"}, {"d", "e"}};
   for (std::size_t i = 0; i < records.size(); ++i) {

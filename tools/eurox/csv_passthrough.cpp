@@ -10,16 +10,16 @@ constexpr char kQuote = '"';
 
 }  // namespace
 
-std::vector<bool> numbered_columns(std::span<const column_spec> specs) {
+std::vector<bool> numbered_columns(std::span<const column_choice> choices) {
   std::vector<bool> chosen;
-  for (const column_spec& spec : specs) {
-    if (spec.by_name()) {
+  for (const column_choice& choice : choices) {
+    if (choice.by_name()) {
       continue;
     }
-    if (chosen.size() < spec.number) {
-      chosen.resize(spec.number, false);
+    if (chosen.size() < choice.number) {
+      chosen.resize(choice.number, false);
     }
-    chosen[spec.number - 1] = true;
+    chosen[choice.number - 1] = true;
   }
   return chosen;
 }

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "chunk_totals.hpp"
-#include "column_spec.hpp"
+#include "column_choice.hpp"
 #include "csv_cell_scanner.hpp"
 #include "field_reader.hpp"
 
@@ -35,7 +35,7 @@ struct csv_settings {
   // records before it pass through.
   bool header = false;
   std::uint64_t header_search = 100;
-  std::vector<column_spec> columns;
+  std::vector<column_choice> columns;
 };
 
 class csv_passthrough {
@@ -77,6 +77,6 @@ class csv_passthrough {
 
 // The columns given by number, by 0-based column (for a CSV input without
 // header).
-std::vector<bool> numbered_columns(std::span<const column_spec> specs);
+std::vector<bool> numbered_columns(std::span<const column_choice> choices);
 
 }  // namespace eurox

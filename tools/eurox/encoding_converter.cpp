@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <string>
+
+#include "tool_error.hpp"
 
 namespace eurox {
 namespace {
@@ -11,8 +12,8 @@ namespace {
 const hostsim::encoding& known(std::string_view name) {
   const hostsim::encoding* e = hostsim::find_encoding(name);
   if (e == nullptr) {
-    throw std::invalid_argument("unknown encoding " + std::string(name) +
-                                " (known: " + hostsim::known_encoding_names() + ")");
+    throw usage_error("unknown encoding " + std::string(name) +
+                      " (known: " + hostsim::known_encoding_names() + ")");
   }
   return *e;
 }

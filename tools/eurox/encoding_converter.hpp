@@ -24,7 +24,7 @@ namespace eurox {
 class encoding_converter {
  public:
   // Names or aliases the host knows (hostsim::find_encoding). Throws
-  // std::invalid_argument for any other name.
+  // usage_error for any other name.
   encoding_converter(std::string_view from, std::string_view to);
 
   struct result {

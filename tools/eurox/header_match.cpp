@@ -89,16 +89,17 @@ std::string quoted_name(std::string_view name) {
   return "'" + visible(name, field_bytes::utf8) + "'";
 }
 
-header_match match_header(std::span<const std::string> cells, std::span<const column_spec> specs) {
+header_match match_header(std::span<const std::string> cells,
+                          std::span<const column_choice> choices) {
   header_match match;
   std::vector<std::vector<std::size_t>> found;
-  for (const column_spec& spec : specs) {
-    if (!spec.by_name()) {
+  for (const column_choice& choice : choices) {
+    if (!choice.by_name()) {
       continue;
     }
-    std::vector<std::size_t> positions = positions_of(cells, spec.name);
+    std::vector<std::size_t> positions = positions_of(cells, choice.name);
     if (positions.empty()) {
-      match.missing.push_back(spec.name);
+      match.missing.push_back(choice.name);
     } else {
       ++match.names_held;
     }
@@ -110,19 +111,19 @@ header_match match_header(std::span<const std::string> cells, std::span<const co
   match.kind = header_match::outcome::error;
   std::vector<std::size_t> columns;
   std::size_t named = 0;
-  for (const column_spec& spec : specs) {
-    if (!spec.by_name()) {
-      if (spec.number > cells.size()) {
-        match.error = "--columns " + std::to_string(spec.number) + ": the header has only " +
+  for (const column_choice& choice : choices) {
+    if (!choice.by_name()) {
+      if (choice.number > cells.size()) {
+        match.error = "--columns " + std::to_string(choice.number) + ": the header has only " +
                       std::to_string(cells.size()) + " columns";
         return match;
       }
-      columns.push_back(spec.number - 1);
+      columns.push_back(choice.number - 1);
       continue;
     }
     const std::vector<std::size_t>& positions = found[named++];
     if (positions.size() > 1) {
-      match.error = duplicate_message(cells, spec.name, positions);
+      match.error = duplicate_message(cells, choice.name, positions);
       return match;
     }
     columns.push_back(positions.front());
@@ -147,12 +148,12 @@ void closest_record::offer(std::uint64_t record_number, std::span<const std::str
   missing_ = match.missing;
 }
 
-std::string closest_record::message(std::span<const column_spec> specs,
+std::string closest_record::message(std::span<const column_choice> choices,
                                     std::uint64_t records_searched) const {
   std::vector<std::string> names;
-  for (const column_spec& spec : specs) {
-    if (spec.by_name()) {
-      names.push_back(spec.name);
+  for (const column_choice& choice : choices) {
+    if (choice.by_name()) {
+      names.push_back(choice.name);
     }
   }
   std::string text = "no record among the first " + std::to_string(records_searched) +

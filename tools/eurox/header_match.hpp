@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "column_spec.hpp"
+#include "column_choice.hpp"
 
 namespace eurox {
 
@@ -33,10 +33,11 @@ struct header_match {
   std::string error;                 // error: the message, naming --columns
 };
 
-// Whether `cells` is the header for `specs`. A column number is checked
-// against the header's width only once every name is found. When `specs`
+// Whether `cells` is the header for `choices`. A column number is checked
+// against the header's width only once every name is found. When `choices`
 // holds no name, the record is the header.
-header_match match_header(std::span<const std::string> cells, std::span<const column_spec> specs);
+header_match match_header(std::span<const std::string> cells,
+                          std::span<const column_choice> choices);
 
 // The record that came closest to holding every name: most names held, then
 // most cells, then the earliest.
@@ -50,7 +51,7 @@ class closest_record {
   // "no record among the first N holds every column asked for ('A', 'B');
   // closest is record R, without 'B': 'A', 'C', ..." (no program name, no
   // line end). `records_searched` is how many records were looked at.
-  std::string message(std::span<const column_spec> specs, std::uint64_t records_searched) const;
+  std::string message(std::span<const column_choice> choices, std::uint64_t records_searched) const;
 
  private:
   std::uint64_t record_number_ = 0;

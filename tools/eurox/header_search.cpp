@@ -6,10 +6,10 @@
 
 namespace eurox {
 
-header_search::header_search(std::span<const column_spec> specs, char delimiter,
+header_search::header_search(std::span<const column_choice> choices, char delimiter,
                              std::string_view input_encoding, std::uint64_t most_records,
                              std::string_view source)
-    : specs_(specs),
+    : specs_(choices),
       to_utf8_(input_encoding, "UTF-8"),
       most_records_(most_records),
       source_(source),

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "column_spec.hpp"
+#include "column_choice.hpp"
 #include "csv_cell_scanner.hpp"
 #include "encoding_converter.hpp"
 #include "header_match.hpp"
@@ -24,10 +24,11 @@ namespace eurox {
 
 class header_search {
  public:
-  // `specs` must outlive the search; at most `most_records` records are
+  // `choices` must outlive the search; at most `most_records` records are
   // looked through.
-  header_search(std::span<const column_spec> specs, char delimiter, std::string_view input_encoding,
-                std::uint64_t most_records, std::string_view source);
+  header_search(std::span<const column_choice> choices, char delimiter,
+                std::string_view input_encoding, std::uint64_t most_records,
+                std::string_view source);
 
   // Holds the next run of whole records (or the bytes that go before the
   // first, such as a byte order mark, with `scan` false). True once the
@@ -51,7 +52,7 @@ class header_search {
   void on_cell(const csv_cell& cell, std::size_t offset);
   [[noreturn]] void not_found() const;
 
-  std::span<const column_spec> specs_;
+  std::span<const column_choice> specs_;
   encoding_converter to_utf8_;
   std::uint64_t most_records_;
   std::string source_;

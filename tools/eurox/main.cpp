@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "column_spec.hpp"
+#include "column_choice.hpp"
 #include "hostsim/encodings.hpp"
 #include "hostsim/module_loader.hpp"
 #include "info_printer.hpp"
@@ -94,15 +94,15 @@ char csv_delimiter(const std::string& text) {
   return text[0];
 }
 
-std::vector<column_spec> checked_columns(const std::vector<std::string>& values, bool header) {
+std::vector<column_choice> checked_columns(const std::vector<std::string>& values, bool header) {
   if (values.empty()) {
     throw usage_error("--csv needs --columns");
   }
-  std::vector<column_spec> specs = parse_column_specs(values);
-  if (!header && any_by_name(specs)) {
+  std::vector<column_choice> choices = parse_column_choices(values);
+  if (!header && any_by_name(choices)) {
     throw usage_error("--columns: names need --header; without it, give column numbers from 1");
   }
-  return specs;
+  return choices;
 }
 
 // `--columns A B FILE` reads B as a file: when B names no file, it was

@@ -12,25 +12,25 @@
 
 namespace eurox {
 
-struct column_spec {
+struct column_choice {
   std::string name;        // empty for a column given by number
   std::size_t number = 0;  // 1-based; 0 for a column given by name
 
   bool by_name() const noexcept { return number == 0; }
-  bool operator==(const column_spec&) const = default;
+  bool operator==(const column_choice&) const = default;
 };
 
-// The specs of all values, in the order given, each column once. Throws
+// The choices of all values, in the order given, each column once. Throws
 // usage_error with a message naming --columns for an empty item, a
 // column number 0 or one too large.
-std::vector<column_spec> parse_column_specs(std::span<const std::string> values);
+std::vector<column_choice> parse_column_choices(std::span<const std::string> values);
 
-// True when any spec is a name, which needs --header.
-bool any_by_name(std::span<const column_spec> specs) noexcept;
+// True when any choice is a name, which needs --header.
+bool any_by_name(std::span<const column_choice> choices) noexcept;
 
 // Without a header: the message for columns given by number that no record
 // reached, where the widest record had `widest` cells; empty when every
 // column was reached.
-std::string unreached_columns_message(std::span<const column_spec> specs, std::size_t widest);
+std::string unreached_columns_message(std::span<const column_choice> choices, std::size_t widest);
 
 }  // namespace eurox

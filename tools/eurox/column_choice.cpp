@@ -1,4 +1,4 @@
-#include "column_spec.hpp"
+#include "column_choice.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +12,7 @@ namespace {
 // Larger column numbers are no real file's: the bound keeps the arithmetic plain.
 constexpr std::size_t kMostColumnNumber = 1'000'000;
 
-column_spec parse_item(std::string_view item, std::string_view value) {
+column_choice parse_item(std::string_view item, std::string_view value) {
   if (item.empty()) {
     throw usage_error("--columns: an empty column in '" + std::string(value) +
                       "'; it takes numbers from 1 and header names, separated by ','");
@@ -33,15 +33,15 @@ column_spec parse_item(std::string_view item, std::string_view value) {
 
 }  // namespace
 
-std::vector<column_spec> parse_column_specs(std::span<const std::string> values) {
-  std::vector<column_spec> specs;
+std::vector<column_choice> parse_column_choices(std::span<const std::string> values) {
+  std::vector<column_choice> choices;
   for (const std::string& value : values) {
     std::string_view rest = value;
     while (true) {
       const std::size_t comma = rest.find(',');
-      column_spec spec = parse_item(rest.substr(0, comma), value);
-      if (std::find(specs.begin(), specs.end(), spec) == specs.end()) {
-        specs.push_back(std::move(spec));
+      column_choice choice = parse_item(rest.substr(0, comma), value);
+      if (std::find(choices.begin(), choices.end(), choice) == choices.end()) {
+        choices.push_back(std::move(choice));
       }
       if (comma == std::string_view::npos) {
         break;
@@ -49,18 +49,19 @@ std::vector<column_spec> parse_column_specs(std::span<const std::string> values)
       rest.remove_prefix(comma + 1);
     }
   }
-  return specs;
+  return choices;
 }
 
-bool any_by_name(std::span<const column_spec> specs) noexcept {
-  return std::any_of(specs.begin(), specs.end(), [](const column_spec& s) { return s.by_name(); });
+bool any_by_name(std::span<const column_choice> choices) noexcept {
+  return std::any_of(choices.begin(), choices.end(),
+                     [](const column_choice& s) { return s.by_name(); });
 }
 
-std::string unreached_columns_message(std::span<const column_spec> specs, std::size_t widest) {
+std::string unreached_columns_message(std::span<const column_choice> choices, std::size_t widest) {
   std::string listed;
-  for (const column_spec& spec : specs) {
-    if (!spec.by_name() && spec.number > widest) {
-      listed.append(listed.empty() ? "" : ", ").append(std::to_string(spec.number));
+  for (const column_choice& choice : choices) {
+    if (!choice.by_name() && choice.number > widest) {
+      listed.append(listed.empty() ? "" : ", ").append(std::to_string(choice.number));
     }
   }
   if (listed.empty()) {
