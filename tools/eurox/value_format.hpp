@@ -44,6 +44,9 @@ inline void append_unread(std::string& out) {
 void append_raw(std::string& out, hostsim::status status, std::uint64_t value_bits,
                 std::int32_t result_info);
 
+// Appends the `digits` (at most 16) low upper-case hexadecimal digits of `value`.
+void append_hex_digits(std::string& out, std::uint64_t value, int digits);
+
 // Appends "0x" and `digits` upper-case hexadecimal digits of `value`.
 void append_hex(std::string& out, std::uint64_t value, int digits);
 

@@ -4,24 +4,19 @@
 #include <cstdint>
 
 #include "utf8_decode.hpp"
+#include "value_format.hpp"
 
 namespace eurox {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 void append_byte_escape(std::string& out, unsigned char byte) {
   out.append("\\x");
-  out.push_back(kHexDigits[byte >> 4]);
-  out.push_back(kHexDigits[byte & 0xF]);
+  append_hex_digits(out, byte, 2);
 }
 
 void append_code_point(std::string& out, std::uint32_t point) {
   out.append("<U+");
-  const int digits = point > 0xFFFFF ? 6 : point > 0xFFFF ? 5 : 4;
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-    out.push_back(kHexDigits[(point >> shift) & 0xF]);
-  }
+  append_hex_digits(out, point, point > 0xFFFFF ? 6 : point > 0xFFFF ? 5 : 4);
   out.push_back('>');
 }
 
