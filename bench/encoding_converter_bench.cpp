@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "corpus.hpp"
-#include "encoding_converter.hpp"
+#include "input/encoding_converter.hpp"
 #include "hostsim/encodings.hpp"
 #include "parser_run.hpp"
 

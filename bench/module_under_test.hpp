@@ -16,7 +16,7 @@
 #include "hostsim/host_controls.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
-#include "module_path.hpp"
+#include "field/module_path.hpp"
 
 namespace morvanel_bench {
 

@@ -16,7 +16,7 @@
 #include "hostsim/host.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
-#include "module_path.hpp"
+#include "field/module_path.hpp"
 
 int main(int argc, char** argv) {
   std::size_t count = 100'000;

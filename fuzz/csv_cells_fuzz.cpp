@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "csv_cell_scanner.hpp"
+#include "csv/csv_cell_scanner.hpp"
 #include "fuzz_input.hpp"
 
 namespace {

@@ -23,12 +23,12 @@
 #include <string_view>
 #include <vector>
 
-#include "csv_passthrough.hpp"
-#include "encoding_converter.hpp"
-#include "field_reader.hpp"
+#include "pipeline/csv_passthrough.hpp"
+#include "input/encoding_converter.hpp"
+#include "field/field_reader.hpp"
 #include "fuzz_input.hpp"
-#include "module_session.hpp"
-#include "record_boundary.hpp"
+#include "field/module_session.hpp"
+#include "input/record_boundary.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "csv_cell_scanner.hpp"
+#include "csv/csv_cell_scanner.hpp"
 
 namespace {
 

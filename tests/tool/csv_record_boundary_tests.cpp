@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "record_boundary.hpp"
+#include "input/record_boundary.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "encoding_converter.hpp"
+#include "input/encoding_converter.hpp"
 #include "hostsim/status.hpp"
-#include "tool_error.hpp"
+#include "common/tool_error.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // --columns values, and the record that is the header for them.
-#include "header_match.hpp"
+#include "csv/header_match.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "column_choice.hpp"
+#include "csv/column_choice.hpp"
 #include "param_name.hpp"
-#include "tool_error.hpp"
+#include "common/tool_error.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "binary_input_check.hpp"
-#include "byte_order_mark.hpp"
+#include "input/binary_input_check.hpp"
+#include "input/byte_order_mark.hpp"
 #include "param_name.hpp"
 
 namespace {

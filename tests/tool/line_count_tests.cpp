@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "read_chunk.hpp"
+#include "pipeline/read_chunk.hpp"
 
 namespace {
 

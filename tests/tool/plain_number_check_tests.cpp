@@ -1,6 +1,6 @@
 // The plain European number of strict mode: what it accepts, and the reason
 // it gives for each way a field departs from it.
-#include "plain_number_check.hpp"
+#include "field/plain_number_check.hpp"
 
 #include <gtest/gtest.h>
 

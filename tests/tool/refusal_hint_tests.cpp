@@ -1,5 +1,5 @@
 // Hints after a refusal: each recognisable cause gets its own, anything else none.
-#include "refusal_hint.hpp"
+#include "output/refusal_hint.hpp"
 
 #include <gtest/gtest.h>
 

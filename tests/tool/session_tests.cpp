@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hostsim/module_loader.hpp"
-#include "module_session.hpp"
+#include "field/module_session.hpp"
 
 namespace {
 

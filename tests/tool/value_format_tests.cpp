@@ -1,6 +1,6 @@
 // Values as written: positional digits over the range of amounts, exponent
 // form beyond, and exactly N decimals rounded from the double itself.
-#include "value_format.hpp"
+#include "output/value_format.hpp"
 
 #include <gtest/gtest.h>
 

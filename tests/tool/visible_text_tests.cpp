@@ -1,6 +1,6 @@
 // A field in a message: what a terminal would hide is spelled out, valid
 // characters stay as they are, and a long field is cut with its length.
-#include "visible_text.hpp"
+#include "common/visible_text.hpp"
 
 #include <gtest/gtest.h>
 

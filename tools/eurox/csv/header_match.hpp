@@ -1,0 +1,66 @@
+// Finding the header among the first records of a CSV input: the header is
+// the first record that holds every column named in --columns, so that
+// account lines above it (account number, balance, period) pass through.
+//
+// A name matches a cell exactly first; when no cell matches exactly, it
+// matches the one cell equal to it ignoring case (ASCII and the Latin-1
+// letters, so "währung" finds "Währung") and blanks around it. A cell's
+// leading byte order mark is no part of its name. Cells and names are
+// compared as UTF-8: cells converted from the input encoding, names as typed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "csv/column_choice.hpp"
+
+namespace eurox {
+
+struct header_match {
+  enum class outcome {
+    found,       // the record is the header; `columns` holds what to read
+    not_header,  // some name is missing; look at the next record
+    error,       // the record holds every name, but the request cannot be met
+  };
+  outcome kind = outcome::not_header;
+  std::vector<std::size_t> columns;  // found: 0-based, ascending, each once
+  std::size_t names_held = 0;        // named columns the record holds
+  std::vector<std::string> missing;  // not_header: the names it lacks
+  std::string error;                 // error: the message, naming --columns
+};
+
+// Whether `cells` is the header for `choices`. A column number is checked
+// against the header's width only once every name is found. When `choices`
+// holds no name, the record is the header.
+header_match match_header(std::span<const std::string> cells,
+                          std::span<const column_choice> choices);
+
+// The record that came closest to holding every name: most names held, then
+// most cells, then the earliest.
+class closest_record {
+ public:
+  void offer(std::uint64_t record_number, std::span<const std::string> cells,
+             const header_match& match);
+
+  bool any() const noexcept { return record_number_ != 0; }
+
+  // "no record among the first N holds every column asked for ('A', 'B');
+  // closest is record R, without 'B': 'A', 'C', ..." (no program name, no
+  // line end). `records_searched` is how many records were looked at.
+  std::string message(std::span<const column_choice> choices, std::uint64_t records_searched) const;
+
+ private:
+  std::uint64_t record_number_ = 0;
+  std::size_t names_held_ = 0;
+  std::vector<std::string> cells_;
+  std::vector<std::string> missing_;
+};
+
+// The name with the program's quoting: 'Betrag', with invisible bytes shown.
+std::string quoted_name(std::string_view name);
+
+}  // namespace eurox

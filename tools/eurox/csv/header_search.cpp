@@ -1,0 +1,99 @@
+#include "csv/header_search.hpp"
+
+#include <algorithm>
+
+#include "common/tool_error.hpp"
+
+namespace eurox {
+
+header_search::header_search(std::span<const column_choice> choices, char delimiter,
+                             std::string_view input_encoding, std::uint64_t most_records,
+                             std::string_view source)
+    : specs_(choices),
+      to_utf8_(input_encoding, "UTF-8"),
+      most_records_(most_records),
+      source_(source),
+      scanner_(delimiter) {}
+
+bool header_search::feed(std::string_view bytes, bool scan) {
+  held_.append(bytes);
+  if (scan) {
+    scan_held(false);
+  } else {
+    scanned_ = held_.size();
+  }
+  return found_;
+}
+
+bool header_search::finish() {
+  scan_held(true);
+  if (!found_ && records_ == 0) {
+    // No record at all (an empty input, blank lines): nothing to look for.
+    found_ = true;
+    header_end_ = held_.size();
+  }
+  if (!found_) {
+    not_found();
+  }
+  return found_;
+}
+
+void header_search::scan_held(bool final) {
+  if (found_) {
+    return;
+  }
+  const std::size_t offset = scanned_;
+  scanned_ += scanner_.scan(std::string_view(held_).substr(offset), final,
+                            [&](const csv_cell& cell) { on_cell(cell, offset); });
+  if (!found_ && records_ >= most_records_) {
+    not_found();
+  }
+}
+
+void header_search::on_cell(const csv_cell& cell, std::size_t offset) {
+  if (found_ || records_ >= most_records_) {
+    return;
+  }
+  const encoding_converter::result converted = to_utf8_.convert(cell.content);
+  cells_.emplace_back(converted.status == hostsim::status_code::ok ? converted.text : cell.content);
+  if (cell.ended_by == cell_end::delimiter) {
+    return;
+  }
+  ++records_;
+  const header_match match = match_header(cells_, specs_);
+  switch (match.kind) {
+    case header_match::outcome::found:
+      found_ = true;
+      header_end_ = offset + cell.end;
+      chosen_.assign(match.columns.empty() ? 0 : match.columns.back() + 1, false);
+      for (const std::size_t column : match.columns) {
+        chosen_[column] = true;
+      }
+      break;
+    case header_match::outcome::error:
+      throw input_error(source_ + ": " + match.error);
+    case header_match::outcome::not_header:
+      closest_.offer(records_, cells_, match);
+      break;
+  }
+  cells_.clear();
+}
+
+void header_search::not_found() const {
+  throw input_error(source_ + ": " + closest_.message(specs_, records_));
+}
+
+std::string_view header_search::passed() const noexcept {
+  return std::string_view(held_).substr(0, header_end_);
+}
+
+std::string_view header_search::rest() const noexcept {
+  return std::string_view(held_).substr(header_end_);
+}
+
+std::uint64_t header_search::rest_line_feeds_before() const noexcept {
+  return static_cast<std::uint64_t>(
+      std::count(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(header_end_), '\n'));
+}
+
+}  // namespace eurox

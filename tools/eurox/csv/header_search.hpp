@@ -1,0 +1,70 @@
+// The header phase of a CSV input read with --header: the first records are
+// held back until one of them holds every named column (account number,
+// balance and period lines above a bank export's header pass through
+// unread). Cells are compared as UTF-8, converted from the input encoding, so
+// that names are given as typed.
+//
+// The search runs on the thread that feeds the readers, before any chunk of
+// the input is read: every --jobs sees the same header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "csv/column_choice.hpp"
+#include "csv/csv_cell_scanner.hpp"
+#include "input/encoding_converter.hpp"
+#include "csv/header_match.hpp"
+
+namespace eurox {
+
+class header_search {
+ public:
+  // `choices` must outlive the search; at most `most_records` records are
+  // looked through.
+  header_search(std::span<const column_choice> choices, char delimiter,
+                std::string_view input_encoding, std::uint64_t most_records,
+                std::string_view source);
+
+  // Holds the next run of whole records (or the bytes that go before the
+  // first, such as a byte order mark, with `scan` false). True once the
+  // header has been found. Throws input_error when the header cannot be
+  // found among the records allowed or the columns asked for cannot be met.
+  bool feed(std::string_view bytes, bool scan = true);
+  // The input has ended: true when its last record was the header, or when
+  // it held no record at all. Throws input_error when no header was found.
+  bool finish();
+
+  // Once found: the bytes up to the header's end, which pass through, and the
+  // records after it, on line `rest_first_line()` of this part of the input.
+  std::string_view passed() const noexcept;
+  std::string_view rest() const noexcept;
+  std::uint64_t rest_line_feeds_before() const noexcept;
+  // By 0-based column.
+  const std::vector<bool>& chosen() const noexcept { return chosen_; }
+
+ private:
+  void scan_held(bool final);
+  void on_cell(const csv_cell& cell, std::size_t offset);
+  [[noreturn]] void not_found() const;
+
+  std::span<const column_choice> specs_;
+  encoding_converter to_utf8_;
+  std::uint64_t most_records_;
+  std::string source_;
+  csv_cell_scanner scanner_;
+  std::string held_;
+  std::size_t scanned_ = 0;  // bytes of held_ the scanner has taken
+  std::vector<std::string> cells_;
+  std::uint64_t records_ = 0;
+  closest_record closest_;
+  bool found_ = false;
+  std::size_t header_end_ = 0;
+  std::vector<bool> chosen_;
+};
+
+}  // namespace eurox

@@ -1,0 +1,180 @@
+#include "field/plain_number_check.hpp"
+
+#include <cstddef>
+
+#include "common/utf8_decode.hpp"
+#include "common/visible_text.hpp"
+
+namespace eurox {
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Walks the field once, left to right; each step takes one part of the form.
+class scanner {
+ public:
+  scanner(std::string_view field, std::string_view euro_sign) : field_(field), euro_(euro_sign) {}
+
+  std::optional<std::string> problem() {
+    skip_blanks();
+    if (at_end()) {
+      return std::nullopt;
+    }
+    if (take(euro_)) {
+      skip_blanks();
+      if (starts_with(euro_)) {
+        return "euro sign given twice";
+      }
+    }
+    const bool parenthesis = peek() == '(';
+    const bool sign = parenthesis || peek() == '-';
+    if (sign) {
+      ++at_;
+      skip_blanks();
+      if (peek() == '-' || peek() == '(') {
+        return "sign given twice";
+      }
+      if (starts_with(euro_)) {
+        return "euro sign after the sign";
+      }
+    }
+    if (auto wrong = integer_part()) {
+      return wrong;
+    }
+    if (peek() == ',') {
+      ++at_;
+      if (digits() == 0) {
+        return "',' without decimals";
+      }
+    }
+    skip_blanks();
+    if (peek() == '%') {
+      ++at_;
+      skip_blanks();
+    }
+    if (parenthesis) {
+      if (peek() != ')') {
+        return at_end() ? "'(' without ')'" : what_is_off();
+      }
+      ++at_;
+      skip_blanks();
+    }
+    return at_end() ? std::nullopt : std::optional<std::string>(what_is_off());
+  }
+
+ private:
+  std::optional<std::string> integer_part() {
+    const std::size_t first_group_at = at_;
+    const std::size_t first_group = digits();
+    if (first_group == 0) {
+      if (peek() == ',') {
+        return "no digit before ','";
+      }
+      return at_end() ? "no digits" : what_is_off();
+    }
+    bool grouped = false;
+    while (peek() == '.') {
+      ++at_;
+      grouped = true;
+      if (digits() != 3) {
+        return "'.' not between groups of three digits";
+      }
+    }
+    if (grouped && first_group > 3) {
+      return "'.' not between groups of three digits";
+    }
+    if (grouped && field_[first_group_at] == '0') {
+      return "leading zero before '.'";
+    }
+    return std::nullopt;
+  }
+
+  // Names what stands at the current place, where the form allows nothing.
+  std::string what_is_off() {
+    const char c = peek();
+    if (c == '-') {
+      return "trailing minus";
+    }
+    if (c == ')') {
+      return "')' without '('";
+    }
+    if (c == '.') {
+      return field_.substr(0, at_).find(',') != std::string_view::npos
+                 ? "'.' after the decimal ','"
+                 : "'.' not between groups of three digits";
+    }
+    if (c == ',') {
+      return "more than one ','";
+    }
+    if (starts_with(euro_)) {
+      return "euro sign after the number";
+    }
+    if ((is_digit(c) || c == '(') && at_ > 0 && field_[at_ - 1] == ' ') {
+      return "blank inside the number";
+    }
+    if (is_letter(c)) {
+      std::size_t end = at_;
+      while (end < field_.size() && is_letter(field_[end])) {
+        ++end;
+      }
+      return "letters '" + std::string(field_.substr(at_, end - at_)) + "' in the number";
+    }
+    const utf8_sequence sequence = decode_utf8(field_, at_);
+    const std::string shown =
+        visible(field_.substr(at_, sequence.length == 0 ? 1 : sequence.length), field_bytes::utf8);
+    if (sequence.length != 0 && is_invisible(sequence.code_point)) {
+      return "invisible character " + shown + " in the number";
+    }
+    return "'" + shown + "' is not part of a plain number";
+  }
+
+  std::size_t digits() {
+    const std::size_t from = at_;
+    while (is_digit(peek())) {
+      ++at_;
+    }
+    return at_ - from;
+  }
+
+  void skip_blanks() {
+    while (peek() == ' ') {
+      ++at_;
+    }
+  }
+
+  // Looks at the first byte before comparing: this runs on every field read.
+  bool starts_with(std::string_view text) const {
+    return !text.empty() && field_.size() - at_ >= text.size() && field_[at_] == text[0] &&
+           field_.compare(at_, text.size(), text) == 0;
+  }
+
+  bool take(std::string_view text) {
+    if (!starts_with(text)) {
+      return false;
+    }
+    at_ += text.size();
+    return true;
+  }
+
+  bool at_end() const { return at_ == field_.size(); }
+  char peek() const { return at_end() ? '\0' : field_[at_]; }
+
+  std::string_view field_;
+  std::string_view euro_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::string> plain_number_problem(std::string_view field,
+                                                std::string_view euro_sign) {
+  return scanner(field, euro_sign).problem();
+}
+
+}  // namespace eurox

@@ -1,0 +1,228 @@
+#include "input/encoding_converter.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/tool_error.hpp"
+
+namespace eurox {
+namespace {
+
+const hostsim::encoding& known(std::string_view name) {
+  const hostsim::encoding* e = hostsim::find_encoding(name);
+  if (e == nullptr) {
+    throw usage_error("unknown encoding " + std::string(name) +
+                      " (known: " + hostsim::known_encoding_names() + ")");
+  }
+  return *e;
+}
+
+const hostsim::encoding& utf8() {
+  return *hostsim::find_encoding(hostsim::encoding_id::utf_8);
+}
+
+// All of `text` converted by the host's rules into `out`; its status.
+hostsim::status convert_whole(hostsim::text_conversion& conversion, std::string_view text,
+                              std::string& out) {
+  // Four bytes per input byte covers every host encoding; grow should one
+  // ever need more.
+  out.resize(text.size() * 4 + 16);
+  for (;;) {
+    std::size_t written = 0;
+    const hostsim::status s =
+        conversion.convert(text.data(), text.size(), out.data(), out.size(), &written);
+    if (s != hostsim::status_code::destination_full) {
+      out.resize(s == hostsim::status_code::ok ? written : 0);
+      return s;
+    }
+    out.resize(out.size() * 2);
+  }
+}
+
+// A plain loop: fields are short, and eight bytes at a time read no faster.
+bool is_ascii(std::string_view text) noexcept {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether every ASCII byte, alone and in a run, converts to itself.
+bool ascii_converts_to_itself(hostsim::text_conversion& conversion) {
+  std::string all(128, '\0');
+  for (int b = 0; b < 128; ++b) {
+    all[static_cast<std::size_t>(b)] = static_cast<char>(b);
+  }
+  std::string out;
+  if (convert_whole(conversion, all, out) != hostsim::status_code::ok || out != all) {
+    return false;
+  }
+  for (char b : all) {
+    if (convert_whole(conversion, std::string_view(&b, 1), out) != hostsim::status_code::ok ||
+        out.size() != 1 || out[0] != b) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The code point of one UTF-8 character below U+10000 that is all of `text`,
+// or 0.
+std::uint32_t only_point_below_u10000(std::string_view text) noexcept {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  if (text.size() == 2 && p[0] >= 0xC2 && p[0] <= 0xDF) {
+    return (std::uint32_t{p[0] & 0x1Fu} << 6) | (p[1] & 0x3Fu);
+  }
+  if (text.size() == 3 && p[0] >= 0xE0 && p[0] <= 0xEF) {
+    return (std::uint32_t{p[0] & 0x0Fu} << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+  }
+  return 0;
+}
+
+}  // namespace
+
+encoding_converter::encoding_converter(std::string_view from, std::string_view to)
+    : from_encoding_(&known(from)),
+      to_encoding_(&known(to)),
+      from_(from_encoding_->name),
+      to_(to_encoding_->name),
+      conversion_(*from_encoding_, *to_encoding_),
+      same_encoding_(from_encoding_->id == to_encoding_->id) {
+  if (same_encoding_) {
+    return;
+  }
+  ascii_unchanged_ = ascii_converts_to_itself(conversion_);
+  // The tables stay because they are measured to matter (bin/encoding_bench,
+  // corpus fields): 14 ns a field against 53 ns through the host's conversion
+  // kept open, from UTF-8, and 14 against 58 ns from WINDOWS-1252; the whole
+  // tool on a million lines took 99 ms of CPU with them, 109 without (10 %).
+  // Other pairs (multi-byte into multi-byte) go through the host per field.
+  if (from_encoding_->max_char_bytes == 1) {
+    build_byte_table();
+  } else if (ascii_unchanged_ && from_encoding_->id == hostsim::encoding_id::utf_8 &&
+             to_encoding_->max_char_bytes == 1) {
+    build_utf8_table();
+  }
+}
+
+void encoding_converter::build_byte_table() {
+  byte_table_.assign(256, {});
+  std::string out;
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    if (convert_whole(conversion_, std::string_view(&byte, 1), out) == hostsim::status_code::ok &&
+        !out.empty() && out.size() <= byte_table_[0].size()) {
+      std::memcpy(byte_table_[b].data(), out.data(), out.size());
+      byte_lengths_[b] = static_cast<std::uint8_t>(out.size());
+    }
+  }
+}
+
+void encoding_converter::build_utf8_table() {
+  std::vector<std::uint16_t> table(0x10000, 0);
+  hostsim::text_conversion decoding(*to_encoding_, utf8());
+  std::string character;
+  std::string encoded;
+  for (int b = 0x80; b < 0x100; ++b) {
+    const char byte = static_cast<char>(b);
+    if (convert_whole(decoding, std::string_view(&byte, 1), character) !=
+        hostsim::status_code::ok) {
+      continue;
+    }
+    const std::uint32_t point = only_point_below_u10000(character);
+    // The byte the host gives for the character, not the byte it came from.
+    if (point >= 0x80 &&
+        convert_whole(conversion_, character, encoded) == hostsim::status_code::ok &&
+        encoded.size() == 1) {
+      table[point] = static_cast<std::uint16_t>(static_cast<unsigned char>(encoded[0]) + 1);
+    }
+  }
+  utf8_table_ = std::move(table);
+}
+
+bool encoding_converter::convert_with_byte_table(std::string_view field, std::size_t& length) {
+  if (scratch_.size() < field.size() * 4) {
+    scratch_.resize(field.size() * 4);
+  }
+  char* out = scratch_.data();
+  for (const char c : field) {
+    const auto b = static_cast<unsigned char>(c);
+    const std::size_t n = byte_lengths_[b];
+    if (n == 0) {
+      return false;
+    }
+    std::memcpy(out, byte_table_[b].data(), n);
+    out += n;
+  }
+  length = static_cast<std::size_t>(out - scratch_.data());
+  return true;
+}
+
+bool encoding_converter::convert_with_utf8_table(std::string_view field, std::size_t& length) {
+  if (scratch_.size() < field.size()) {
+    scratch_.resize(field.size());
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(field.data());
+  const unsigned char* const end = p + field.size();
+  char* out = scratch_.data();
+  while (p < end) {
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      *out++ = static_cast<char>(lead);
+      ++p;
+      continue;
+    }
+    std::uint32_t point = 0;
+    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      point = (std::uint32_t{lead & 0x1Fu} << 6) | (p[1] & 0x3Fu);
+      p += 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+               (p[2] & 0xC0) == 0x80) {
+      point = (std::uint32_t{lead & 0x0Fu} << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+      if (point < 0x800) {
+        return false;  // overlong: the host's conversion tells what is wrong
+      }
+      p += 3;
+    } else {
+      return false;
+    }
+    const std::uint16_t mapped = utf8_table_[point];
+    if (mapped == 0) {
+      return false;
+    }
+    *out++ = static_cast<char>(mapped - 1);
+  }
+  length = static_cast<std::size_t>(out - scratch_.data());
+  return true;
+}
+
+encoding_converter::result encoding_converter::convert(std::string_view field) {
+  if (same_encoding_ || (ascii_unchanged_ && is_ascii(field))) {
+    return {hostsim::status_code::ok, field};
+  }
+  std::size_t length = 0;
+  if ((!byte_table_.empty() && convert_with_byte_table(field, length)) ||
+      (!utf8_table_.empty() && convert_with_utf8_table(field, length))) {
+    return {hostsim::status_code::ok, std::string_view(scratch_.data(), length)};
+  }
+  const hostsim::status s = convert_whole(conversion_, field, scratch_);
+  if (s != hostsim::status_code::ok) {
+    return {s, {}};
+  }
+  return {s, scratch_};
+}
+
+bool splits_lines_bytewise(std::string_view encoding) {
+  const hostsim::encoding* e = hostsim::find_encoding(encoding);
+  if (e == nullptr) {
+    return false;
+  }
+  hostsim::text_conversion conversion(utf8(), *e);
+  std::string out;
+  const auto is = [&](const char* character, char byte) {
+    return convert_whole(conversion, character, out) == hostsim::status_code::ok &&
+           out == std::string_view(&byte, 1);
+  };
+  return is("\n", '\n') && is("\r", '\r');
+}
+
+}  // namespace eurox

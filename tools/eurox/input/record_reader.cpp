@@ -1,0 +1,61 @@
+#include "input/record_reader.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace eurox {
+
+record_reader::record_reader(int fd, record_boundary& boundary, std::size_t block)
+    : fd_(fd), boundary_(boundary), buffer_(block) {}
+
+std::size_t record_reader::fill() {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got >= 0) {
+      end_ += static_cast<std::size_t>(got);
+      bytes_read_ += static_cast<std::uint64_t>(got);
+      return static_cast<std::size_t>(got);
+    }
+    if (errno != EINTR) {
+      throw std::system_error(errno, std::generic_category());
+    }
+  }
+}
+
+bool record_reader::next(std::string_view& records) {
+  // Move the unfinished record to the front, so the buffer only grows for a
+  // record longer than the free space.
+  if (start_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+    end_ -= start_;
+    boundary_.drop(start_);
+    start_ = 0;
+  }
+  while (!at_end_) {
+    if (end_ == buffer_.size()) {
+      buffer_.resize(buffer_.size() * 2);
+    }
+    if (fill() == 0) {
+      at_end_ = true;
+      break;
+    }
+    const std::size_t whole = boundary_.whole_records(std::string_view(buffer_.data(), end_));
+    if (whole > 0) {
+      start_ = whole;
+      records = std::string_view(buffer_.data(), start_);
+      return true;
+    }
+  }
+  if (end_ == 0) {
+    return false;
+  }
+  // The input's last record, without its end.
+  records = std::string_view(buffer_.data(), end_);
+  start_ = end_;
+  return true;
+}
+
+}  // namespace eurox

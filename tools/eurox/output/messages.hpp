@@ -1,0 +1,47 @@
+// Texts for standard error: a refused field, the host's failure reports, and
+// the tool's own complaints, all prefixed the same way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "hostsim/status.hpp"
+#include "common/visible_text.hpp"
+
+namespace eurox {
+
+inline constexpr std::string_view kProgramName = "eurox";
+
+// What a status means, for every code the module or the host returns.
+std::string_view status_meaning(hostsim::status status) noexcept;
+
+// Appends "SOURCE:LINE: 0xSSSSSSSS: <meaning>: <field>\n". `detail`, when not
+// empty, follows the meaning after a comma; `hint`, when not empty, follows
+// the field in parentheses. The field is shown with its invisible bytes
+// spelled out (see visible_text).
+void append_field_message(std::string& out, std::string_view source, std::uint64_t line,
+                          hostsim::status status, std::string_view field,
+                          field_bytes kind = field_bytes::utf8, std::string_view detail = {},
+                          std::string_view hint = {});
+
+// Appends "SOURCE:LINE: <what>: <field>\n" for a refusal of the tool's own.
+void append_tool_refusal(std::string& out, std::string_view source, std::uint64_t line,
+                         std::string_view what, std::string_view field, field_bytes kind);
+
+// "3 of 1,204 fields refused": counts with thousands separators.
+std::string refused_summary(std::uint64_t refused, std::uint64_t fields);
+
+// 1204 -> "1,204".
+std::string grouped_count(std::uint64_t count);
+
+// "eurox: host failure report: code C, detail D (<what C stands for>)\n".
+std::string failure_report_message(std::int32_t code, std::int32_t detail);
+
+// Writes "eurox: <text>\n" to standard error at once.
+void print_error(std::string_view text);
+
+// Writes bytes to standard error at once.
+void write_stderr(std::string_view bytes);
+
+}  // namespace eurox

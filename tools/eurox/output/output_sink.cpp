@@ -1,0 +1,38 @@
+#include "output/output_sink.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace eurox {
+
+output_sink::output_sink(int fd) : fd_(fd), interactive_(::isatty(fd) == 1) {
+  buffer_.reserve(2 * kFlushSize);
+}
+
+output_sink::~output_sink() {
+  flush();
+}
+
+void output_sink::written() {
+  if (interactive_ || buffer_.size() >= kFlushSize) {
+    flush();
+  }
+}
+
+void output_sink::flush() {
+  std::string_view rest = buffer_;
+  while (!rest.empty() && error_ == 0) {
+    const ssize_t done = ::write(fd_, rest.data(), rest.size());
+    if (done < 0) {
+      if (errno != EINTR) {
+        error_ = errno;
+      }
+      continue;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(done));
+  }
+  buffer_.clear();
+}
+
+}  // namespace eurox

@@ -1,0 +1,97 @@
+// Reads chunks of an input and gives the results back in the order the
+// chunks came in, so that a large input is read in parallel and its output
+// and messages come out exactly as one thread would write them.
+//
+// With one job there are no worker threads: a chunk is read on the caller's
+// thread as it is submitted, and the rest is the same. Otherwise one thread
+// (the caller) submits chunks and takes results; the workers only read. At
+// most window() chunks are in flight, so memory stays bounded by the window
+// times the chunk size. Each worker owns a chunk_worker of its own, around a
+// twin of the given field_reader and, where one can be had, a host of its
+// own; nothing the workers write is shared. Workers start as chunks wait for
+// them, up to the number of jobs, so a small input costs one thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pipeline/chunk_worker.hpp"
+#include "field/field_reader.hpp"
+#include "field/module_session.hpp"
+
+namespace eurox {
+
+// Where the workers' own hosts come from.
+struct worker_hosts {
+  std::string module_path;
+  host_settings settings;
+  unsigned most = 0;  // workers beyond this many share the first host
+};
+
+class ordered_chunk_reader {
+ public:
+  // `jobs` from 1: the most worker threads (1: none). Throws
+  // std::system_error when the first worker cannot be started.
+  ordered_chunk_reader(const field_reader& prototype, unsigned jobs, worker_hosts hosts);
+  // Stops the workers; chunks still in flight are dropped unread.
+  ~ordered_chunk_reader();
+  ordered_chunk_reader(const ordered_chunk_reader&) = delete;
+  ordered_chunk_reader& operator=(const ordered_chunk_reader&) = delete;
+
+  std::size_t window() const noexcept { return slots_.size(); }
+  bool full() const noexcept { return submitted_ - emitted_ == slots_.size(); }
+  bool empty() const noexcept { return submitted_ == emitted_; }
+
+  // Queues the chunk (copied in when workers read it). Only when not full().
+  void submit(const input_chunk& chunk);
+
+  // Whether the oldest chunk in flight has been read; false when none is.
+  bool oldest_ready();
+  // Waits for the oldest chunk in flight (there must be one) and hands out its
+  // result, valid until release_oldest().
+  chunk_result& wait_oldest();
+  // Frees the oldest chunk's place for another chunk.
+  void release_oldest();
+
+ private:
+  enum class slot_state { free, queued, reading, done };
+
+  struct slot {
+    std::string bytes;
+    std::string source;
+    std::uint64_t first_line = 0;
+    std::optional<csv_columns> csv;  // a copy: the chunk may outlive the caller's
+    chunk_result result;
+    slot_state state = slot_state::free;
+  };
+
+  slot& slot_of(std::uint64_t sequence) noexcept { return slots_[sequence % slots_.size()]; }
+  void start_worker();
+  void work(chunk_worker worker, bool own_host);
+
+  const field_reader& prototype_;
+  const unsigned jobs_;
+  const worker_hosts hosts_;
+  std::vector<slot> slots_;
+  std::optional<chunk_worker> inline_worker_;  // one job: reads on the caller's thread
+  std::vector<std::thread> workers_;
+  std::vector<chunk_worker> finished_;  // the workers' state, kept until all have stopped
+
+  std::mutex mutex_;
+  std::condition_variable work_queued_;  // workers wait here
+  std::condition_variable chunk_read_;   // the caller waits here
+  bool stopping_ = false;
+  unsigned idle_workers_ = 0;
+  // Chunk sequence numbers: the oldest in flight, the next a worker takes, the
+  // next submitted. emitted_ and submitted_ change only on the caller's thread.
+  std::uint64_t emitted_ = 0;
+  std::uint64_t taken_ = 0;
+  std::uint64_t submitted_ = 0;
+};
+
+}  // namespace eurox

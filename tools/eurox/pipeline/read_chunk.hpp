@@ -1,0 +1,30 @@
+// The reading loop: a run of whole input lines in, one output line per input
+// line out. Independent of files and threads, so that chunks of one input can
+// be read on several threads, each with its own field_reader, and their
+// outputs written in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "field/chunk_totals.hpp"
+#include "field/field_reader.hpp"
+
+namespace eurox {
+
+struct line_chunk {
+  std::string_view bytes;    // whole lines; only the input's last line may lack its LF
+  std::string_view source;   // name for messages
+  std::uint64_t first_line;  // number of the chunk's first line, from 1
+};
+
+// Every line (LF or CRLF removed) is one field. Appends one line per field to
+// `out` and the messages for refused fields to `messages`.
+chunk_totals read_chunk(field_reader& reader, const line_chunk& chunk, std::string& out,
+                        std::string& messages);
+
+// The number of lines, and so of fields, that read_chunk finds in `bytes`.
+std::uint64_t lines_in(std::string_view bytes) noexcept;
+
+}  // namespace eurox
