@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "corpus.hpp"
-#include "input/encoding_converter.hpp"
 #include "hostsim/encodings.hpp"
+#include "input/encoding_converter.hpp"
 #include "parser_run.hpp"
 
 namespace morvanel_bench {

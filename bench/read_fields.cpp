@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "corpus.hpp"
+#include "field/module_path.hpp"
 #include "hostsim/host.hpp"
 #include "hostsim/module_loader.hpp"
 #include "hostsim/reader_call.hpp"
-#include "field/module_path.hpp"
 
 int main(int argc, char** argv) {
   std::size_t count = 100'000;

@@ -23,12 +23,12 @@
 #include <string_view>
 #include <vector>
 
-#include "pipeline/csv_passthrough.hpp"
-#include "input/encoding_converter.hpp"
 #include "field/field_reader.hpp"
-#include "fuzz_input.hpp"
 #include "field/module_session.hpp"
+#include "fuzz_input.hpp"
+#include "input/encoding_converter.hpp"
 #include "input/record_boundary.hpp"
+#include "pipeline/csv_passthrough.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "input/encoding_converter.hpp"
-#include "hostsim/status.hpp"
 #include "common/tool_error.hpp"
+#include "hostsim/status.hpp"
+#include "input/encoding_converter.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/tool_error.hpp"
 #include "csv/column_choice.hpp"
 #include "param_name.hpp"
-#include "common/tool_error.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // host's report_failure reaches standard error.
 #include <gtest/gtest.h>
 
-#include "hostsim/module_loader.hpp"
 #include "field/module_session.hpp"
+#include "hostsim/module_loader.hpp"
 
 namespace {
 

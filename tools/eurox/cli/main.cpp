@@ -22,16 +22,16 @@
 #include <thread>
 #include <vector>
 
-#include "csv/column_choice.hpp"
-#include "hostsim/encodings.hpp"
-#include "hostsim/module_loader.hpp"
 #include "cli/info_printer.hpp"
-#include "output/messages.hpp"
+#include "cli/version_text.hpp"
+#include "common/tool_error.hpp"
+#include "csv/column_choice.hpp"
 #include "field/module_path.hpp"
 #include "field/module_session.hpp"
+#include "hostsim/encodings.hpp"
+#include "hostsim/module_loader.hpp"
+#include "output/messages.hpp"
 #include "pipeline/read_command.hpp"
-#include "common/tool_error.hpp"
-#include "cli/version_text.hpp"
 
 namespace eurox {
 namespace {

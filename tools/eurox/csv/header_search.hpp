@@ -17,8 +17,8 @@
 
 #include "csv/column_choice.hpp"
 #include "csv/csv_cell_scanner.hpp"
-#include "input/encoding_converter.hpp"
 #include "csv/header_match.hpp"
+#include "input/encoding_converter.hpp"
 
 namespace eurox {
 

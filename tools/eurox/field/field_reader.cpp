@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "common/ascii_text.hpp"
-#include "output/messages.hpp"
-#include "field/plain_number_check.hpp"
-#include "output/refusal_hint.hpp"
 #include "common/visible_text.hpp"
+#include "field/plain_number_check.hpp"
+#include "output/messages.hpp"
+#include "output/refusal_hint.hpp"
 
 namespace eurox {
 namespace {

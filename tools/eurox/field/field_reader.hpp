@@ -15,11 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "field/chunk_totals.hpp"
-#include "input/encoding_converter.hpp"
-#include "hostsim/reader_call.hpp"
-#include "output/value_format.hpp"
 #include "common/visible_text.hpp"
+#include "field/chunk_totals.hpp"
+#include "hostsim/reader_call.hpp"
+#include "input/encoding_converter.hpp"
+#include "output/value_format.hpp"
 
 namespace eurox {
 

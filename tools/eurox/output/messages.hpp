@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "hostsim/status.hpp"
 #include "common/visible_text.hpp"
+#include "hostsim/status.hpp"
 
 namespace eurox {
 

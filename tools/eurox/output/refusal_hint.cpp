@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "common/ascii_text.hpp"
-#include "field/plain_number_check.hpp"
 #include "common/utf8_decode.hpp"
 #include "common/visible_text.hpp"
+#include "field/plain_number_check.hpp"
 
 namespace eurox {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "pipeline/csv_passthrough.hpp"
 #include "field/private_module_copy.hpp"
+#include "pipeline/csv_passthrough.hpp"
 
 namespace eurox {
 

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "field/chunk_totals.hpp"
 #include "csv/column_choice.hpp"
 #include "csv/csv_cell_scanner.hpp"
+#include "field/chunk_totals.hpp"
 #include "field/field_reader.hpp"
 
 namespace eurox {

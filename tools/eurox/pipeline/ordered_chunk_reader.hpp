@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "pipeline/chunk_worker.hpp"
 #include "field/field_reader.hpp"
 #include "field/module_session.hpp"
+#include "pipeline/chunk_worker.hpp"
 
 namespace eurox {
 

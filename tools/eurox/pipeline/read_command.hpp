@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/csv_passthrough.hpp"
 #include "field/field_reader.hpp"
 #include "field/module_session.hpp"
+#include "pipeline/csv_passthrough.hpp"
 
 namespace eurox {
 
