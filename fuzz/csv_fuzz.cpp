@@ -28,6 +28,7 @@
 #include "fuzz_input.hpp"
 #include "input/encoding_converter.hpp"
 #include "input/record_boundary.hpp"
+#include "output/outcome_printer.hpp"
 #include "pipeline/csv_passthrough.hpp"
 
 namespace {
@@ -48,15 +49,21 @@ struct reading {
 eurox::field_reader& shared_reader() {
   static const std::unique_ptr<eurox::module_session> session =
       std::make_unique<eurox::module_session>(MORVANEL_FUZZ_MODULE_PATH, eurox::host_settings{});
-  static eurox::field_reader reader(session->eurox_routine(), eurox::read_settings{},
+  static eurox::field_reader reader(session->eurox_routine(), eurox::field_settings{},
                                     eurox::encoding_converter("UTF-8", "WINDOWS-1252"));
   return reader;
+}
+
+eurox::outcome_printer& shared_printer() {
+  static eurox::outcome_printer printer(eurox::print_settings{}, "UTF-8", "WINDOWS-1252");
+  return printer;
 }
 
 reading read_run(std::string_view bytes, char delimiter, const std::vector<bool>& chosen,
                  std::uint64_t first_line) {
   reading r;
-  eurox::csv_passthrough cells(shared_reader(), delimiter, chosen, "f", first_line);
+  eurox::csv_passthrough cells(shared_reader(), shared_printer(), delimiter, chosen, "f",
+                               first_line);
   cells.feed(bytes, r.out, r.messages);
   cells.finish(r.out, r.messages);
   return r;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/tool_error.hpp"
+#include <stdexcept>
 #include "hostsim/status.hpp"
 #include "input/encoding_converter.hpp"
 
@@ -157,7 +157,7 @@ TEST(Converter, LinesSplitAtTheByte0x0AOnlyWhereItIsALineFeed) {
 }
 
 TEST(Converter, UnknownEncodingIsRefusedAtOnce) {
-  EXPECT_THROW(eurox::encoding_converter("UTF-8", "NO-SUCH-ENCODING"), eurox::usage_error);
+  EXPECT_THROW(eurox::encoding_converter("UTF-8", "NO-SUCH-ENCODING"), std::invalid_argument);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/column_list.hpp"
 #include "common/tool_error.hpp"
 #include "csv/column_choice.hpp"
 #include "param_name.hpp"

@@ -295,9 +295,9 @@ std::string jobs_name(const ::testing::TestParamInfo<unsigned>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, JobsTest, ::testing::Values(2u, 3u, 8u), jobs_name);
 
-// Workers read through hosts of their own, each a private copy of the module;
-// more workers than hosts, or copies that cannot be made, share the first host
-// and give the same output.
+// Workers read through hosts of their own, each a private copy of the module.
+// More jobs than hosts are capped, and copies that cannot be made leave the
+// workers on the shared host; either is said once, and the output is the same.
 TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
   const scratch_dir dir;
   const std::string file = dir.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
@@ -306,11 +306,20 @@ TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
        {std::vector<std::string>{file}, std::vector<std::string>{"--csv", "--columns", "3", csv}}) {
     SCOPED_TRACE(args[0]);
     const run_result one_thread = read_with_jobs(1, args);
-    expect_same_run(read_with_jobs(24, args), one_thread);
+    run_result capped = read_with_jobs(24, args);
+    const std::string cap_note =
+        "eurox: --jobs 24: reading on 15 threads, the most that each have a host of their own\n";
+    ASSERT_TRUE(capped.err.starts_with(cap_note)) << capped.err.substr(0, 500);
+    capped.err.erase(0, cap_note.size());
+    expect_same_run(capped, one_thread);
+
     std::vector<std::string> with_jobs{"read", "--jobs", "6"};
     with_jobs.insert(with_jobs.end(), args.begin(), args.end());
-    expect_same_run(run_eurox(with_jobs, {}, {"TMPDIR=" + dir.path() + "/no-such-folder"}),
-                    one_thread);
+    run_result shared = run_eurox(with_jobs, {}, {"TMPDIR=" + dir.path() + "/no-such-folder"});
+    const std::string shared_note = "eurox: a worker reads through the shared host, more slowly: ";
+    ASSERT_TRUE(shared.err.starts_with(shared_note)) << shared.err.substr(0, 500);
+    shared.err.erase(0, shared.err.find('\n') + 1);
+    expect_same_run(shared, one_thread);
   }
 }
 

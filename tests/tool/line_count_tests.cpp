@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pipeline/read_chunk.hpp"
+#include "input/line_count.hpp"
 
 namespace {
 

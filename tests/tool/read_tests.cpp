@@ -500,6 +500,20 @@ TEST_F(ReadFiles, MissingFileIsReportedAndTheOthersAreRead) {
   EXPECT_EQ(r.exit_status, 2);
 }
 
+// A file right after a --columns list is a file: only a name that could be a
+// column (with --header, no '.' or '/' in it) is taken for one given wrongly.
+TEST_F(ReadFiles, MissingFileAfterColumnsIsReportedAndTheOthersAreRead) {
+  const std::string file = dir_.write("a.csv", "x;y;1,5\n");
+  const std::string missing = dir_.path() + "/missing.csv";
+  for (const std::string& name : {missing, "missing.csv"s}) {
+    SCOPED_TRACE(name);
+    const run_result r = run_eurox({"read", "--csv", "--columns", "3", name, file});
+    EXPECT_EQ(r.out, "x;y;1.5\n");
+    EXPECT_EQ(r.err, "eurox: " + name + ": No such file or directory\n");
+    EXPECT_EQ(r.exit_status, 2);
+  }
+}
+
 TEST_F(ReadFiles, DirectoryIsReportedAndTheOthersAreRead) {
   const std::string last = dir_.write("last.txt", "3\n");
   const run_result r = run_eurox({"read", dir_.path(), last});

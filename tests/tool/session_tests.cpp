@@ -4,11 +4,13 @@
 
 #include "field/module_session.hpp"
 #include "hostsim/module_loader.hpp"
+#include "output/messages.hpp"
 
 namespace {
 
 TEST(ModuleSession, FailureReportIsShownOnStandardError) {
-  eurox::module_session session(MORVANEL_MODULE_PATH, eurox::host_settings{});
+  eurox::module_session session(MORVANEL_MODULE_PATH, eurox::host_settings{},
+                                eurox::report_host_failure);
   // The name list of the reader query is the next block the module asks for.
   session.host().host_allocator().fail_nth(1);
   ::testing::internal::CaptureStderr();

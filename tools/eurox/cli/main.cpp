@@ -10,25 +10,18 @@
 // that could not be converted; 2 a usage error, a module that cannot be
 // loaded, a file that cannot be opened or read, or an input refused as a
 // whole.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "cli/info_printer.hpp"
+#include "cli/read_options.hpp"
 #include "cli/version_text.hpp"
+#include "common/exit_status.hpp"
 #include "common/tool_error.hpp"
-#include "csv/column_choice.hpp"
-#include "field/module_path.hpp"
 #include "field/module_session.hpp"
-#include "hostsim/encodings.hpp"
 #include "hostsim/module_loader.hpp"
 #include "output/messages.hpp"
 #include "pipeline/read_command.hpp"
@@ -65,83 +58,11 @@ Exit status: 0 every field read, 1 a field refused or not convertible,
 2 usage error, module or file that cannot be opened or loaded, or an input
 refused as a whole (header not found, UTF-16, binary).)";
 
-// Both encoding options take the host's names and aliases, in any case.
-const hostsim::encoding& encoding_option(std::string_view option, const std::string& name) {
-  const hostsim::encoding* known = hostsim::find_encoding(name);
-  if (known == nullptr) {
-    throw usage_error(std::string(option) + ": unknown encoding \"" + name +
-                      "\" (known: " + hostsim::known_encoding_names() + ")");
-  }
-  return *known;
-}
-
-std::pair<std::string, std::string> host_option(const std::string& assignment) {
-  const std::size_t equals = assignment.find('=');
-  if (equals == std::string::npos || equals == 0) {
-    throw usage_error("--option wants NAME=VALUE, not " + assignment);
-  }
-  return {assignment.substr(0, equals), assignment.substr(equals + 1)};
-}
-
-char csv_delimiter(const std::string& text) {
-  if (text == "\\t" || text == "tab") {
-    return '\t';
-  }
-  if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n') {
-    throw usage_error("--delimiter wants one byte other than a quote or a line break, not \"" +
-                      text + "\"");
-  }
-  return text[0];
-}
-
-std::vector<column_choice> checked_columns(const std::vector<std::string>& values, bool header) {
-  if (values.empty()) {
-    throw usage_error("--csv needs --columns");
-  }
-  std::vector<column_choice> choices = parse_column_choices(values);
-  if (!header && any_by_name(choices)) {
-    throw usage_error("--columns: names need --header; without it, give column numbers from 1");
-  }
-  return choices;
-}
-
-// `--columns A B FILE` reads B as a file: when B names no file, it was
-// meant as a column, which takes a list or another --columns.
-void check_no_column_taken_for_a_file(int argc, char** argv) {
-  for (int i = 1; i + 2 < argc; ++i) {
-    const std::string_view option = argv[i];
-    const std::string_view next = argv[i + 2];
-    if (option == "--columns" && !next.starts_with("-") && ::access(argv[i + 2], F_OK) != 0) {
-      throw usage_error("'" + std::string(next) + "' follows --columns " + argv[i + 1] +
-                        " and is no file; give more columns as '" + argv[i + 1] + "," +
-                        std::string(next) + "' or with another --columns");
-    }
-  }
-}
-
-// Bounds the threads, and so the chunks in flight (two per thread).
-constexpr unsigned kMostJobs = 1024;
-
-unsigned default_jobs() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores < 1 ? 1 : (cores > kMostJobs ? kMostJobs : cores);
-}
-
 int report_usage_error(std::string_view text, std::string_view command) {
   print_error(text);
   write_stderr("Try 'eurox " + std::string(command) + (command.empty() ? "" : " ") +
                "--help' for more information.\n");
   return kExitTrouble;
-}
-
-// The module path as the user can change it, for a module that cannot be found.
-std::string find_module_or_say_how(const std::optional<std::string>& chosen) {
-  std::string path = find_module(chosen);
-  if (::access(path.c_str(), F_OK) != 0) {
-    throw hostsim::load_error("cannot find the module " + path + ": " + std::strerror(errno) +
-                              " (give it with --module PATH or in EUROX_MODULE)");
-  }
-  return path;
 }
 
 int run(int argc, char** argv) {
@@ -155,92 +76,8 @@ int run(int argc, char** argv) {
   app.footer("Run 'eurox read --help' for the options of read.");
 
   CLI::App* read = app.add_subcommand("read", "Read fields, one per line, or CSV cells");
-  std::int32_t width = 0;
-  read_request request;
-  std::string host_encoding = "WINDOWS-1252";
-  std::vector<std::string> options;
-  std::string module;
-  bool csv = false;
-  std::string delimiter = ";";
-  std::vector<std::string> columns;
-  bool header = false;
-  std::uint64_t header_search = 100;
-  std::optional<std::string> missing;
-  CLI::Option* width_option =
-      read->add_option("--width", width,
-                       "Field width handed to the reader (default: the length of "
-                       "each field in the host's encoding)")
-          ->type_name("W");
-  read->add_option("--decimals", request.settings.decimals, "Decimals handed to the reader")
-      ->type_name("D")
-      ->capture_default_str();
-  read->add_flag("--check-limits", request.settings.check_limits,
-                 "Ask the reader to check width and decimals against its limits");
-  read->add_option("--encoding", host_encoding, "The host's current encoding")
-      ->type_name("NAME")
-      ->capture_default_str();
-  read->add_option("--input-encoding", request.input_encoding,
-                   "Encoding of the input; lines are converted into the host's encoding")
-      ->type_name("NAME")
-      ->capture_default_str();
-  read->add_option("--option", options, "Host option, e.g. DEBUG=EURO=A4 (repeatable)")
-      ->type_name("NAME=VALUE")
-      ->allow_extra_args(false);
-  CLI::Option* module_option = read->add_option("--module", module,
-                                                "The module to load (default: $EUROX_MODULE, else "
-                                                "../lib/morvanel/morvanel.so beside the tool)")
-                                   ->type_name("PATH");
-  CLI::Option* raw_flag =
-      read->add_flag("--raw", request.settings.raw, "Write STATUS VALUEBITS RESULTINFO per field");
-  read->add_flag("--quiet", request.quiet, "No progress display");
-  CLI::Option* strict_flag = read->add_flag(
-      "--strict", request.settings.strict,
-      "Refuse fields that are no plain European number before the module reads them");
-  read->add_flag("--cut-long-fields", request.settings.cut_long_fields,
-                 "Hand fields longer than the reader's widest to it anyway; it reads their first "
-                 "bytes, as the host does");
-  read->add_option("--output-decimals", request.settings.output_decimals,
-                   "Write values with exactly N digits after the point")
-      ->type_name("N")
-      ->check(CLI::Range(0, kMostOutputDecimals));
-  read->add_option("--missing", missing,
-                   "Text written for a missing value and a refused field (default: \".\", in "
-                   "CSV mode empty)")
-      ->type_name("TEXT");
-  read->add_flag("--binary", request.binary, "Read an input that looks like a binary file");
-  request.jobs = default_jobs();
-  read->add_option("--jobs", request.jobs,
-                   "Threads that read fields; the output keeps the input's order (default: "
-                   "the machine's cores)")
-      ->type_name("N")
-      ->check(CLI::Range(1u, kMostJobs))
-      ->capture_default_str();
-  CLI::Option* csv_flag = read->add_flag("--csv", csv, "Read the input as CSV");
-  read->add_option("--delimiter", delimiter, "CSV field delimiter (one byte; \\t for a tab)")
-      ->type_name("C")
-      ->capture_default_str()
-      ->needs(csv_flag);
-  read->add_option("--columns", columns,
-                   "CSV columns to read: a comma-separated list of 1-based numbers, or of header "
-                   "names with --header; may be repeated")
-      ->type_name("LIST")
-      ->expected(1)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->allow_extra_args(false)
-      ->needs(csv_flag);
-  CLI::Option* header_flag =
-      read->add_flag("--header", header,
-                     "The first record that holds every named column is the header; it and the "
-                     "records before it pass through")
-          ->needs(csv_flag);
-  read->add_option("--header-search", header_search, "Records looked through for the header")
-      ->type_name("N")
-      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1'000'000}))
-      ->capture_default_str()
-      ->needs(header_flag);
-  strict_flag->excludes(raw_flag);
-  read->add_option("FILE", request.files, "Input files; standard input when none or -")
-      ->type_name("");
+  read_arguments arguments;
+  add_read_options(*read, arguments);
   read->add_flag("--version", show_version, "Show the version and exit");
   read->footer(kReadFooter);
 
@@ -261,10 +98,8 @@ int run(int argc, char** argv) {
     return report_usage_error(e.what(), read->parsed() ? "read" : "");
   }
 
-  std::optional<std::string> chosen_module;
-  if (module_option->count() > 0) {
-    chosen_module = module;
-  } else if (info_module_option->count() > 0) {
+  std::optional<std::string> chosen_module = arguments.module;
+  if (info_module_option->count() > 0) {
     chosen_module = info_module;
   }
   if (show_version) {
@@ -274,29 +109,11 @@ int run(int argc, char** argv) {
 
   try {
     if (read->parsed()) {
-      if (width_option->count() > 0) {
-        if (width < 0 && !request.settings.check_limits) {
-          throw usage_error("--width below 0 needs --check-limits, which refuses it");
-        }
-        request.settings.width = width;
-      }
-      request.host.encoding = encoding_option("--encoding", host_encoding).id;
-      request.input_encoding =
-          std::string(encoding_option("--input-encoding", request.input_encoding).name);
-      for (const std::string& assignment : options) {
-        request.host.options.push_back(host_option(assignment));
-      }
-      request.module = find_module_or_say_how(chosen_module);
-      request.settings.missing_text = missing.value_or(csv ? "" : ".");
-      if (csv) {
-        check_no_column_taken_for_a_file(argc, argv);
-        request.csv = csv_settings{csv_delimiter(delimiter), header, header_search,
-                                   checked_columns(columns, header)};
-      }
-      return run_read(request);
+      return run_read(make_read_request(arguments));
     }
     if (info->parsed()) {
-      const module_session session(find_module_or_say_how(chosen_module), host_settings{});
+      const module_session session(existing_module(chosen_module), host_settings{},
+                                   report_host_failure);
       std::cout << describe_module(session.module()) << std::flush;
       return kExitOk;
     }

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "common/hex_text.hpp"
 #include "common/utf8_decode.hpp"
-#include "output/value_format.hpp"
 
 namespace eurox {
 namespace {

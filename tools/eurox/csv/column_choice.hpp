@@ -1,8 +1,5 @@
-// The columns --columns asks for. Each value of the option is one
-// comma-separated list, and the option may be given more than once:
-// "--columns 3,Betrag --columns 'Saldo nach Buchung'". An item of digits only
-// is a 1-based column number, anything else a header name, taken as typed
-// (blanks inside a name belong to it).
+// A column the CSV mode reads: by its 1-based number, or by its header name,
+// taken as typed (blanks inside a name belong to it).
 #pragma once
 
 #include <cstddef>
@@ -20,11 +17,6 @@ struct column_choice {
   bool operator==(const column_choice&) const = default;
 };
 
-// The choices of all values, in the order given, each column once. Throws
-// usage_error with a message naming --columns for an empty item, a
-// column number 0 or one too large.
-std::vector<column_choice> parse_column_choices(std::span<const std::string> values);
-
 // True when any choice is a name, which needs --header.
 bool any_by_name(std::span<const column_choice> choices) noexcept;
 
@@ -32,5 +24,9 @@ bool any_by_name(std::span<const column_choice> choices) noexcept;
 // reached, where the widest record had `widest` cells; empty when every
 // column was reached.
 std::string unreached_columns_message(std::span<const column_choice> choices, std::size_t widest);
+
+// The columns given by number, by 0-based column (for a CSV input without
+// header).
+std::vector<bool> numbered_columns(std::span<const column_choice> choices);
 
 }  // namespace eurox

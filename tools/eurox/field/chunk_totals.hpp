@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "field/field_outcome.hpp"
+
 namespace eurox {
 
 struct chunk_totals {
@@ -15,6 +17,12 @@ struct chunk_totals {
   std::uint64_t lenient = 0;
   // The most cells a CSV record had.
   std::size_t widest = 0;
+
+  void count(const field_outcome& outcome) noexcept {
+    ++fields;
+    refused += outcome.read() ? 0 : 1;
+    lenient += outcome.lenient ? 1 : 0;
+  }
 
   chunk_totals& operator+=(const chunk_totals& other) noexcept {
     fields += other.fields;

@@ -1,21 +1,27 @@
 #include "field/module_session.hpp"
 
-#include "output/messages.hpp"
+#include <cstring>
 
 namespace eurox {
 
-module_session::module_session(const std::string& module_path, const host_settings& settings)
+module_session::module_session(const std::string& module_path, const host_settings& settings,
+                               failure_handler on_failure)
     : host_(std::make_unique<hostsim::host>(settings.encoding)) {
   for (const auto& [name, value] : settings.options) {
     host_->set_option(name, value);
   }
-  host_->on_failure([](const hostsim::failure_report& report) {
-    write_stderr(failure_report_message(report.code, report.detail));
-  });
+  if (on_failure) {
+    host_->on_failure(std::move(on_failure));
+  }
   module_.emplace(hostsim::loaded_module::open(module_path, *host_));
 }
 
 namespace {
+
+// The key under which modules share the euro state, and where in that
+// record the euro sign's byte stands.
+constexpr std::string_view kEuroStateKey = "__FMT_TAVELNOR";
+constexpr std::size_t kEuroCharOffset = 24;
 
 hostsim::reader_entry eurox_reader(const hostsim::loaded_module& module) {
   const std::optional<hostsim::reader_entry> entry = module.find_reader(kReaderName);
@@ -33,6 +39,16 @@ hostsim::reader_routine module_session::eurox_routine() const {
 
 std::size_t module_session::eurox_most_width() const {
   return eurox_reader(*module_).definition.max_width;
+}
+
+std::optional<char> module_session::euro_char() const {
+  const void* state = host_->registry().item_for(kEuroStateKey);
+  if (state == nullptr) {
+    return std::nullopt;
+  }
+  char byte = 0;
+  std::memcpy(&byte, static_cast<const char*>(state) + kEuroCharOffset, 1);
+  return byte;
 }
 
 }  // namespace eurox

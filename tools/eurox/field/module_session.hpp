@@ -1,10 +1,11 @@
 // One simulated host with the module loaded into it, as the tool runs them:
 // the host's encoding and options are set before the module is queried, so
-// the euro sign is resolved for them, and report_failure calls appear on
-// standard error.
+// the euro sign is resolved for them, and report_failure calls go to the
+// caller's handler.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,10 +24,14 @@ struct host_settings {
   std::vector<std::pair<std::string, std::string>> options;  // name, value
 };
 
+// What to do with a report_failure call of the module.
+using failure_handler = std::function<void(const hostsim::failure_report&)>;
+
 class module_session {
  public:
   // Throws hostsim::host_error or hostsim::load_error.
-  module_session(const std::string& module_path, const host_settings& settings);
+  module_session(const std::string& module_path, const host_settings& settings,
+                 failure_handler on_failure = {});
 
   hostsim::host& host() noexcept { return *host_; }
   const hostsim::loaded_module& module() const noexcept { return *module_; }
@@ -36,6 +41,10 @@ class module_session {
   hostsim::reader_routine eurox_routine() const;
   // The widest field the "@EUROX" reader's definition allows.
   std::size_t eurox_most_width() const;
+  // The byte the module takes for the euro sign, as it keeps it in the euro
+  // state it shares through the host's registry; set by the routine query,
+  // so only after eurox_routine(). Nothing when the module keeps none.
+  std::optional<char> euro_char() const;
 
  private:
   // Declared first: the host outlives the module that holds its context.

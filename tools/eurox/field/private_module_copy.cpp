@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -60,20 +61,27 @@ bool copy_into(const std::string& from, int to) {
 }  // namespace
 
 std::unique_ptr<module_session> load_private_copy(const std::string& module_path,
-                                                  const host_settings& settings) noexcept {
+                                                  const host_settings& settings,
+                                                  const failure_handler& on_failure,
+                                                  std::string& why_not) noexcept {
   try {
     std::string copy = temporary_folder() + "/eurox-module-XXXXXX";
     const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
     if (fd < 0) {
+      why_not = "cannot create a file in " + temporary_folder() + ": " + std::strerror(errno);
       return nullptr;
     }
     const bool copied = copy_into(module_path, fd);
+    if (!copied) {
+      why_not = "cannot copy the module into " + temporary_folder() + ": " + std::strerror(errno);
+    }
     ::close(fd);
     std::unique_ptr<module_session> session;
     if (copied) {
       try {
-        session = std::make_unique<module_session>(copy, settings);
-      } catch (const std::exception&) {
+        session = std::make_unique<module_session>(copy, settings, on_failure);
+      } catch (const std::exception& error) {
+        why_not = error.what();
         session.reset();
       }
     }
@@ -81,6 +89,7 @@ std::unique_ptr<module_session> load_private_copy(const std::string& module_path
     ::unlink(copy.c_str());
     return session;
   } catch (...) {
+    why_not = "out of memory";
     return nullptr;
   }
 }

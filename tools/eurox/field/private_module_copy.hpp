@@ -16,8 +16,10 @@ namespace eurox {
 
 // The module at `module_path`, copied and loaded into a new host set up as
 // `settings` say. Null when the copy cannot be made or loaded (no room, no
-// host slot left): the caller then shares the first host.
+// host slot left), with the reason in `why_not`.
 std::unique_ptr<module_session> load_private_copy(const std::string& module_path,
-                                                  const host_settings& settings) noexcept;
+                                                  const host_settings& settings,
+                                                  const failure_handler& on_failure,
+                                                  std::string& why_not) noexcept;
 
 }  // namespace eurox

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/tool_error.hpp"
+#include <stdexcept>
 
 namespace eurox {
 namespace {
@@ -12,8 +12,8 @@ namespace {
 const hostsim::encoding& known(std::string_view name) {
   const hostsim::encoding* e = hostsim::find_encoding(name);
   if (e == nullptr) {
-    throw usage_error("unknown encoding " + std::string(name) +
-                      " (known: " + hostsim::known_encoding_names() + ")");
+    throw std::invalid_argument("unknown encoding " + std::string(name) +
+                                " (known: " + hostsim::known_encoding_names() + ")");
   }
   return *e;
 }

@@ -24,7 +24,8 @@ namespace eurox {
 class encoding_converter {
  public:
   // Names or aliases the host knows (hostsim::find_encoding). Throws
-  // usage_error for any other name.
+  // std::invalid_argument for any other name: the
+  // command line has checked them.
   encoding_converter(std::string_view from, std::string_view to);
 
   struct result {

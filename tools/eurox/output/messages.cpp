@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "output/value_format.hpp"
+#include "common/hex_text.hpp"
 
 namespace eurox {
 namespace {
@@ -86,6 +86,10 @@ std::string failure_report_message(std::int32_t code, std::int32_t detail) {
   }
   text.push_back('\n');
   return text;
+}
+
+void report_host_failure(const hostsim::failure_report& report) {
+  write_stderr(failure_report_message(report.code, report.detail));
 }
 
 void write_stderr(std::string_view bytes) {

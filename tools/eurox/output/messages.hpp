@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/visible_text.hpp"
+#include "hostsim/host.hpp"
 #include "hostsim/status.hpp"
 
 namespace eurox {
@@ -37,6 +38,9 @@ std::string grouped_count(std::uint64_t count);
 
 // "eurox: host failure report: code C, detail D (<what C stands for>)\n".
 std::string failure_report_message(std::int32_t code, std::int32_t detail);
+
+// Writes failure_report_message for a report_failure call of the module.
+void report_host_failure(const hostsim::failure_report& report);
 
 // Writes "eurox: <text>\n" to standard error at once.
 void print_error(std::string_view text);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/hex_text.hpp"
 #include "hostsim/standard_numeric.hpp"
 
 namespace eurox {
@@ -55,21 +56,6 @@ void append_value(std::string& out, std::uint64_t value_bits, const value_form& 
 
 void append_value(std::string& out, std::uint64_t value_bits) {
   append_value(out, value_bits, value_form{});
-}
-
-void append_hex_digits(std::string& out, std::uint64_t value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  char text[16];
-  for (int i = digits - 1; i >= 0; --i) {
-    text[i] = kDigits[value & 0xF];
-    value >>= 4;
-  }
-  out.append(text, static_cast<std::size_t>(digits));
-}
-
-void append_hex(std::string& out, std::uint64_t value, int digits) {
-  out.append("0x");
-  append_hex_digits(out, value, digits);
 }
 
 void append_raw(std::string& out, hostsim::status status, std::uint64_t value_bits,

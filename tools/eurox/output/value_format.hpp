@@ -34,20 +34,9 @@ void append_value(std::string& out, std::uint64_t value_bits, const value_form& 
 // The default form: shortest positional digits, '.' for the missing value.
 void append_value(std::string& out, std::uint64_t value_bits);
 
-// Appends '.', the text of a field that was not read.
-inline void append_unread(std::string& out) {
-  out.push_back('.');
-}
-
 // Appends "0xSSSSSSSS 0xVVVVVVVVVVVVVVVV I": the status, the 8 bytes at the
 // result as one little-endian number, and result_info in decimal.
 void append_raw(std::string& out, hostsim::status status, std::uint64_t value_bits,
                 std::int32_t result_info);
-
-// Appends the `digits` (at most 16) low upper-case hexadecimal digits of `value`.
-void append_hex_digits(std::string& out, std::uint64_t value, int digits);
-
-// Appends "0x" and `digits` upper-case hexadecimal digits of `value`.
-void append_hex(std::string& out, std::uint64_t value, int digits);
 
 }  // namespace eurox

@@ -2,27 +2,17 @@
 
 #include <utility>
 
-#include "field/private_module_copy.hpp"
+#include "output/line_printer.hpp"
 #include "pipeline/csv_passthrough.hpp"
+#include "pipeline/read_chunk.hpp"
 
 namespace eurox {
 
-chunk_worker::chunk_worker(field_reader reader) : reader_(std::move(reader)) {}
+chunk_worker::chunk_worker(std::unique_ptr<module_session> own_host, field_reader reader,
+                           outcome_printer printer)
+    : own_host_(std::move(own_host)), reader_(std::move(reader)), printer_(std::move(printer)) {}
 
-void chunk_worker::use_own_host(const std::string& module_path, const host_settings& settings) {
-  std::unique_ptr<module_session> session = load_private_copy(module_path, settings);
-  if (session == nullptr) {
-    return;
-  }
-  try {
-    reader_.use_routine(session->eurox_routine());
-    own_host_ = std::move(session);
-  } catch (const std::exception&) {
-    // The copy offers no reader: the shared host reads on.
-  }
-}
-
-void chunk_worker::read(const input_chunk& chunk, chunk_result& result) {
+void chunk_worker::read(const input_chunk& chunk, chunk_result& result) noexcept {
   result.out.clear();
   result.messages.clear();
   result.totals = {};
@@ -30,11 +20,13 @@ void chunk_worker::read(const input_chunk& chunk, chunk_result& result) {
   result.failure = nullptr;
   try {
     if (chunk.csv == nullptr) {
-      result.totals = read_chunk(reader_, line_chunk{chunk.bytes, chunk.source, chunk.first_line},
-                                 result.out, result.messages);
+      line_printer lines(printer_);
+      result.totals =
+          read_chunk(reader_, lines, line_chunk{chunk.bytes, chunk.source, chunk.first_line},
+                     result.out, result.messages);
       return;
     }
-    csv_passthrough cells(reader_, chunk.csv->delimiter, chunk.csv->chosen, chunk.source,
+    csv_passthrough cells(reader_, printer_, chunk.csv->delimiter, chunk.csv->chosen, chunk.source,
                           chunk.first_line);
     try {
       cells.feed(chunk.bytes, result.out, result.messages);

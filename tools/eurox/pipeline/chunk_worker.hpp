@@ -1,59 +1,32 @@
 // What a reading thread does with one chunk of an input: every line through
-// the reader, or, in the CSV mode, every chosen cell of its records. The
-// same for the thread of the command itself, so one thread or many give the
-// same output, messages and counts.
+// the reader, or, in the CSV mode, every chosen cell of its records, each
+// outcome written by the thread's own printer. The same for the thread of
+// the command itself, so one thread or many give the same output, messages
+// and counts.
 #pragma once
 
-#include <cstdint>
-#include <exception>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "field/field_reader.hpp"
 #include "field/module_session.hpp"
-#include "pipeline/read_chunk.hpp"
+#include "output/outcome_printer.hpp"
+#include "pipeline/chunk.hpp"
 
 namespace eurox {
 
-// The CSV mode's columns, fixed for the rest of an input once known.
-struct csv_columns {
-  char delimiter = ';';
-  std::vector<bool> chosen;  // by 0-based column
-};
-
-struct input_chunk {
-  std::string_view bytes;    // whole records; only the input's last may lack its end
-  std::string_view source;   // name for messages
-  std::uint64_t first_line;  // physical line on which the chunk begins, from 1
-  const csv_columns* csv;    // null: the line mode
-};
-
-// What one chunk gave: its output, its messages in input order, its counts,
-// and what stopped it (its output and messages up to there are kept).
-struct chunk_result {
-  std::string out;
-  std::string messages;
-  chunk_totals totals;
-  std::uint64_t input_bytes = 0;
-  std::exception_ptr failure;
-};
-
-class chunk_worker {
+class chunk_worker final : public chunk_reader {
  public:
-  explicit chunk_worker(field_reader reader);
+  // `own_host`, when set, is the host `reader`'s routine lives in; the
+  // worker keeps it as long as it reads.
+  chunk_worker(std::unique_ptr<module_session> own_host, field_reader reader,
+               outcome_printer printer);
 
-  // Reads the fields through a copy of the module in a host of its own from
-  // now on; keeps the shared host when that cannot be had. Only before read().
-  void use_own_host(const std::string& module_path, const host_settings& settings);
-
-  // Replaces `result`'s contents; reuses its buffers.
-  void read(const input_chunk& chunk, chunk_result& result);
+  void read(const input_chunk& chunk, chunk_result& result) noexcept override;
 
  private:
-  std::unique_ptr<module_session> own_host_;
+  std::unique_ptr<module_session> own_host_;  // declared first: outlives the routine's users
   field_reader reader_;
+  outcome_printer printer_;
 };
 
 }  // namespace eurox

@@ -4,31 +4,12 @@
 #include <utility>
 
 namespace eurox {
-namespace {
 
-constexpr char kQuote = '"';
-
-}  // namespace
-
-std::vector<bool> numbered_columns(std::span<const column_choice> choices) {
-  std::vector<bool> chosen;
-  for (const column_choice& choice : choices) {
-    if (choice.by_name()) {
-      continue;
-    }
-    if (chosen.size() < choice.number) {
-      chosen.resize(choice.number, false);
-    }
-    chosen[choice.number - 1] = true;
-  }
-  return chosen;
-}
-
-csv_passthrough::csv_passthrough(field_reader& reader, char delimiter,
+csv_passthrough::csv_passthrough(field_reader& reader, outcome_printer& printer, char delimiter,
                                  const std::vector<bool>& chosen, std::string_view source,
                                  std::uint64_t first_line)
     : reader_(reader),
-      delimiter_(delimiter),
+      printer_(printer, delimiter),
       source_(source),
       scanner_(delimiter),
       line_(first_line),
@@ -65,21 +46,9 @@ std::size_t csv_passthrough::pass(std::string_view bytes, bool final, std::strin
 }
 
 void csv_passthrough::replace(const csv_cell& cell, std::string& out, std::string& messages) {
-  cell_text_.clear();
-  reader_.read(cell.content, field_place{source_, record_line_}, cell_text_, messages, totals_);
-  if (cell_text_.find(delimiter_) == std::string::npos &&
-      cell_text_.find(kQuote) == std::string::npos) {
-    out.append(cell_text_);
-    return;
-  }
-  out.push_back(kQuote);
-  for (char c : cell_text_) {
-    if (c == kQuote) {
-      out.push_back(kQuote);
-    }
-    out.push_back(c);
-  }
-  out.push_back(kQuote);
+  const field_outcome outcome = reader_.read(cell.content);
+  printer_.print(out, messages, field_place{source_, record_line_}, cell.content, outcome);
+  totals_.count(outcome);
 }
 
 void csv_passthrough::feed(std::string_view bytes, std::string& out, std::string& messages) {

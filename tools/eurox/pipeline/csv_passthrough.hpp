@@ -5,9 +5,7 @@
 // delimiters and line breaks inside quotes) with their raw bytes; everything
 // between the replaced cells is copied as it came.
 //
-// A replaced cell is written unquoted, a number text needs no quotes; only
-// when the text holds the delimiter or a quote (say, with --delimiter . and
-// the "." of a refused cell) is it quoted. A header, found before (see
+// A replaced cell is written by a csv_printer. A header, found before (see
 // header_search), passes through unchanged.
 //
 // A passthrough reads a run of whole records, or the whole input: records
@@ -16,34 +14,24 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "csv/column_choice.hpp"
 #include "csv/csv_cell_scanner.hpp"
 #include "field/chunk_totals.hpp"
 #include "field/field_reader.hpp"
+#include "output/csv_printer.hpp"
 
 namespace eurox {
 
-struct csv_settings {
-  char delimiter = ';';  // ',' is the decimal sign
-  // The header is the first record that holds every column named in
-  // `columns`, looked for among the first `header_search` records; it and the
-  // records before it pass through.
-  bool header = false;
-  std::uint64_t header_search = 100;
-  std::vector<column_choice> columns;
-};
-
 class csv_passthrough {
  public:
-  // `reader` must outlive this object. Columns (by 0-based column); the input begins at a
-  // record's start on line `first_line`.
-  csv_passthrough(field_reader& reader, char delimiter, const std::vector<bool>& chosen,
-                  std::string_view source, std::uint64_t first_line);
+  // `reader` and `printer` must outlive this object. Columns (by 0-based
+  // column); the input begins at a record's start on line `first_line`.
+  csv_passthrough(field_reader& reader, outcome_printer& printer, char delimiter,
+                  const std::vector<bool>& chosen, std::string_view source,
+                  std::uint64_t first_line);
 
   // The next bytes of the input. Appends the output so far to `out` and the
   // messages for refused cells to `messages`.
@@ -64,19 +52,14 @@ class csv_passthrough {
   }
 
   field_reader& reader_;
-  char delimiter_;
+  csv_printer printer_;
   std::string source_;
   csv_cell_scanner scanner_;
   std::string carry_;              // a cell that has not ended yet, from its start
   std::uint64_t line_ = 1;         // physical line where the bytes being scanned begin
   std::uint64_t record_line_ = 1;  // line on which the current record starts
   std::vector<bool> chosen_;       // by 0-based column
-  std::string cell_text_;
   chunk_totals totals_;
 };
-
-// The columns given by number, by 0-based column (for a CSV input without
-// header).
-std::vector<bool> numbered_columns(std::span<const column_choice> choices);
 
 }  // namespace eurox

@@ -10,39 +10,14 @@ namespace {
 // idles while the oldest chunk is written out.
 constexpr std::size_t kChunksPerJob = 2;
 
-// Opening encodings and loading libraries (iconv loads its conversion
-// modules) on several threads at once is safe in the C library, but through
-// the dynamic loader's own locks, which the thread sanitizer cannot see. Under
-// it, readers are set up one at a time; elsewhere the workers load their hosts
-// side by side, which is what lets them all start early.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kSetUpInTurn = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kSetUpInTurn = true;
-#else
-constexpr bool kSetUpInTurn = false;
-#endif
-#else
-constexpr bool kSetUpInTurn = false;
-#endif
-
-std::mutex set_up_mutex;
-
-std::unique_lock<std::mutex> set_up_turn() {
-  return kSetUpInTurn ? std::unique_lock(set_up_mutex) : std::unique_lock<std::mutex>();
-}
-
 }  // namespace
 
-ordered_chunk_reader::ordered_chunk_reader(const field_reader& prototype, unsigned jobs,
-                                           worker_hosts hosts)
-    : prototype_(prototype),
-      jobs_(jobs < 1 ? 1 : jobs),
-      hosts_(std::move(hosts)),
+ordered_chunk_reader::ordered_chunk_reader(unsigned jobs, chunk_reader_factory make_reader)
+    : jobs_(jobs < 1 ? 1 : jobs),
+      make_reader_(std::move(make_reader)),
       slots_(jobs_ == 1 ? 1 : kChunksPerJob * jobs_) {
   if (jobs_ == 1) {
-    inline_worker_.emplace(prototype_.twin());
+    inline_reader_ = make_reader_();
     return;
   }
   workers_.reserve(jobs_);
@@ -66,20 +41,13 @@ ordered_chunk_reader::~ordered_chunk_reader() {
 }
 
 void ordered_chunk_reader::start_worker() {
-  // The twin is made here, not on the new thread: its encoding converter opens
-  // its descriptors once, and a failure surfaces to the caller. The worker
-  // loads its own host on its own thread, beside the others.
-  const bool own_host = workers_.size() < hosts_.most;
-  std::unique_lock set_up = set_up_turn();
-  chunk_worker worker(prototype_.twin());
-  set_up = {};
-  workers_.emplace_back(&ordered_chunk_reader::work, this, std::move(worker), own_host);
+  workers_.emplace_back(&ordered_chunk_reader::work, this);
 }
 
 void ordered_chunk_reader::submit(const input_chunk& chunk) {
   slot& s = slot_of(submitted_);
-  if (inline_worker_) {
-    inline_worker_->read(chunk, s.result);
+  if (inline_reader_) {
+    inline_reader_->read(chunk, s.result);
     s.state = slot_state::done;
     ++submitted_;
     return;
@@ -114,7 +82,7 @@ bool ordered_chunk_reader::oldest_ready() {
   if (empty()) {
     return false;
   }
-  if (inline_worker_) {
+  if (inline_reader_) {
     return true;
   }
   const std::lock_guard lock(mutex_);
@@ -123,7 +91,7 @@ bool ordered_chunk_reader::oldest_ready() {
 
 chunk_result& ordered_chunk_reader::wait_oldest() {
   slot& s = slot_of(emitted_);
-  if (!inline_worker_) {
+  if (!inline_reader_) {
     std::unique_lock lock(mutex_);
     chunk_read_.wait(lock, [&s] { return s.state == slot_state::done; });
   }
@@ -137,10 +105,15 @@ void ordered_chunk_reader::release_oldest() {
   ++emitted_;
 }
 
-void ordered_chunk_reader::work(chunk_worker worker, bool own_host) {
-  if (own_host) {
-    const std::unique_lock set_up = set_up_turn();
-    worker.use_own_host(hosts_.module_path, hosts_.settings);
+void ordered_chunk_reader::work() {
+  // What keeps this worker from reading stops the one chunk it takes, after
+  // which it reads no more: the others read on.
+  std::unique_ptr<chunk_reader> reader;
+  std::exception_ptr failure;
+  try {
+    reader = make_reader_();
+  } catch (...) {
+    failure = std::current_exception();
   }
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -148,7 +121,7 @@ void ordered_chunk_reader::work(chunk_worker worker, bool own_host) {
     work_queued_.wait(lock, [this] { return stopping_ || taken_ < submitted_; });
     --idle_workers_;
     if (stopping_) {
-      finished_.push_back(std::move(worker));
+      finished_.push_back(std::move(reader));
       return;
     }
     const std::uint64_t sequence = taken_++;
@@ -156,7 +129,14 @@ void ordered_chunk_reader::work(chunk_worker worker, bool own_host) {
     s.state = slot_state::reading;
     lock.unlock();
 
-    worker.read(input_chunk{s.bytes, s.source, s.first_line, s.csv ? &*s.csv : nullptr}, s.result);
+    if (reader) {
+      reader->read(input_chunk{s.bytes, s.source, s.first_line, s.csv ? &*s.csv : nullptr},
+                   s.result);
+    } else {
+      s.result = chunk_result{};
+      s.result.input_bytes = s.bytes.size();
+      s.result.failure = failure;
+    }
 
     lock.lock();
     s.state = slot_state::done;

@@ -6,10 +6,11 @@
 // thread as it is submitted, and the rest is the same. Otherwise one thread
 // (the caller) submits chunks and takes results; the workers only read. At
 // most window() chunks are in flight, so memory stays bounded by the window
-// times the chunk size. Each worker owns a chunk_worker of its own, around a
-// twin of the given field_reader and, where one can be had, a host of its
-// own; nothing the workers write is shared. Workers start as chunks wait for
-// them, up to the number of jobs, so a small input costs one thread.
+// times the chunk size. Each worker thread makes its own chunk_reader with
+// the factory, on its own thread, and nothing the workers write is shared.
+// Workers start as chunks wait for them, up to the number of jobs, so a
+// small input costs one thread. How a chunk is read is the chunk_reader's
+// business; the scheduler knows chunks and results only.
 #pragma once
 
 #include <condition_variable>
@@ -20,24 +21,16 @@
 #include <thread>
 #include <vector>
 
-#include "field/field_reader.hpp"
-#include "field/module_session.hpp"
-#include "pipeline/chunk_worker.hpp"
+#include "pipeline/chunk.hpp"
 
 namespace eurox {
 
-// Where the workers' own hosts come from.
-struct worker_hosts {
-  std::string module_path;
-  host_settings settings;
-  unsigned most = 0;  // workers beyond this many share the first host
-};
-
 class ordered_chunk_reader {
  public:
-  // `jobs` from 1: the most worker threads (1: none). Throws
-  // std::system_error when the first worker cannot be started.
-  ordered_chunk_reader(const field_reader& prototype, unsigned jobs, worker_hosts hosts);
+  // `jobs` from 1: the most worker threads (1: none, the chunk_reader is
+  // made here and reads on the caller's thread). Throws std::system_error
+  // when the first worker cannot be started.
+  ordered_chunk_reader(unsigned jobs, chunk_reader_factory make_reader);
   // Stops the workers; chunks still in flight are dropped unread.
   ~ordered_chunk_reader();
   ordered_chunk_reader(const ordered_chunk_reader&) = delete;
@@ -72,15 +65,15 @@ class ordered_chunk_reader {
 
   slot& slot_of(std::uint64_t sequence) noexcept { return slots_[sequence % slots_.size()]; }
   void start_worker();
-  void work(chunk_worker worker, bool own_host);
+  void work();
 
-  const field_reader& prototype_;
   const unsigned jobs_;
-  const worker_hosts hosts_;
+  const chunk_reader_factory make_reader_;
   std::vector<slot> slots_;
-  std::optional<chunk_worker> inline_worker_;  // one job: reads on the caller's thread
+  std::unique_ptr<chunk_reader> inline_reader_;  // one job: reads on the caller's thread
   std::vector<std::thread> workers_;
-  std::vector<chunk_worker> finished_;  // the workers' state, kept until all have stopped
+  // The workers' readers, kept until all have stopped.
+  std::vector<std::unique_ptr<chunk_reader>> finished_;
 
   std::mutex mutex_;
   std::condition_variable work_queued_;  // workers wait here

@@ -10,6 +10,7 @@
 
 #include "field/chunk_totals.hpp"
 #include "field/field_reader.hpp"
+#include "output/line_printer.hpp"
 
 namespace eurox {
 
@@ -21,10 +22,7 @@ struct line_chunk {
 
 // Every line (LF or CRLF removed) is one field. Appends one line per field to
 // `out` and the messages for refused fields to `messages`.
-chunk_totals read_chunk(field_reader& reader, const line_chunk& chunk, std::string& out,
-                        std::string& messages);
-
-// The number of lines, and so of fields, that read_chunk finds in `bytes`.
-std::uint64_t lines_in(std::string_view bytes) noexcept;
+chunk_totals read_chunk(field_reader& reader, line_printer& printer, const line_chunk& chunk,
+                        std::string& out, std::string& messages);
 
 }  // namespace eurox

@@ -1,0 +1,255 @@
+#include "cli/read_options.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "cli/column_list.hpp"
+#include "common/tool_error.hpp"
+#include "field/module_path.hpp"
+#include "hostsim/module_loader.hpp"
+#include "input/encoding_converter.hpp"
+#include "output/messages.hpp"
+#include "pipeline/worker_factory.hpp"
+
+namespace eurox {
+namespace {
+
+// Bounds what --jobs takes; more threads than hosts are not started.
+constexpr unsigned kMostJobs = 1024;
+
+// Both encoding options take the host's names and aliases, in any case.
+const hostsim::encoding& encoding_option(std::string_view option, const std::string& name) {
+  const hostsim::encoding* known = hostsim::find_encoding(name);
+  if (known == nullptr) {
+    throw usage_error(std::string(option) + ": unknown encoding \"" + name +
+                      "\" (known: " + hostsim::known_encoding_names() + ")");
+  }
+  return *known;
+}
+
+const hostsim::encoding& input_encoding_option(const std::string& name) {
+  const hostsim::encoding& known = encoding_option("--input-encoding", name);
+  if (!splits_lines_bytewise(known.name)) {
+    const std::string spelt(known.name);
+    throw usage_error("--input-encoding: " + spelt +
+                      " is not read: lines and cells are split at the byte 0x0A, so the input"
+                      " must be an encoding that keeps it one byte (convert it first, e.g."
+                      " iconv -f " +
+                      spelt + " -t UTF-8)");
+  }
+  return known;
+}
+
+std::pair<std::string, std::string> host_option(const std::string& assignment) {
+  const std::size_t equals = assignment.find('=');
+  if (equals == std::string::npos || equals == 0) {
+    throw usage_error("--option wants NAME=VALUE, not " + assignment);
+  }
+  return {assignment.substr(0, equals), assignment.substr(equals + 1)};
+}
+
+char csv_delimiter(const std::string& text) {
+  if (text == "\\t" || text == "tab") {
+    return '\t';
+  }
+  if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n') {
+    throw usage_error("--delimiter wants one byte other than a quote or a line break, not \"" +
+                      text + "\"");
+  }
+  return text[0];
+}
+
+std::vector<column_choice> checked_columns(const std::vector<std::string>& values, bool header) {
+  if (values.empty()) {
+    throw usage_error("--csv needs --columns");
+  }
+  std::vector<column_choice> choices = parse_column_choices(values);
+  if (!header && any_by_name(choices)) {
+    throw usage_error("--columns: names need --header; without it, give column numbers from 1");
+  }
+  return choices;
+}
+
+// `--columns A B FILE` reads B as a file. When B names no file and could
+// only be meant as a column (a name, with --header, that has no '/' or '.'
+// of a file name), the user is told how to give both; any other missing
+// file is reported when it is read, and the other files are read.
+void check_no_column_taken_for_a_file(const read_arguments& arguments) {
+  if (!arguments.header || arguments.command == nullptr) {
+    return;
+  }
+  std::size_t file = 0;
+  const std::string* last_columns = nullptr;
+  std::size_t columns_seen = 0;
+  bool after_columns = false;
+  for (const CLI::Option* parsed : arguments.command->parse_order()) {
+    if (parsed == arguments.columns_option) {
+      last_columns = &arguments.columns[columns_seen++];
+      after_columns = true;
+      continue;
+    }
+    if (parsed != arguments.files_option) {
+      after_columns = false;
+      continue;
+    }
+    const std::string& name = arguments.files[file++];
+    if (after_columns && name.find_first_of("/.") == std::string::npos &&
+        ::access(name.c_str(), F_OK) != 0) {
+      throw usage_error("'" + name + "' follows --columns " + *last_columns +
+                        " and is no file; give more columns as '" + *last_columns + "," + name +
+                        "' or with another --columns");
+    }
+    after_columns = false;
+  }
+}
+
+// As many threads as cores, each with a host of its own.
+unsigned default_jobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores, 1u, worker_factory::kMostOwnHosts);
+}
+
+unsigned checked_jobs(std::optional<unsigned> asked) {
+  if (!asked) {
+    return default_jobs();
+  }
+  if (*asked > worker_factory::kMostOwnHosts) {
+    print_error("--jobs " + std::to_string(*asked) + ": reading on " +
+                std::to_string(worker_factory::kMostOwnHosts) +
+                " threads, the most that each have a host of their own");
+    return worker_factory::kMostOwnHosts;
+  }
+  return *asked;
+}
+
+}  // namespace
+
+void add_read_options(CLI::App& read, read_arguments& arguments) {
+  read.add_option("--width", arguments.width,
+                  "Field width handed to the reader (default: the length of each field in the "
+                  "host's encoding)")
+      ->type_name("W");
+  read.add_option("--decimals", arguments.decimals, "Decimals handed to the reader")
+      ->type_name("D")
+      ->capture_default_str();
+  read.add_flag("--check-limits", arguments.check_limits,
+                "Ask the reader to check width and decimals against its limits");
+  read.add_option("--encoding", arguments.host_encoding, "The host's current encoding")
+      ->type_name("NAME")
+      ->capture_default_str();
+  read.add_option("--input-encoding", arguments.input_encoding,
+                  "Encoding of the input; lines are converted into the host's encoding")
+      ->type_name("NAME")
+      ->capture_default_str();
+  read.add_option("--option", arguments.options, "Host option, e.g. DEBUG=EURO=A4 (repeatable)")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
+  read.add_option("--module", arguments.module,
+                  "The module to load (default: $EUROX_MODULE, else "
+                  "../lib/morvanel/morvanel.so beside the tool)")
+      ->type_name("PATH");
+  CLI::Option* raw_flag =
+      read.add_flag("--raw", arguments.raw, "Write STATUS VALUEBITS RESULTINFO per field");
+  read.add_flag("--quiet", arguments.quiet, "No progress display");
+  read.add_flag("--strict", arguments.strict,
+                "Refuse fields that are no plain European number before the module reads them")
+      ->excludes(raw_flag);
+  read.add_flag("--cut-long-fields", arguments.cut_long_fields,
+                "Hand fields longer than the reader's widest to it anyway; it reads their first "
+                "bytes, as the host does");
+  read.add_option("--output-decimals", arguments.output_decimals,
+                  "Write values with exactly N digits after the point")
+      ->type_name("N")
+      ->check(CLI::Range(0, kMostOutputDecimals));
+  read.add_option("--missing", arguments.missing,
+                  "Text written for a missing value and a refused field (default: \".\", in "
+                  "CSV mode empty)")
+      ->type_name("TEXT");
+  read.add_flag("--binary", arguments.binary, "Read an input that looks like a binary file");
+  read.add_option("--jobs", arguments.jobs,
+                  "Threads that read fields, each with a host of its own; the output keeps the "
+                  "input's order (default: the machine's cores, at most " +
+                      std::to_string(worker_factory::kMostOwnHosts) + ")")
+      ->type_name("N")
+      ->check(CLI::Range(1u, kMostJobs));
+  CLI::Option* csv_flag = read.add_flag("--csv", arguments.csv, "Read the input as CSV");
+  read.add_option("--delimiter", arguments.delimiter,
+                  "CSV field delimiter (one byte; \\t for a tab)")
+      ->type_name("C")
+      ->capture_default_str()
+      ->needs(csv_flag);
+  arguments.columns_option =
+      read.add_option("--columns", arguments.columns,
+                      "CSV columns to read: a comma-separated list of 1-based numbers, or of "
+                      "header names with --header; may be repeated")
+          ->type_name("LIST")
+          ->expected(1)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+          ->allow_extra_args(false)
+          ->needs(csv_flag);
+  CLI::Option* header_flag =
+      read.add_flag("--header", arguments.header,
+                    "The first record that holds every named column is the header; it and the "
+                    "records before it pass through")
+          ->needs(csv_flag);
+  read.add_option("--header-search", arguments.header_search,
+                  "Records looked through for the header")
+      ->type_name("N")
+      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1'000'000}))
+      ->capture_default_str()
+      ->needs(header_flag);
+  arguments.files_option =
+      read.add_option("FILE", arguments.files, "Input files; standard input when none or -")
+          ->type_name("");
+  arguments.command = &read;
+}
+
+std::string existing_module(const std::optional<std::string>& chosen) {
+  std::string path = find_module(chosen);
+  if (::access(path.c_str(), F_OK) != 0) {
+    throw hostsim::load_error("cannot find the module " + path + ": " + std::strerror(errno) +
+                              " (give it with --module PATH or in EUROX_MODULE)");
+  }
+  return path;
+}
+
+read_request make_read_request(const read_arguments& arguments) {
+  read_request request;
+  request.files = arguments.files;
+  if (arguments.width) {
+    if (*arguments.width < 0 && !arguments.check_limits) {
+      throw usage_error("--width below 0 needs --check-limits, which refuses it");
+    }
+    request.field.width = arguments.width;
+  }
+  request.field.decimals = arguments.decimals;
+  request.field.check_limits = arguments.check_limits;
+  request.field.strict = arguments.strict;
+  request.field.cut_long_fields = arguments.cut_long_fields;
+  request.print.raw = arguments.raw;
+  request.print.output_decimals = arguments.output_decimals;
+  request.print.missing_text = arguments.missing.value_or(arguments.csv ? "" : ".");
+
+  request.host_encoding = &encoding_option("--encoding", arguments.host_encoding);
+  request.host.encoding = request.host_encoding->id;
+  request.input_encoding = &input_encoding_option(arguments.input_encoding);
+  for (const std::string& assignment : arguments.options) {
+    request.host.options.push_back(host_option(assignment));
+  }
+  request.module_path = existing_module(arguments.module);
+  if (arguments.csv) {
+    check_no_column_taken_for_a_file(arguments);
+    request.csv =
+        csv_settings{csv_delimiter(arguments.delimiter), arguments.header, arguments.header_search,
+                     checked_columns(arguments.columns, arguments.header)};
+  }
+  request.quiet = arguments.quiet;
+  request.binary = arguments.binary;
+  request.jobs = checked_jobs(arguments.jobs);
+  return request;
+}
+
+}  // namespace eurox

@@ -1,0 +1,30 @@
+// The CSV mode's output for a chosen cell: the text that replaces it and,
+// for a refusal, its message. A replaced cell is written unquoted, a number
+// text needs no quotes; only when the text holds the delimiter or a quote
+// (say, with --delimiter . and the "." of a refused cell) is it quoted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "output/outcome_printer.hpp"
+
+namespace eurox {
+
+class csv_printer {
+ public:
+  // `printer` must outlive this object.
+  csv_printer(outcome_printer& printer, char delimiter) noexcept
+      : printer_(printer), delimiter_(delimiter) {}
+
+  // `content` is the cell's text without its quotes.
+  void print(std::string& out, std::string& messages, const field_place& place,
+             std::string_view content, const field_outcome& outcome);
+
+ private:
+  outcome_printer& printer_;
+  char delimiter_;
+  std::string text_;
+};
+
+}  // namespace eurox

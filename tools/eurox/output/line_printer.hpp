@@ -1,0 +1,28 @@
+// The line mode's output: one line per field, its text and, for a refusal,
+// its message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "output/outcome_printer.hpp"
+
+namespace eurox {
+
+class line_printer {
+ public:
+  // `printer` must outlive this object.
+  explicit line_printer(outcome_printer& printer) noexcept : printer_(printer) {}
+
+  void print(std::string& out, std::string& messages, const field_place& place,
+             std::string_view field, const field_outcome& outcome) {
+    printer_.append_text(out, outcome);
+    out.push_back('\n');
+    printer_.append_message(messages, place, field, outcome);
+  }
+
+ private:
+  outcome_printer& printer_;
+};
+
+}  // namespace eurox

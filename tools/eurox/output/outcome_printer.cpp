@@ -1,0 +1,77 @@
+#include "output/outcome_printer.hpp"
+
+#include "common/ascii_text.hpp"
+#include "output/messages.hpp"
+#include "output/refusal_hint.hpp"
+
+namespace eurox {
+
+outcome_printer::outcome_printer(const print_settings& settings, std::string_view input_encoding,
+                                 std::string_view host_encoding)
+    : settings_(settings), input_encoding_(input_encoding), host_encoding_(host_encoding) {
+  if (!names_utf8(input_encoding_)) {
+    to_utf8_ = std::make_unique<encoding_converter>(input_encoding_, "UTF-8");
+  }
+}
+
+void outcome_printer::append_text(std::string& out, const field_outcome& outcome) const {
+  if (outcome.kind == outcome_kind::refused_by_check) {
+    out.append(settings_.missing_text);
+  } else if (settings_.raw) {
+    append_raw(out, outcome.status, outcome.value_bits, outcome.result_info);
+  } else if (outcome.read()) {
+    append_value(out, outcome.value_bits,
+                 value_form{settings_.output_decimals, settings_.missing_text});
+  } else {
+    out.append(settings_.missing_text);
+  }
+}
+
+outcome_printer::shown_field outcome_printer::shown(std::string_view field,
+                                                    hostsim::status status) {
+  if (status == hostsim::status_code::invalid_source) {
+    return {field, field_bytes::raw};
+  }
+  if (!to_utf8_) {
+    return {field, field_bytes::utf8};
+  }
+  const encoding_converter::result converted = to_utf8_->convert(field);
+  if (converted.status != hostsim::status_code::ok) {
+    return {field, field_bytes::raw};
+  }
+  return {converted.text, field_bytes::utf8};
+}
+
+void outcome_printer::append_message(std::string& messages, const field_place& place,
+                                     std::string_view field, const field_outcome& outcome) {
+  if (outcome.read()) {
+    return;
+  }
+  if (outcome.kind == outcome_kind::refused_by_check) {
+    const auto [text, kind] = shown(field, hostsim::status_code::ok);
+    append_tool_refusal(messages, place.source, place.line,
+                        std::string("not a plain European number: ").append(outcome.reason), text,
+                        kind);
+    return;
+  }
+  detail_.clear();
+  if (outcome.kind == outcome_kind::not_convertible) {
+    detail_.append(input_encoding_).append(" to ").append(host_encoding_);
+  } else if (outcome.kind == outcome_kind::too_long) {
+    detail_.append(std::to_string(outcome.bytes_to_read))
+        .append(" bytes, the reader reads at most ")
+        .append(std::to_string(settings_.most_width));
+    if (outcome.within_host_lengths) {
+      detail_.append(" (--cut-long-fields hands it over as the host does)");
+    }
+  }
+  const auto [text, kind] = shown(field, outcome.status);
+  const std::string hint =
+      kind == field_bytes::utf8 || outcome.status == hostsim::status_code::invalid_source
+          ? refusal_hint(text, outcome.status, hint_context{input_encoding_, host_encoding_})
+          : std::string();
+  append_field_message(messages, place.source, place.line, outcome.status, text, kind, detail_,
+                       hint);
+}
+
+}  // namespace eurox

@@ -1,0 +1,66 @@
+// Writes what reading a field gave: its text (the value, the raw triple, or
+// the missing text for a missing value and a refused field) and, for a
+// refusal, its message. Every refusal, whoever refused it, is written by
+// append_message: place, status or reason, the field shown visibly, a hint.
+//
+// One printer per thread: it owns the converter that shows fields in UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/visible_text.hpp"
+#include "field/field_outcome.hpp"
+#include "input/encoding_converter.hpp"
+#include "output/value_format.hpp"
+
+namespace eurox {
+
+struct print_settings {
+  bool raw = false;  // status, value bits and result info instead of the value
+  int output_decimals = value_form::kShortest;
+  std::string missing_text = ".";  // for the missing value and a refused field
+  // For the message of a field too long: the reader's widest, and whether
+  // --cut-long-fields would have handed it over.
+  std::size_t most_width = 32;
+};
+
+// Where a field stands, for messages.
+struct field_place {
+  std::string_view source;  // file name, or "<stdin>"
+  std::uint64_t line;       // from 1
+};
+
+class outcome_printer {
+ public:
+  // The encodings' names as the host spells them.
+  outcome_printer(const print_settings& settings, std::string_view input_encoding,
+                  std::string_view host_encoding);
+
+  void append_text(std::string& out, const field_outcome& outcome) const;
+  // Nothing for a field that was read.
+  void append_message(std::string& messages, const field_place& place, std::string_view field,
+                      const field_outcome& outcome);
+
+  const print_settings& settings() const noexcept { return settings_; }
+
+ private:
+  struct shown_field {
+    std::string_view text;  // valid until the next conversion
+    field_bytes kind;
+  };
+  // The field as a message shows it: in UTF-8 when it can be had.
+  shown_field shown(std::string_view field, hostsim::status status);
+
+  print_settings settings_;
+  std::string input_encoding_;
+  std::string host_encoding_;
+  // Null when the input is UTF-8 already.
+  std::unique_ptr<encoding_converter> to_utf8_;
+  std::string detail_;
+};
+
+}  // namespace eurox

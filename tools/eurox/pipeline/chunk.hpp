@@ -1,0 +1,53 @@
+// A chunk of an input, what reading it gave, and what reads it: the pieces
+// the scheduler moves between threads without knowing how a chunk is read.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "field/chunk_totals.hpp"
+
+namespace eurox {
+
+// The CSV mode's columns, fixed for the rest of an input once known.
+struct csv_columns {
+  char delimiter = ';';
+  std::vector<bool> chosen;  // by 0-based column
+};
+
+struct input_chunk {
+  std::string_view bytes;    // whole records; only the input's last may lack its end
+  std::string_view source;   // name for messages
+  std::uint64_t first_line;  // physical line on which the chunk begins, from 1
+  const csv_columns* csv;    // null: the line mode
+};
+
+// What one chunk gave: its output, its messages in input order, its counts,
+// and what stopped it (its output and messages up to there are kept).
+struct chunk_result {
+  std::string out;
+  std::string messages;
+  chunk_totals totals;
+  std::uint64_t input_bytes = 0;
+  std::exception_ptr failure;
+};
+
+// Reads chunks on one thread.
+class chunk_reader {
+ public:
+  virtual ~chunk_reader() = default;
+  // Replaces `result`'s contents; reuses its buffers. Never throws: what
+  // stops the chunk is kept in result.failure.
+  virtual void read(const input_chunk& chunk, chunk_result& result) noexcept = 0;
+};
+
+// Makes the reader of one thread, on that thread. Throws what keeps it from
+// being made.
+using chunk_reader_factory = std::function<std::unique_ptr<chunk_reader>()>;
+
+}  // namespace eurox

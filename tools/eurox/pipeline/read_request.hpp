@@ -1,0 +1,50 @@
+// `eurox read` as the command line asked for it, every part already checked:
+// the encodings are known to the host, the module file exists, the columns
+// are parsed and the delimiter is one byte. Made once, by the command line
+// stage; nothing below it reads arguments or reports a usage error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "csv/column_choice.hpp"
+#include "field/field_reader.hpp"
+#include "field/module_session.hpp"
+#include "hostsim/encodings.hpp"
+#include "output/outcome_printer.hpp"
+
+namespace eurox {
+
+struct csv_settings {
+  char delimiter = ';';  // ',' is the decimal sign
+  // The header is the first record that holds every column named in
+  // `columns`, looked for among the first `header_search` records; it and the
+  // records before it pass through.
+  bool header = false;
+  std::uint64_t header_search = 100;
+  std::vector<column_choice> columns;
+};
+
+struct read_request {
+  std::vector<std::string> files;  // empty: standard input; "-" is standard input too
+  // The module's facts (the widest field, the euro sign) are filled in once
+  // it is loaded.
+  field_settings field;
+  print_settings print;
+  host_settings host;  // host.encoding is `host_encoding`'s id
+  const hostsim::encoding* host_encoding = nullptr;
+  // One that splits into lines byte-wise (see splits_lines_bytewise).
+  const hostsim::encoding* input_encoding = nullptr;
+  std::string module_path;  // an existing file
+  bool quiet = false;
+  bool binary = false;              // read an input that looks binary
+  std::optional<csv_settings> csv;  // set: the CSV mode
+  // Threads that read fields, at most worker_factory::kMostOwnHosts; above
+  // 1, chunks of lines or CSV records are read in parallel and written in
+  // input order.
+  unsigned jobs = 1;
+};
+
+}  // namespace eurox
