@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds from scratch with the default preset and runs every test.
+# Builds with the default preset (only what changed since the last build) and
+# runs every test; CI starts from an empty build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

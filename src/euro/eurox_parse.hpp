@@ -1,5 +1,5 @@
-// The body of eurox_parse, inline so that eurox_read, which calls it for every
-// field, needs no call of its own for it.
+// The body of eurox_parse, parse_field, inline: eurox_read runs it in its own
+// frame for every field, and eurox_parse is the same body behind a call.
 #pragma once
 
 #include <cstddef>

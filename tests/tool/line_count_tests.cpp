@@ -1,6 +1,6 @@
-// lines_in: the line count that numbers the next chunk's lines, eight bytes
-// at a time. Every position of a line feed within a word, and bytes that
-// differ from it in one bit, which a loose zero-byte test would count.
+// lines_in: the line count that numbers the next chunk's lines, sixteen bytes
+// at a time. Every position of a line feed within a vector, and bytes that
+// differ from it in one bit, which a loose comparison would count.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -40,7 +40,8 @@ class header_search {
   bool finish();
 
   // Once found: the bytes up to the header's end, which pass through, and the
-  // records after it, on line `rest_first_line()` of this part of the input.
+  // records after it, which begin after `rest_line_feeds_before()` line feeds
+  // of this part of the input.
   std::string_view passed() const noexcept;
   std::string_view rest() const noexcept;
   std::uint64_t rest_line_feeds_before() const noexcept;
