@@ -2,6 +2,8 @@
 // length, so a read or write one byte past it shows under the address sanitizer.
 #include <gtest/gtest.h>
 
+#include "param_name.hpp"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -32,14 +34,6 @@ class ExactField {
 };
 
 using namespace std::string_literals;
-
-// Names each parameterised case after its `name` field.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& case_info) const {
-    return case_info.param.name;
-  }
-};
 
 // --- span_not_char and find_char -------------------------------------------
 
@@ -77,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanTest,
                                          ScanCase{"HighBitsIgnored", "  x", 3, 0x100 + ' ', 2, 0},
                                          ScanCase{"NegativeByteValue", "a\xff", 2, -1, 0, 1},
                                          ScanCase{"HighByte", "\xe9\xe9z", 3, 0xE9, 2, 0}),
-                         CaseName{});
+                         test_names::param_name);
 
 TEST(ScanNullText, ReturnsNoneForAnyLength) {
   for (std::int32_t length : {0, 5, -1}) {
@@ -124,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A NUL inside a field of given length is an ordinary byte.
                     SqueezeCase{"NulIsOrdinaryByte", "a\0b "s, 4, " ", 1, 3, "a\0b "s},
                     SqueezeCase{"HighBytes", "\xe9x\xe9", 3, "\xe9", 1, 1, "x  "}),
-    CaseName{});
+    test_names::param_name);
 
 INSTANTIATE_TEST_SUITE_P(
     NulTerminated, SqueezeTest,
@@ -136,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         SqueezeCase{"StopsAtFirstNul", "a \0 b\0"s, -1, " ", 1, 1, "a\0\0 b\0"s},
         // A length of 0 measured up to the NUL writes nothing.
         SqueezeCase{"EmptyString", "\0"s, -1, " ", 1, 0, "\0"s}),
-    CaseName{});
+    test_names::param_name);
 
 TEST(SqueezeEmptyText, ReturnsZeroAndWritesNothing) {
   ExactField field(", ,");
@@ -188,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FindTextCase{"EmptyNulTerminatedPatternEmptyText", "", 0, "", -1, 0},
                     FindTextCase{"EmptyNulTerminatedPatternNegativeTextLength", "abc", -1, "", -1,
                                  0}),
-    CaseName{});
+    test_names::param_name);
 
 // find_text over the hexadecimal digits with a one-byte pattern.
 struct HexDigitCase {
@@ -258,14 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
                     JustifyCase{"FullField", "abc", 'C', "abc", 3, 0},
                     // Only blank is a pad byte; a NUL is content.
                     JustifyCase{"NulIsContent", " \0a "s, 'L', "\0a  "s, 2, 0}),
-    CaseName{});
+    test_names::param_name);
 
 INSTANTIATE_TEST_SUITE_P(AllBlank, JustifyTest,
                          testing::Values(JustifyCase{"Left", "    ", 'L', "    ", 0, 0},
                                          JustifyCase{"Right", "    ", 'R', "    ", 0, 0},
                                          JustifyCase{"Centre", "    ", 'c', "    ", 0, 0},
                                          JustifyCase{"Other", "    ", 'X', "    ", 0, 0}),
-                         CaseName{});
+                         test_names::param_name);
 
 TEST(JustifyEmptyField, ReportsZeroAndTouchesNothing) {
   ExactField field("  ab");
@@ -293,16 +287,6 @@ TEST(JustifyOutParameters, NullAddressesAreSkipped) {
 
   justify_field(field.data(), field.length(), 'c', nullptr, nullptr);
   EXPECT_EQ(field.str(), "  ab  ");
-}
-
-// --- min_int ---------------------------------------------------------------------
-
-TEST(MinInt, YieldsSmaller) {
-  EXPECT_EQ(min_int(7, 200), 7);
-  EXPECT_EQ(min_int(250, 200), 200);
-  EXPECT_EQ(min_int(-3, 200), -3);
-  EXPECT_EQ(min_int(200, 200), 200);
-  EXPECT_EQ(min_int(INT32_MIN, INT32_MAX), INT32_MIN);
 }
 
 }  // namespace

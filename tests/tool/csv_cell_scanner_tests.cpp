@@ -2,6 +2,8 @@
 // reads as libcsv does (the csv_cells fuzz target compares the two at large).
 #include <gtest/gtest.h>
 
+#include "param_name.hpp"
+
 #include <string>
 #include <vector>
 
@@ -45,10 +47,6 @@ std::vector<cell> scan_all(const std::string& text, std::size_t piece) {
   return cells;
 }
 
-std::string scanner_case_name(const ::testing::TestParamInfo<scanner_case>& param) {
-  return param.param.name;
-}
-
 class CsvCellScanner : public ::testing::TestWithParam<scanner_case> {};
 
 // Whole, and in pieces of every size from one byte, which carry cells over.
@@ -81,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         scanner_case{"DoubledQuote", "\"b\"\"bb\"\n", {{"b\"bb", 0, 7, true}}},
         scanner_case{
             "EmptyCells", ",\"\",\n", {{"", 0, 0, false}, {"", 1, 3, false}, {"", 4, 4, true}}}),
-    scanner_case_name);
+    test_names::param_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Lenient, CsvCellScanner,
@@ -96,6 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
         scanner_case{"DelimiterAtTheEnd", "a,", {{"a", 0, 1, false}, {"", 2, 2, true}}},
         scanner_case{
             "BlanksStay", " a , \"b\" \n", {{" a ", 0, 3, false}, {" \"b\" ", 4, 9, true}}}),
-    scanner_case_name);
+    test_names::param_name);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // with the quotes followed as the CSV reader follows them.
 #include <gtest/gtest.h>
 
+#include "param_name.hpp"
+
 #include <string>
 #include <vector>
 
@@ -16,10 +18,6 @@ struct boundary_case {
   std::vector<std::string> pieces;  // arriving one after the other
   std::vector<std::size_t> ends;    // whole_records after each piece
 };
-
-std::string boundary_name(const ::testing::TestParamInfo<boundary_case>& param) {
-  return param.param.name;
-}
 
 class CsvRecordBoundary : public ::testing::TestWithParam<boundary_case> {};
 
@@ -51,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       boundary_case{"QuotedCellAcrossPieces", {"\"a\n", "b\"\n"}, {0, 6}},
                       boundary_case{"DoubledQuoteAcrossPieces", {"\"a\"", "\"\n\"\n"}, {0, 7}},
                       boundary_case{"ClosingQuoteAcrossPieces", {"\"a\"", "\nb"}, {0, 4}}),
-    boundary_name);
+    test_names::param_name);
 
 TEST(CsvRecordBoundaryDrop, GoesOnAfterACut) {
   eurox::csv_record_boundary boundary(';');

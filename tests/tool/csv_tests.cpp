@@ -1,6 +1,8 @@
 // `eurox read --csv`: the input comes back byte for byte with the chosen cells replaced.
 #include <gtest/gtest.h>
 
+#include "param_name.hpp"
+
 #include <string>
 #include <vector>
 
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--raw", "--columns", "2"},
                   "a;1,5\n",
                   "a;0x00000000 0x3FF8000000000000 8\n"}),
-    case_name);
+    test_names::param_name);
 
 // A bank export: account lines above the header, which is the first record
 // holding every named column.
@@ -127,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Text;Geb\xFChr\nM\xFCnchen;1.5\n"},
         tool_case{"NameFoldsLatin1Capitals",
                   {"--header", "--input-encoding", "ISO-8859-1", "--columns", "GEBÜHR"},
-                  "Geb\xFChr\n2\n",
-                  "Geb\xFChr\n2\n"},
+                  "Geb\xFChr\n2,5\n",
+                  "Geb\xFChr\n2.5\n"},
         tool_case{"InputWithoutRecordsHasNoHeaderToFind",
                   {"--header", "--columns", "Betrag"},
                   "\xEF\xBB\xBF\r\n\n",
@@ -174,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "1;2\n3;4;5\n",
                   "eurox: <stdin>: --columns 5: no record reached that column (the widest had 3)\n",
                   2}),
-    case_name);
+    test_names::param_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, CsvTest,
@@ -204,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "'Saldo nach Buchung' follows --columns Betrag",
                   2,
                   true}),
-    case_name);
+    test_names::param_name);
 
 TEST(CsvWithoutCsv, ColumnsAreAUsageError) {
   const run_result r = run_eurox({"read", "--columns", "1"}, "1\n");

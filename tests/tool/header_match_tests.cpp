@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    outcome::error,
                    {},
                    "--columns 99: the header has only 5 columns"}),
-    eurox_test::param_name<match_case>);
+    test_names::param_name);
 
 TEST(ClosestRecord, NamesWhatWasAskedAndTheRecordThatCameClosest) {
   const std::vector<column_choice> asked = choices({"Buchungstag,Betrag"});

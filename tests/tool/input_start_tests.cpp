@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       mark_case{"MarkLaterIsNone", "5\xEF\xBB\xBF", "UTF-8", byte_order_mark::none,
                                 0, mark_action::keep},
                       mark_case{"Empty", "", "UTF-8", byte_order_mark::none, 0, mark_action::keep}),
-    eurox_test::param_name<mark_case>);
+    test_names::param_name);
 
 TEST(ByteOrderMark, RefusalNamesTheEncodingAndTheOption) {
   EXPECT_EQ(eurox::refused_mark_message("umsatz.txt", byte_order_mark::utf16le),
@@ -98,6 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
         binary_case{"FewControlsInALine", "1\x01\x02\x03", false},  // fewer than 4
         binary_case{"ControlsAreRare", "\x01\x02\x03\x04" + std::string(40, 'x'), false},
         binary_case{"EscapeSequencesAreText", "\x1B[1m5\x1B[0m\n\x1B[1m6\x1B[0m", false}),
-    eurox_test::param_name<binary_case>);
+    test_names::param_name);
 
 }  // namespace

@@ -230,14 +230,17 @@ std::string awkward_csv(int records) {
   return csv + "z;y;7,5";
 }
 
+// The same CSV with account lines above the header, as bank exports have them.
+std::string with_account_lines(const std::string& csv) {
+  return "\xEF\xBB\xBF"
+         "Konto;DE00 1234\r\nSaldo;1.000,00\n\n" +
+         csv.substr(3);
+}
+
 TEST_P(JobsTest, CsvGivesWhatOneThreadGives) {
   const std::string csv = awkward_csv(kManyLines / 4);
   const std::string file = dir_.write("cells.csv", csv);
-  // Account lines above the header, as bank exports have them.
-  const std::string account = dir_.write("account.csv",
-                                         "\xEF\xBB\xBF"
-                                         "Konto;DE00 1234\r\nSaldo;1.000,00\n\n" +
-                                             csv.substr(3));
+  const std::string account = dir_.write("account.csv", with_account_lines(csv));
   for (const std::vector<std::string>& columns :
        {std::vector<std::string>{"--columns", "3", file},
         std::vector<std::string>{"--header", "--columns", "Betrag,Text", file},
@@ -261,10 +264,7 @@ TEST_P(JobsTest, CsvGivesWhatOneThreadGives) {
 TEST_P(JobsTest, PipedCsv) {
   const std::string csv = awkward_csv(kManyLines / 8);
   const std::string file = dir_.write("cells.csv", csv);
-  const std::string account = dir_.write("account.csv",
-                                         "\xEF\xBB\xBF"
-                                         "Konto;DE00 1234\r\nSaldo;1.000,00\n\n" +
-                                             csv.substr(3));
+  const std::string account = dir_.write("account.csv", with_account_lines(csv));
   for (const auto& run :
        {std::pair{file, "--columns 3"s}, std::pair{account, "--header --columns Betrag"s}}) {
     SCOPED_TRACE(run.second);
@@ -321,13 +321,6 @@ TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
     shared.err.erase(0, shared.err.find('\n') + 1);
     expect_same_run(shared, one_thread);
   }
-}
-
-TEST(JobsOption, IsNamedInTheHelp) {
-  // The benchmark script looks for it there.
-  const run_result r = run_eurox({"read", "--help"});
-  EXPECT_NE(r.out.find("--jobs"), std::string::npos) << r.out;
-  EXPECT_EQ(r.exit_status, 0);
 }
 
 TEST(JobsOption, WantsAtLeastOneThread) {

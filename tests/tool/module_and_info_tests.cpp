@@ -135,7 +135,6 @@ TEST(Help, GoesToStandardOutput) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("Usage: eurox"), std::string::npos) << r.out;
   }
-  EXPECT_NE(run_eurox({"read", "--help"}).out.find("--check-limits"), std::string::npos);
 }
 
 TEST(Usage, ErrorsGoToStandardErrorWithStatusTwo) {

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         plain_case{"PercentInParentheses", "(12,5%)", nullptr},
         plain_case{"LoneDotGroupsThousands", "1.234", nullptr}, plain_case{"Zero", "0", nullptr},
         plain_case{"BlankFieldIsMissing", "   ", nullptr}, plain_case{"EmptyField", "", nullptr}),
-    eurox_test::param_name<plain_case>);
+    test_names::param_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, PlainNumber,
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         plain_case{"Dollar", "$5", "'$' is not part of a plain number"},
         plain_case{"Nul", "5\0"s, "'\\0' is not part of a plain number"},
         plain_case{"InvalidByte", "5\xFF", "'\\xFF' is not part of a plain number"}),
-    eurox_test::param_name<plain_case>);
+    test_names::param_name);
 
 TEST(PlainNumber, TakesTheEuroSignInTheFieldsEncoding) {
   EXPECT_TRUE(

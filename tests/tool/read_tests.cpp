@@ -1,6 +1,8 @@
 // `eurox read` end to end: the built binary, the real module, the simulated host.
 #include <gtest/gtest.h>
 
+#include "param_name.hpp"
+
 #include <string>
 #include <vector>
 
@@ -54,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<stdin>:3: 0x8001D828: sign without digits: -\n"
                   "eurox: 2 of 4 fields refused\n",
                   1}),
-    case_name);
+    test_names::param_name);
 
 // The input is UTF-8 unless said otherwise and is converted into the host's encoding.
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "eurox: --input-encoding: UTF-16LE is not read: lines and cells are split",
                   2,
                   true}),
-    case_name);
+    test_names::param_name);
 
 // Host options reach the module before it resolves the euro sign.
 INSTANTIATE_TEST_SUITE_P(
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "eurox: --option wants NAME=VALUE, not DEBUG\n"
                   "Try 'eurox read --help' for more information.\n",
                   2}),
-    case_name);
+    test_names::param_name);
 
 const std::string kFortyDigits = "1234567890123456789012345678901234567890";
 const std::string kThirtyTwoDigits = kFortyDigits.substr(0, 32);
@@ -264,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "eurox: --width below 0 needs --check-limits, which refuses it\n"
                   "Try 'eurox read --help' for more information.\n",
                   2}),
-    case_name);
+    test_names::param_name);
 
 // --raw: status, the 8 bytes at the result (set to 0 before the call), result_info (0 before).
 INSTANTIATE_TEST_SUITE_P(
@@ -314,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "lacks a character of the field; see --encoding)\n"
                           "eurox: 1 of 1 field refused\n",
                           1}),
-    case_name);
+    test_names::param_name);
 
 // How an input starts: a byte order mark, or bytes that are no text.
 INSTANTIATE_TEST_SUITE_P(
@@ -346,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "eurox: <stdin>: looks like a binary file; not read (--binary reads it anyway)\n",
                   2}),
-    case_name);
+    test_names::param_name);
 
 // --output-decimals and --missing; '.' stays the line mode's missing text.
 INSTANTIATE_TEST_SUITE_P(
@@ -367,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--raw", "--output-decimals", "2", "--missing", "NA"},
                   "1,5\n\n",
                   "0x00000000 0x3FF8000000000000 8\n0x00000000 0xFFFFD10000000000 0\n"}),
-    case_name);
+    test_names::param_name);
 
 const std::string kDotLines1204 = [] {
   std::string lines;
@@ -438,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xA4"
                   "1.234,56\n",
                   "1234.56\n"}),
-    case_name);
+    test_names::param_name);
 
 // Every option answers a bad value with its name and what it takes; usage
 // errors point to the command's help.
@@ -473,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "eurox: cannot find the module /nonexistent/m.so: No such file or directory "
                   "(give it with --module PATH or in EUROX_MODULE)\n",
                   2}),
-    case_name);
+    test_names::param_name);
 
 TEST(ReadSample, MatchesItsGoldenOutput) {
   const run_result r = run_eurox({"read", source_path("examples/amounts.txt")});

@@ -64,6 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "--encoding"},
         hint_case{"NothingRecognised", "12(3", code::misplaced_parenthesis, "UTF-8", ""},
         hint_case{"PlainText", "abc", code::invalid_number, "UTF-8", ""}),
-    eurox_test::param_name<hint_case>);
+    test_names::param_name);
 
 }  // namespace

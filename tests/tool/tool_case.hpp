@@ -38,10 +38,6 @@ inline void PrintTo(const tool_case& c, std::ostream* os) {
   *os << c.name;
 }
 
-inline std::string case_name(const ::testing::TestParamInfo<tool_case>& info) {
-  return info.param.name;
-}
-
 inline void expect_run(const tool_case& c) {
   std::vector<std::string> args{"read"};
   args.insert(args.end(), c.args.begin(), c.args.end());

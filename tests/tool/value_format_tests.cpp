@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "1.2345678901234567e+31"},
                       value_case{"ShortestRoundTrip", 0.1 + 0.2, kShortest, "0.30000000000000004"},
                       value_case{"Infinity", std::numeric_limits<double>::infinity(), 2, "inf"}),
-    eurox_test::param_name<value_case>);
+    test_names::param_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Decimals, ValueText,
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       value_case{"RoundsUp", 0.125000001, 2, "0.13"},
                       value_case{"NegativeZero", -0.0, 2, "-0.00"},
                       value_case{"LargeStaysPositional", 1e22, 1, "10000000000000000000000.0"}),
-    eurox_test::param_name<value_case>);
+    test_names::param_name);
 
 TEST(MissingValue, IsTheChosenText) {
   std::string out;

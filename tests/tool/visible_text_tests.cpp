@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                      field_bytes::raw, "\\x801,5\\xA0"},
         visible_case{"FourByteCharacter", "\xF0\x9F\x92\xB6", field_bytes::utf8,
                      "\xF0\x9F\x92\xB6"}),
-    eurox_test::param_name<visible_case>);
+    test_names::param_name);
 
 TEST(VisibleText, ALongFieldIsCutAndItsLengthGiven) {
   EXPECT_EQ(eurox::visible(std::string(100000, '\0'), field_bytes::utf8, 4),
