@@ -6,10 +6,7 @@
 //   eurox read --csv --columns LIST  a CSV file with those columns read
 //   eurox info [--module PATH]       what the host learns from the module
 //
-// Exit status: 0 every field read with status 0; 1 a field refused or a line
-// that could not be converted; 2 a usage error, a module that cannot be
-// loaded, a file that cannot be opened or read, or an input refused as a
-// whole.
+// Exit statuses: common/exit_status.hpp.
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
@@ -53,10 +50,18 @@ above it pass through.
 --jobs N reads a large input in chunks of whole lines or CSV records (cut
 at line breaks outside quotes) on N threads and writes the output and the
 messages in input order, byte for byte as --jobs 1 does.
+)";
 
-Exit status: 0 every field read, 1 a field refused or not convertible,
-2 usage error, module or file that cannot be opened or loaded, or an input
-refused as a whole (header not found, UTF-16, binary).)";
+// The footer of `read --help`: what the options do together, then the exit
+// statuses.
+std::string read_footer() {
+  std::string footer = kReadFooter;
+  footer.append("\n\nExit status:");
+  for (const exit_status_meaning& status : kExitStatuses) {
+    footer.append("\n  ").append(std::to_string(status.status)).append("  ").append(status.meaning);
+  }
+  return footer;
+}
 
 int report_usage_error(std::string_view text, std::string_view command) {
   print_error(text);
@@ -79,7 +84,7 @@ int run(int argc, char** argv) {
   read_arguments arguments;
   add_read_options(*read, arguments);
   read->add_flag("--version", show_version, "Show the version and exit");
-  read->footer(kReadFooter);
+  read->footer(read_footer());
 
   CLI::App* info = app.add_subcommand("info", "Show what the host learns from the module");
   std::string info_module;

@@ -1,10 +1,27 @@
-// The tool's exit statuses.
+// The tool's exit statuses, and what each means: the --help text is made from
+// this table, and a test holds the README and the manual page to it.
 #pragma once
+
+#include <array>
+#include <string_view>
 
 namespace eurox {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitRefused = 1;  // a field was refused or could not be converted
-inline constexpr int kExitTrouble = 2;  // usage, module, file or output error
+inline constexpr int kExitRefused = 1;
+inline constexpr int kExitTrouble = 2;
+
+struct exit_status_meaning {
+  int status;
+  std::string_view meaning;
+};
+
+inline constexpr std::array<exit_status_meaning, 3> kExitStatuses{{
+    {kExitOk, "every field read"},
+    {kExitRefused, "at least one field refused"},
+    {kExitTrouble,
+     "a usage error, a file or module that cannot be opened or loaded, or an input refused "
+     "as a whole (a header not found, UTF-16, binary)"},
+}};
 
 }  // namespace eurox

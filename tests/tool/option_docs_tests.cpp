@@ -1,0 +1,166 @@
+// The options and exit statuses have one description: CLI11's definitions,
+// which `--help` prints, and the table in common/exit_status.hpp. The README's
+// option table and the manual page must name the same options, with the same
+// argument names, and give the exit statuses in the same words.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "cli/read_options.hpp"
+#include "common/exit_status.hpp"
+#include "run_eurox.hpp"
+
+namespace eurox_test {
+namespace {
+
+// "--width W", "--csv": an option and the name of its argument.
+using option_set = std::set<std::string>;
+
+std::string joined(const option_set& options) {
+  std::string text;
+  for (const std::string& option : options) {
+    text.append(text.empty() ? "" : ", ").append(option);
+  }
+  return text;
+}
+
+// Options of `eurox read` as the command line declares them (what --help
+// prints), without --help and --version.
+option_set declared_options() {
+  CLI::App read;
+  eurox::read_arguments arguments;
+  eurox::add_read_options(read, arguments);
+  option_set options;
+  for (const CLI::Option* option : read.get_options()) {
+    const std::string name = option->get_name(false, true);
+    if (!name.starts_with("--") || name == "--help") {
+      continue;
+    }
+    // The type name a check adds (":UINT in [1 - 1024]") is no part of it.
+    std::string argument = option->get_type_name();
+    argument = argument.substr(0, argument.find(':'));
+    options.insert(name + (argument.empty() ? "" : " " + argument));
+  }
+  return options;
+}
+
+// Options in the first column of the README's option table.
+option_set readme_options() {
+  std::istringstream lines(read_file(source_path("README.md")));
+  option_set options;
+  const std::regex option(R"(`(--[a-z][a-z-]*)( [A-Z][A-Z=_]*)?`)");
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("| `--")) {
+      continue;
+    }
+    const std::string first_cell = line.substr(0, line.find(" | "));
+    for (std::sregex_iterator it(first_cell.begin(), first_cell.end(), option), end; it != end;
+         ++it) {
+      options.insert((*it)[1].str() + (*it)[2].str());
+    }
+  }
+  return options;
+}
+
+std::string unescaped(std::string roff) {
+  std::string text;
+  for (std::size_t i = 0; i < roff.size(); ++i) {
+    if (roff[i] == '\\' && i + 1 < roff.size() && roff[i + 1] == '-') {
+      continue;
+    }
+    text.push_back(roff[i]);
+  }
+  return text;
+}
+
+// The manual page: one section's lines.
+std::vector<std::string> man_section(const std::string& name) {
+  std::istringstream lines(read_file(source_path("docs/eurox.1")));
+  std::vector<std::string> section;
+  bool inside = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(".SH ")) {
+      inside = line == ".SH " + name;
+      continue;
+    }
+    if (inside) {
+      section.push_back(line);
+    }
+  }
+  return section;
+}
+
+// The options the manual page's OPTIONS section gives a paragraph of their own.
+option_set man_options() {
+  const std::vector<std::string> lines = man_section("OPTIONS");
+  option_set options;
+  const std::regex option(R"re(^\.BI? (--[a-z][a-z-]*)(?: " ([A-Z][A-Z=_]*)")?)re");
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    std::smatch found;
+    const std::string next = unescaped(lines[i + 1]);
+    if (lines[i] == ".TP" && std::regex_search(next, found, option) && found[1] != "--version") {
+      options.insert(found[1].str() + (found[2].matched ? " " + found[2].str() : ""));
+    }
+  }
+  return options;
+}
+
+TEST(OptionDocs, ReadmeAndManualPageNameTheOptionsHelpShows) {
+  const option_set help = declared_options();
+  ASSERT_GT(help.size(), 10u) << joined(help);
+  EXPECT_EQ(joined(readme_options()), joined(help)) << "the README's option table";
+  EXPECT_EQ(joined(man_options()), joined(help)) << "docs/eurox.1, OPTIONS";
+}
+
+std::string squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!out.empty() && out.back() != ' ') {
+        out.push_back(' ');
+      }
+    } else {
+      out.push_back(c);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') {
+    out.pop_back();
+  }
+  return out;
+}
+
+std::string capitalised(std::string_view text) {
+  std::string out(text);
+  out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+  return out;
+}
+
+TEST(OptionDocs, ExitStatusesAreGivenInTheSameWordsEverywhere) {
+  const std::string help = squeezed(run_eurox({"read", "--help"}).out);
+  std::string readme_sentence = "Exit status:";
+  std::string man_text;
+  for (const std::string& line : man_section("EXIT STATUS")) {
+    man_text.append(line).push_back('\n');
+  }
+  for (const eurox::exit_status_meaning& status : eurox::kExitStatuses) {
+    const std::string code = std::to_string(status.status);
+    const std::string meaning(status.meaning);
+    EXPECT_NE(help.find(code + " " + meaning), std::string::npos) << "--help: " << meaning;
+    readme_sentence.append(" " + code + " " + meaning + ",");
+    EXPECT_NE(squeezed(man_text).find(".B " + code + " " + capitalised(meaning) + "."),
+              std::string::npos)
+        << "docs/eurox.1, EXIT STATUS: " << meaning << "\n"
+        << man_text;
+  }
+  readme_sentence.back() = '.';
+  EXPECT_NE(squeezed(read_file(source_path("README.md"))).find(readme_sentence), std::string::npos)
+      << readme_sentence;
+}
+
+}  // namespace
+}  // namespace eurox_test
