@@ -13,6 +13,7 @@
 
 #include "cli/read_options.hpp"
 #include "common/exit_status.hpp"
+#include "hostsim/encodings.hpp"
 #include "run_eurox.hpp"
 
 namespace eurox_test {
@@ -160,6 +161,67 @@ TEST(OptionDocs, ExitStatusesAreGivenInTheSameWordsEverywhere) {
   readme_sentence.back() = '.';
   EXPECT_NE(squeezed(read_file(source_path("README.md"))).find(readme_sentence), std::string::npos)
       << readme_sentence;
+}
+
+// One of the completion script's word lists: NAME="..." split at blanks.
+option_set completion_words(const std::string& name) {
+  std::istringstream lines(read_file(source_path("tools/eurox/completion/eurox.bash")));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(name + "=\"")) {
+      std::istringstream words(line.substr(name.size() + 2, line.size() - name.size() - 3));
+      option_set set;
+      for (std::string word; words >> word;) {
+        set.insert(word);
+      }
+      return set;
+    }
+  }
+  ADD_FAILURE() << name << " not in the completion script";
+  return {};
+}
+
+TEST(OptionDocs, CompletionOffersTheDeclaredOptionsAndTheHostsEncodings) {
+  option_set names{"--help", "--version"};
+  option_set taking_values;
+  for (const std::string& option : declared_options()) {
+    const std::string name = option.substr(0, option.find(' '));
+    names.insert(name);
+    if (name != option) {
+      taking_values.insert(name);
+    }
+  }
+  EXPECT_EQ(joined(completion_words("_eurox_read_options")), joined(names));
+  // The options whose values are offered from a list, or as file names.
+  option_set free = completion_words("_eurox_free_value_options");
+  free.insert({"--encoding", "--input-encoding", "--delimiter", "--module"});
+  EXPECT_EQ(joined(free), joined(taking_values));
+
+  option_set encodings;
+  for (const hostsim::encoding& e : hostsim::known_encodings()) {
+    encodings.insert(std::string(e.name));
+  }
+  EXPECT_EQ(joined(completion_words("_eurox_encodings")), joined(encodings));
+}
+
+// What bash offers after the words typed so far.
+std::string completed(const std::string& typed) {
+  const std::string script = source_path("tools/eurox/completion/eurox.bash");
+  const run_result r = run_program(
+      "/bin/bash", {"-c",
+                    "source \"$1\"; COMP_WORDS=($2); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                    "[[ $2 == *' ' ]] && COMP_WORDS+=('') && COMP_CWORD=${#COMP_WORDS[@]}-1; "
+                    "_eurox; echo \"${COMPREPLY[*]}\"",
+                    "sh", script, typed});
+  return r.out;
+}
+
+TEST(Completion, OffersCommandsOptionsAndValues) {
+  EXPECT_EQ(completed("eurox re"), "read\n");
+  EXPECT_EQ(completed("eurox read --input-e"), "--input-encoding\n");
+  EXPECT_EQ(completed("eurox read --encoding UTF-1"), "UTF-16LE UTF-16BE\n");
+  EXPECT_EQ(completed("eurox read --csv --delimiter a"), "auto\n");
+  EXPECT_EQ(completed("eurox info --m"), "--module\n");
+  EXPECT_EQ(completed("eurox read --jobs "), "\n");
 }
 
 }  // namespace
