@@ -19,7 +19,7 @@
 #include "hostsim/host.hpp"
 #include "hostsim/host_controls.hpp"
 #include "hostsim/reader_call.hpp"
-#include "registry_impl.hpp"
+#include "inner_access.hpp"
 #include "standard_numeric_core.hpp"
 
 namespace hostsim {
@@ -100,7 +100,8 @@ struct host::impl final : call_recorder {
   // Safe for concurrent callers: reads the bindings, writes only the outputs.
   status look_up_key(void* handle, const char* key, std::int32_t key_length, std::uint32_t* id,
                      void** directory_out) noexcept {
-    if (handle != &registry.internals().image) {
+    const registry::impl& bindings = detail::inner_access::of(registry);
+    if (handle != &bindings.image) {
       return status_code::foreign_registry;
     }
     if (key_length < 0 || (key == nullptr && key_length > 0) || id == nullptr ||
@@ -108,12 +109,12 @@ struct host::impl final : call_recorder {
       return status_code::bad_argument;
     }
     const std::uint32_t* bound =
-        registry.internals().find(std::string_view(key, static_cast<std::size_t>(key_length)));
+        bindings.find(std::string_view(key, static_cast<std::size_t>(key_length)));
     if (bound == nullptr) {
       return status_code::key_not_bound;
     }
     *id = *bound;
-    *directory_out = registry.internals().directory.get();
+    *directory_out = bindings.directory.get();
     return status_code::ok;
   }
 

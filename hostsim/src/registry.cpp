@@ -66,14 +66,6 @@ allocator& registry::own_allocator() noexcept {
   return impl_->own;
 }
 
-void registry::set_next_id(std::uint32_t id) noexcept {
-  impl_->next = id;
-}
-
-std::uint32_t registry::next_id() const noexcept {
-  return impl_->next;
-}
-
 std::uint32_t registry::new_id() noexcept {
   return impl_->next++;
 }

@@ -84,7 +84,7 @@ class AllocationSweep : public ::testing::TestWithParam<failure_mode> {
         outcome.allocators.push_back(call.name);
       }
     }
-    const auto failures = host.failures();
+    const auto failures = host.controls().failures();
     EXPECT_EQ(failures.size(), expected_failures.size()) << "point " << point;
     for (std::size_t i = 0; i < std::min(failures.size(), expected_failures.size()); ++i) {
       EXPECT_EQ(failures[i].code, expected_failures[i].code);
@@ -113,11 +113,12 @@ class AllocationSweep : public ::testing::TestWithParam<failure_mode> {
     }
 
     // Every block the module was given is still the host's, and nothing else is.
-    const std::size_t served = host.host_allocator().allocation_count() -
-                               host.host_allocator().failed_count() +
-                               host.registry().own_allocator().allocation_count() -
-                               host.registry().own_allocator().failed_count();
-    EXPECT_EQ(host.host_allocator().live_blocks() + host.registry().own_allocator().live_blocks(),
+    const std::size_t served = host.controls().host_allocator().allocation_count() -
+                               host.controls().host_allocator().failed_count() +
+                               host.controls().registry_allocator().allocation_count() -
+                               host.controls().registry_allocator().failed_count();
+    EXPECT_EQ(host.controls().host_allocator().live_blocks() +
+                  host.controls().registry_allocator().live_blocks(),
               served);
     EXPECT_EQ(host.controls().misuse_count(), 0u);
     return outcome;
@@ -136,13 +137,13 @@ class AllocationSweep : public ::testing::TestWithParam<failure_mode> {
       if (point > order.size())
         return;
       if (host_at_point) {
-        host.host_allocator().fail_nth(host_before + 1);
+        host.controls().host_allocator().fail_nth(host_before + 1);
       } else {
-        host.registry().own_allocator().fail_nth(registry_before + 1);
+        host.controls().registry_allocator().fail_nth(registry_before + 1);
       }
     } else {
-      host.host_allocator().fail_from(host_before + 1);
-      host.registry().own_allocator().fail_from(registry_before + 1);
+      host.controls().host_allocator().fail_from(host_before + 1);
+      host.controls().registry_allocator().fail_from(registry_before + 1);
     }
   }
 };

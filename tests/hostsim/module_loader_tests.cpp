@@ -69,7 +69,7 @@ TEST_F(RealModule, FindsTheReaderItsDefinitionsName) {
 }
 
 TEST_F(RealModule, ListsThatCannotBeAllocatedAreNoReaders) {
-  h.host_allocator().fail_from(1);
+  h.controls().host_allocator().fail_from(1);
   EXPECT_TRUE(module.reader_definitions().empty());
   EXPECT_FALSE(module.find_reader("@EUROX").has_value());
   EXPECT_EQ(h.controls().misuse_count(), 0u);

@@ -97,8 +97,8 @@ TEST(ServiceTable, EachHostHasItsOwnRoutines) {
   EXPECT_NE(first.service_entry(0, 7), second.service_entry(0, 7));
 
   second.services().report_failure(1016, 2);
-  EXPECT_TRUE(first.failures().empty());
-  ASSERT_EQ(second.failures().size(), 1u);
+  EXPECT_TRUE(first.controls().failures().empty());
+  ASSERT_EQ(second.controls().failures().size(), 1u);
   first.set_option("DEBUG", "first");
   second.set_option("DEBUG", "second");
   status option_status = 0;

@@ -6,8 +6,9 @@
 // routines, so calls always reach the host whose context the module holds.
 //
 // What a host offers stands here; what a test may watch or change about it
-// (recording, misuse, scripted results) is host_controls, reached through
-// controls().
+// (recording, misuse, the failure reports kept, scripted results, allocation
+// failures, the optional records of the context) is host_controls, reached
+// through controls().
 //
 // Thread safety: standard_numeric_read and registry_lookup may be called from
 // several threads at once while recording and numeric-read scripts are off.
@@ -70,8 +71,6 @@ class host {
   std::int32_t encoding() const noexcept;
   std::span<const std::uint8_t, 256> upcase_map() const noexcept;
   std::span<const std::uint8_t, 256> class_table() const noexcept;  // 0x01 upper, 0x02 lower
-  // Off: the context's encoding description pointer is null.
-  void set_encoding_description_present(bool present) noexcept;
 
   // Options for get_option; names are matched exactly. A value handed out stays
   // valid until that option is set again or cleared.
@@ -79,18 +78,17 @@ class host {
   void clear_option(std::string_view name);
   void clear_options();
 
-  // report_failure calls, in order, and an optional callback run for each.
-  std::vector<failure_report> failures() const;
-  void clear_failures();
+  // Run for each report_failure call, as the host shows it to its user.
   void on_failure(std::function<void(const failure_report&)> callback);
 
   hostsim::registry& registry() noexcept;
   allocator& host_allocator() noexcept;
 
-  // On: the context's field that says "no owner record" is non-null.
-  void set_no_owner_record(bool absent) noexcept;
+  // Old spelling of host_controls::failures, kept for callers that have not
+  // moved to host_controls yet.
+  std::vector<failure_report> failures() const;
 
-  // What tests may watch and change: recording, misuse, scripted results.
+  // What tests may watch and change.
   host_controls& controls() noexcept;
   const host_controls& controls() const noexcept;
 
