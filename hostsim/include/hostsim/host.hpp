@@ -2,8 +2,9 @@
 // registry, the allocators, the current encoding with its tables, options and
 // failure reports. Hand context() to a module's mcn_main.
 //
-// Up to kMaxHosts hosts may exist at once; each has its own set of service
-// routines, so calls always reach the host whose context the module holds.
+// Up to kMaxHosts hosts (services.hpp) may exist at once; each has its own set
+// of service routines, so calls always reach the host whose context the
+// module holds.
 //
 // What a host offers stands here; what a test may watch or change about it
 // (recording, misuse, the failure reports kept, scripted results, allocation
@@ -34,8 +35,6 @@
 #include "hostsim/status.hpp"
 
 namespace hostsim {
-
-inline constexpr int kMaxHosts = 16;
 
 class host_controls;
 
