@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "allocator_impl.hpp"
 #include "hostsim/host_controls.hpp"
@@ -25,14 +26,31 @@ allocator::impl& state_of(allocator& a) noexcept {
 
 }  // namespace
 
+// The block is the module's; the entry that keeps it is the host's own memory.
+// When either cannot be had the module gets null, as for a planned failure.
 void* allocator::impl::allocate(std::uint64_t size, std::uint32_t flags) noexcept {
   void* block = nullptr;
+  bool short_of_memory = false;
+  bool request_lost = false;
   {
     std::lock_guard lock(mutex);
     const bool planned_failure = plan.next_fails();
     if (!planned_failure && size <= kLargestBlock) {
-      // A zero-byte request still yields a block of its own.
-      block = std::malloc(size == 0 ? 1 : size);
+      if (memory != nullptr && !memory->grant()) {
+        short_of_memory = true;
+      } else {
+        // A zero-byte request still yields a block of its own.
+        block = std::malloc(size == 0 ? 1 : size);
+        try {
+          if (block != nullptr) {
+            blocks.emplace(block, size);
+          }
+        } catch (const std::bad_alloc&) {
+          std::free(block);
+          block = nullptr;
+        }
+        short_of_memory = block == nullptr;
+      }
     }
     if (block == nullptr) {
       ++failed;
@@ -40,18 +58,33 @@ void* allocator::impl::allocate(std::uint64_t size, std::uint32_t flags) noexcep
       if (fill) {
         std::memset(block, *fill, size);
       }
-      blocks.emplace(block, size);
       live_bytes += size;
     }
-    requests.push_back({size, flags, block});
+    try {
+      requests.push_back({size, flags, block});
+    } catch (const std::bad_alloc&) {
+      request_lost = true;
+    }
   }
-  if (recorder != nullptr && recorder->recording()) {
-    recorder->record({-1,
-                      -1,
-                      name,
-                      {},
-                      {static_cast<std::int64_t>(size), flags},
-                      reinterpret_cast<std::uintptr_t>(block)});
+  if (short_of_memory && memory != nullptr) {
+    memory->note_shortfall();
+  }
+  if (recorder != nullptr) {
+    if (request_lost) {
+      recorder->note_record_lost();
+    }
+    if (recorder->recording()) {
+      try {
+        recorder->record({-1,
+                          -1,
+                          name,
+                          {},
+                          {static_cast<std::int64_t>(size), flags},
+                          reinterpret_cast<std::uintptr_t>(block)});
+      } catch (const std::bad_alloc&) {
+        recorder->note_record_lost();
+      }
+    }
   }
   return block;
 }

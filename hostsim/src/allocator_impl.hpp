@@ -12,6 +12,7 @@
 #include "failure_plan.hpp"
 #include "hostsim/allocator.hpp"
 #include "hostsim/instrumentation.hpp"
+#include "own_memory.hpp"
 
 namespace hostsim {
 
@@ -19,6 +20,7 @@ struct allocator::impl {
   layout::allocator_object_image object{};
   std::string name;
   call_recorder* recorder = nullptr;
+  own_memory* memory = nullptr;  // the host's, asked before the bookkeeping of each block
 
   mutable std::mutex mutex;
   std::unordered_map<void*, std::uint64_t> blocks;  // block -> size

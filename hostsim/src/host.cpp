@@ -26,8 +26,11 @@ host::impl::impl() {
   context.class_table = tables.classes.data();
   context.host_allocator = host_allocator.object();
   context.locale_record = &locale;
-  detail::inner_access::of(host_allocator).recorder = this;
-  detail::inner_access::of(registry.own_allocator()).recorder = this;
+  for (allocator* a : {&host_allocator, &registry.own_allocator()}) {
+    detail::inner_access::of(*a).recorder = this;
+    detail::inner_access::of(*a).memory = &memory;
+  }
+  detail::inner_access::of(registry).memory = &memory;
 }
 
 void host::impl::install_encoding(const hostsim::encoding& e) {
@@ -140,8 +143,16 @@ void host::clear_options() {
 }
 
 void host::on_failure(std::function<void(const failure_report&)> callback) {
+  std::shared_ptr<const impl::failure_callback_fn> shared;
+  if (callback) {
+    shared = std::make_shared<const impl::failure_callback_fn>(std::move(callback));
+  }
   std::lock_guard lock(impl_->failure_mutex);
-  impl_->failure_callback = std::move(callback);
+  impl_->failure_callback = std::move(shared);
+}
+
+std::uint64_t host::out_of_memory_count() const noexcept {
+  return impl_->memory.shortfalls();
 }
 
 hostsim::registry& host::registry() noexcept {

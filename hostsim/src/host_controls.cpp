@@ -124,6 +124,26 @@ allocator_controls host_controls::registry_allocator() noexcept {
   return allocator_controls(state_->registry.own_allocator());
 }
 
+void host_controls::fail_own_memory_nth(std::uint64_t n) noexcept {
+  state_->memory.fail_nth(n);
+}
+
+void host_controls::fail_own_memory_from(std::uint64_t n) noexcept {
+  state_->memory.fail_from(n);
+}
+
+void host_controls::clear_own_memory_plan() noexcept {
+  state_->memory.clear_plan();
+}
+
+std::uint64_t host_controls::own_memory_requests() const noexcept {
+  return state_->memory.requests();
+}
+
+std::uint64_t host_controls::records_lost() const noexcept {
+  return state_->records_lost.load(std::memory_order_relaxed);
+}
+
 void host_controls::set_next_registry_id(std::uint32_t id) noexcept {
   detail::inner_access::of(state_->registry).next = id;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "hostsim/host.hpp"
@@ -68,10 +69,37 @@ TEST_F(RealModule, FindsTheReaderItsDefinitionsName) {
   EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 
-TEST_F(RealModule, ListsThatCannotBeAllocatedAreNoReaders) {
-  h.controls().host_allocator().fail_from(1);
-  EXPECT_TRUE(module.reader_definitions().empty());
-  EXPECT_FALSE(module.find_reader("@EUROX").has_value());
+// A list the module could not get from the host allocator is no reader; one
+// it could not get because the host's own memory ran out tells nothing of the
+// module, and the reading says so. The query entry itself answers either way.
+TEST_F(RealModule, ListsThatCannotBeHadAreNoReadersUnlessTheHostRanOutOfMemory) {
+  struct Case {
+    const char* what;
+    void (*plan)(host_controls&);
+    bool out_of_memory;
+  };
+  const Case cases[] = {
+      {"host allocator yields nothing", [](host_controls& c) { c.host_allocator().fail_from(1); },
+       false},
+      {"host's own memory runs out", [](host_controls& c) { c.fail_own_memory_from(1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plan(h.controls());
+    EXPECT_EQ(module.query(1), nullptr);
+    if (c.out_of_memory) {
+      EXPECT_THROW(module.reader_definitions(), out_of_memory_error);
+      EXPECT_THROW(module.reader_routines(1), out_of_memory_error);
+      EXPECT_THROW(module.find_reader("@EUROX"), std::bad_alloc);
+    } else {
+      EXPECT_TRUE(module.reader_definitions().empty());
+      EXPECT_TRUE(module.reader_routines(1).empty());
+      EXPECT_FALSE(module.find_reader("@EUROX").has_value());
+    }
+    h.controls().host_allocator().clear_failure_plan();
+    h.controls().clear_own_memory_plan();
+  }
+  EXPECT_TRUE(module.find_reader("@EUROX").has_value());
   EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -47,6 +48,21 @@ struct failure_report {
 class host_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A host operation that could not be done for lack of memory. What a program
+// calls on the host (its constructor, its settings, loading a module and
+// reading what the module hands out) throws this or std::bad_alloc itself.
+// Nothing is thrown at a module: a service that the module calls answers
+// status_code::out_of_memory instead, and an allocator a null block.
+class out_of_memory_error : public std::bad_alloc {
+ public:
+  // `what` is a literal: making the message must need no memory.
+  explicit out_of_memory_error(const char* what) noexcept : what_(what) {}
+  const char* what() const noexcept override { return what_; }
+
+ private:
+  const char* what_;
 };
 
 class host {
@@ -77,8 +93,16 @@ class host {
   void clear_option(std::string_view name);
   void clear_options();
 
-  // Run for each report_failure call, as the host shows it to its user.
+  // Run for each report_failure call, as the host shows it to its user. It runs
+  // inside the module's call: what it throws is not passed on to the module
+  // (std::bad_alloc counts as the host running out of memory).
   void on_failure(std::function<void(const failure_report&)> callback);
+
+  // How often the host's own memory ran out inside a call from a module: a
+  // service answered out_of_memory, or an allocator gave the module no block
+  // although the module's request was one it would serve. A program compares
+  // it before and after calling into a module.
+  std::uint64_t out_of_memory_count() const noexcept;
 
   hostsim::registry& registry() noexcept;
   allocator& host_allocator() noexcept;

@@ -89,6 +89,21 @@ class host_controls {
   allocator_controls host_allocator() noexcept;
   allocator_controls registry_allocator() noexcept;
 
+  // The host's own memory: registry pages and bindings, the bookkeeping of
+  // every block its allocators hand out, and the working memory of
+  // conversions (transcode, and upcase_in_place in a multi-byte encoding).
+  // Fails by count as an allocator does: fail_own_memory_nth(1) fails the next
+  // such allocation only. A service that meets the failure answers
+  // out_of_memory and has changed nothing; an allocator yields null.
+  void fail_own_memory_nth(std::uint64_t n) noexcept;
+  void fail_own_memory_from(std::uint64_t n) noexcept;
+  void clear_own_memory_plan() noexcept;
+  std::uint64_t own_memory_requests() const noexcept;  // every one, failed ones too
+
+  // Records left out for lack of memory: entries of the call log, numeric
+  // reads, misuse records, failure reports, allocation requests.
+  std::uint64_t records_lost() const noexcept;
+
   // The next id the registry issues (from 1 in a new host), so that items land
   // on pages other than the first.
   void set_next_registry_id(std::uint32_t id) noexcept;
