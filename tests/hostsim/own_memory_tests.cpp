@@ -1,15 +1,20 @@
 // The host's own memory running out inside a service: the service answers
 // out_of_memory, has changed nothing, and says so in its recording; the host
 // counts the shortfall; the services that need no memory of their own go on.
+// And what a callback of the program throws inside a service stops there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "hostsim/host.hpp"
 #include "hostsim/host_controls.hpp"
+#include "hostsim/reader_call.hpp"
 
 namespace hostsim {
 namespace {
@@ -148,6 +153,35 @@ TEST(OwnMemory, PlansCountFromTheirSettingAndClear) {
   EXPECT_EQ(h.registry().keys(), (std::vector<std::string>{"A", "D"}));
   EXPECT_EQ(h.controls().own_memory_requests(), 4u);
   EXPECT_EQ(h.out_of_memory_count(), 2u);
+}
+
+TEST(OwnMemory, WhatACallbackThrowsStopsAtTheService) {
+  struct Case {
+    const char* what;
+    std::function<status()> thrower;
+    status expected;
+    std::uint64_t shortfalls;
+  };
+  const Case cases[] = {
+      {"out of memory", []() -> status { throw std::bad_alloc(); }, status_code::out_of_memory, 1},
+      {"anything else", []() -> status { throw std::runtime_error("filter"); },
+       status_code::host_fault, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host h;
+    h.controls().set_numeric_read_filter([&c](std::string_view) { return c.thrower(); });
+    reader_call_builder call;
+    call.set_field("12").set_value_bits(7);
+    EXPECT_EQ(call.call(h.services().standard_numeric_read), c.expected);
+    EXPECT_EQ(call.value_bits(), 7u);
+    EXPECT_EQ(h.out_of_memory_count(), c.shortfalls);
+
+    h.on_failure([&c](const failure_report&) { c.thrower(); });
+    h.services().report_failure(1016, 0);  // returns
+    EXPECT_EQ(h.controls().failures().size(), 1u);
+    EXPECT_EQ(h.out_of_memory_count(), 2 * c.shortfalls);
+  }
 }
 
 }  // namespace
