@@ -11,11 +11,12 @@
 // highest is 166), so a call that misses a service by a few slots is reported
 // with its slot.
 //
-// The routines are one block of equal stubs of machine code, assembled from a
-// repeat directive: a stub takes its own address into a scratch register and
-// jumps to a common tail, which hands that address to not_offered_at(); the
-// stub's place in the block gives the host index and the code. A compiled
-// routine per stub would cost the compiler a routine per (host index, code).
+// The routines are one block of equal 16-byte stubs of machine code,
+// assembled from a repeat directive: a stub takes its own address into a
+// scratch register and jumps to a common tail, which hands that address to
+// hostsim_not_offered_at(); the stub's place in the block gives the host index
+// and the code. (As compiled routines, one instance per host index and code,
+// they took the compiler half a minute and 14 MB of object code.)
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +42,8 @@
 // free at entry (r11 on x86-64, x16 on ARM64), then the jump to the tail,
 // padded to 16 bytes. The tail passes that register as the first argument
 // (rdi on Linux, rcx on Windows, x0 on ARM64) and jumps on, so the caller's
-// return address and stack stay as they were: not_offered_at() returns
-// straight to the module.
+// return address and stack stay as they were: hostsim_not_offered_at()
+// returns straight to the module.
 #if defined(__x86_64__)
 #if defined(__CET__)
 #define HOSTSIM_STUB_LANDING "endbr64\n"
