@@ -79,13 +79,8 @@ struct side {
   void requery() {
     const auto routines = module.reader_routines(1);
     read = routines.empty() ? nullptr : routines[0];
-    hostsim::allocator& lists = host.host_allocator();
-    for (const hostsim::allocation_request& request : lists.requests()) {
-      if (request.block != nullptr) {
-        lists.release(request.block);
-      }
-    }
-    lists.clear_requests();
+    // The lists the queries handed over are the host's: a long run keeps none.
+    host.host_allocator().release_all();
   }
 };
 
@@ -134,9 +129,9 @@ void apply(side& one, const host_settings& s) {
   } else {
     one.host.clear_option("DEBUG");
   }
-  one.host.set_no_owner_record(false);
+  one.host.controls().set_no_owner_record(false);
   one.requery();
-  one.host.set_no_owner_record(s.no_owner);
+  one.host.controls().set_no_owner_record(s.no_owner);
   one.host.controls().clear_numeric_read_script();
   if (s.filter) {
     // Refuses by the text alone, so both builds meet the same refusals.
@@ -261,7 +256,7 @@ struct observed {
 observed call_once(side& one, const std::string& field, const call_shape& c) {
   one.host.controls().clear_call_log();
   one.host.controls().clear_use_marks();
-  one.host.clear_failures();
+  one.host.controls().clear_failures();
   if (c.refusals > 0) {
     one.host.controls().refuse_numeric_reads(c.refusals, kScriptedRefusal);
   }
@@ -293,7 +288,7 @@ observed call_once(side& one, const std::string& field, const call_shape& c) {
   seen.reads = one.host.controls().numeric_reads();
   seen.marks = one.host.controls().use_marks();
   seen.misuses = one.host.controls().misuse_count() - misuses_before;
-  seen.failures = one.host.failures().size();
+  seen.failures = one.host.controls().failures().size();
   return seen;
 }
 

@@ -125,15 +125,7 @@ struct fixture {
 
   // The lists each query hands over are the host's: freed here, so that a
   // long run does not keep them all.
-  void release_lists() {
-    hostsim::allocator& lists = host.host_allocator();
-    for (const hostsim::allocation_request& request : lists.requests()) {
-      if (request.block != nullptr) {
-        lists.release(request.block);
-      }
-    }
-    lists.clear_requests();
-  }
+  void release_lists() { host.host_allocator().release_all(); }
 };
 
 // --- the call ------------------------------------------------------------------

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "allocator_impl.hpp"
+#include "hostsim/host_controls.hpp"
+#include "inner_access.hpp"
 
 namespace hostsim {
 namespace {
@@ -17,17 +20,37 @@ void* allocate_routine(void* object, std::uint64_t size, std::uint32_t flags) {
   return static_cast<allocator::impl*>(image.owner)->allocate(size, flags);
 }
 
+allocator::impl& state_of(allocator& a) noexcept {
+  return detail::inner_access::of(a);
+}
+
 }  // namespace
 
+// The block is the module's; the entry that keeps it is the host's own memory.
+// When either cannot be had the module gets null, as for a planned failure.
 void* allocator::impl::allocate(std::uint64_t size, std::uint32_t flags) noexcept {
   void* block = nullptr;
+  bool short_of_memory = false;
+  bool request_lost = false;
   {
     std::lock_guard lock(mutex);
-    const std::uint64_t n = ++count;
-    const bool planned_failure = n == fail_at || (fail_from_at != 0 && n >= fail_from_at);
+    const bool planned_failure = plan.next_fails();
     if (!planned_failure && size <= kLargestBlock) {
-      // A zero-byte request still yields a block of its own.
-      block = std::malloc(size == 0 ? 1 : size);
+      if (memory != nullptr && !memory->grant()) {
+        short_of_memory = true;
+      } else {
+        // A zero-byte request still yields a block of its own.
+        block = std::malloc(size == 0 ? 1 : size);
+        try {
+          if (block != nullptr) {
+            blocks.emplace(block, size);
+          }
+        } catch (const std::bad_alloc&) {
+          std::free(block);
+          block = nullptr;
+        }
+        short_of_memory = block == nullptr;
+      }
     }
     if (block == nullptr) {
       ++failed;
@@ -35,18 +58,33 @@ void* allocator::impl::allocate(std::uint64_t size, std::uint32_t flags) noexcep
       if (fill) {
         std::memset(block, *fill, size);
       }
-      blocks.emplace(block, size);
       live_bytes += size;
     }
-    requests.push_back({size, flags, block});
+    try {
+      requests.push_back({size, flags, block});
+    } catch (const std::bad_alloc&) {
+      request_lost = true;
+    }
   }
-  if (recorder != nullptr && recorder->recording()) {
-    recorder->record({-1,
-                      -1,
-                      name,
-                      {},
-                      {static_cast<std::int64_t>(size), flags},
-                      reinterpret_cast<std::uintptr_t>(block)});
+  if (short_of_memory && memory != nullptr) {
+    memory->note_shortfall();
+  }
+  if (recorder != nullptr) {
+    if (request_lost) {
+      recorder->note_record_lost();
+    }
+    if (recorder->recording()) {
+      try {
+        recorder->record({-1,
+                          -1,
+                          name,
+                          {},
+                          {static_cast<std::int64_t>(size), flags},
+                          reinterpret_cast<std::uintptr_t>(block)});
+      } catch (const std::bad_alloc&) {
+        recorder->note_record_lost();
+      }
+    }
   }
   return block;
 }
@@ -92,55 +130,80 @@ bool allocator::owns(const void* block) const noexcept {
   return impl_->blocks.count(const_cast<void*>(block)) != 0;
 }
 
+std::size_t allocator::release_all() noexcept {
+  std::lock_guard lock(impl_->mutex);
+  const std::size_t freed = impl_->blocks.size();
+  for (auto& [block, size] : impl_->blocks) {
+    std::free(block);
+  }
+  impl_->blocks.clear();
+  impl_->live_bytes = 0;
+  impl_->requests.clear();
+  return freed;
+}
+
 void allocator::fail_nth(std::uint64_t n) noexcept {
-  std::lock_guard lock(impl_->mutex);
-  impl_->fail_at = n == 0 ? 0 : impl_->count + n;
-}
-
-void allocator::fail_from(std::uint64_t n) noexcept {
-  std::lock_guard lock(impl_->mutex);
-  impl_->fail_from_at = n == 0 ? 0 : impl_->count + n;
-}
-
-void allocator::clear_failure_plan() noexcept {
-  std::lock_guard lock(impl_->mutex);
-  impl_->fail_at = 0;
-  impl_->fail_from_at = 0;
+  impl_->fail_nth(n);
 }
 
 void allocator::set_fill(std::optional<std::uint8_t> pattern) noexcept {
-  std::lock_guard lock(impl_->mutex);
-  impl_->fill = pattern;
+  impl_->set_fill(pattern);
 }
 
-std::uint64_t allocator::allocation_count() const noexcept {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->count;
+void allocator_controls::fail_nth(std::uint64_t n) noexcept {
+  state_of(*allocator_).fail_nth(n);
 }
 
-std::uint64_t allocator::failed_count() const noexcept {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->failed;
+void allocator_controls::fail_from(std::uint64_t n) noexcept {
+  allocator::impl& a = state_of(*allocator_);
+  std::lock_guard lock(a.mutex);
+  a.plan.fail_from(n);
 }
 
-std::size_t allocator::live_blocks() const noexcept {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->blocks.size();
+void allocator_controls::clear_failure_plan() noexcept {
+  allocator::impl& a = state_of(*allocator_);
+  std::lock_guard lock(a.mutex);
+  a.plan.clear();
 }
 
-std::uint64_t allocator::live_bytes() const noexcept {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->live_bytes;
+void allocator_controls::set_fill(std::optional<std::uint8_t> pattern) noexcept {
+  state_of(*allocator_).set_fill(pattern);
 }
 
-std::vector<allocation_request> allocator::requests() const {
-  std::lock_guard lock(impl_->mutex);
-  return impl_->requests;
+std::uint64_t allocator_controls::allocation_count() const noexcept {
+  const allocator::impl& a = state_of(*allocator_);
+  std::lock_guard lock(a.mutex);
+  return a.plan.count();
 }
 
-void allocator::clear_requests() noexcept {
-  std::lock_guard lock(impl_->mutex);
-  impl_->requests.clear();
+std::uint64_t allocator_controls::failed_count() const noexcept {
+  const allocator::impl& a = state_of(*allocator_);
+  std::lock_guard lock(a.mutex);
+  return a.failed;
+}
+
+std::size_t allocator_controls::live_blocks() const noexcept {
+  const allocator::impl& a = state_of(*allocator_);
+  std::lock_guard lock(a.mutex);
+  return a.blocks.size();
+}
+
+std::uint64_t allocator_controls::live_bytes() const noexcept {
+  const allocator::impl& a = state_of(*allocator_);
+  std::lock_guard lock(a.mutex);
+  return a.live_bytes;
+}
+
+std::vector<allocation_request> allocator_controls::requests() const {
+  const allocator::impl& a = state_of(*allocator_);
+  std::lock_guard lock(a.mutex);
+  return a.requests;
+}
+
+void allocator_controls::clear_requests() noexcept {
+  allocator::impl& a = state_of(*allocator_);
+  std::lock_guard lock(a.mutex);
+  a.requests.clear();
 }
 
 }  // namespace hostsim

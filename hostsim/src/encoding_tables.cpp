@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,8 @@ constexpr const char* kCodePoints = "UTF-32LE";
 
 class converter {
  public:
-  converter(const char* to, const char* from) noexcept : handle_(iconv_open(to, from)) {}
+  converter(const char* to, const char* from) noexcept
+      : handle_(iconv_open(to, from)), open_error_(valid() ? 0 : errno) {}
   ~converter() {
     if (valid()) {
       iconv_close(handle_);
@@ -26,6 +28,8 @@ class converter {
   converter& operator=(const converter&) = delete;
 
   bool valid() const noexcept { return handle_ != reinterpret_cast<iconv_t>(-1); }
+  // Why the conversion could not be opened (ENOMEM: for lack of memory).
+  bool short_of_memory() const noexcept { return open_error_ == ENOMEM; }
   void reset() noexcept { iconv(handle_, nullptr, nullptr, nullptr, nullptr); }
 
   // Returns 0 or the errno of the failed conversion; advances both buffers.
@@ -48,6 +52,7 @@ class converter {
 
  private:
   iconv_t handle_;
+  int open_error_;
 };
 
 // Character classes and case come from Unicode, not from the process locale.
@@ -149,7 +154,8 @@ status text_conversion::convert(const void* source, std::size_t source_length, v
                                 std::size_t capacity, std::size_t* written) noexcept {
   converter& conversion = state_->conversion;
   if (!conversion.valid()) {
-    return status_code::unknown_encoding;
+    return conversion.short_of_memory() ? status_code::out_of_memory
+                                        : status_code::unknown_encoding;
   }
   conversion.reset();
   const char* in = static_cast<const char*>(source);
@@ -173,6 +179,9 @@ status text_conversion::convert(const void* source, std::size_t source_length, v
         state_->decoder.emplace(kCodePoints, state_->from_name.c_str());
       }
       converter& decoder = *state_->decoder;
+      if (!decoder.valid()) {
+        return decoder.short_of_memory() ? status_code::out_of_memory : status_code::invalid_source;
+      }
       decoder.reset();
       const char* probe = static_cast<const char*>(source);
       std::size_t probe_left = source_length;
@@ -195,16 +204,28 @@ status text_conversion::convert(const void* source, std::size_t source_length, v
 status convert_text(const void* source, std::size_t source_length, const encoding& from,
                     void* destination, std::size_t capacity, const encoding& to,
                     std::size_t* written) noexcept {
-  return text_conversion(from, to).convert(source, source_length, destination, capacity, written);
+  try {
+    return text_conversion(from, to).convert(source, source_length, destination, capacity, written);
+  } catch (const std::bad_alloc&) {
+    return status_code::out_of_memory;
+  }
 }
 
-void upcase_characters(char* buffer, std::size_t length, const encoding& e) noexcept {
-  const std::string name(e.name);
+status upcase_characters(char* buffer, std::size_t length, const encoding& e) noexcept {
+  std::string name;
+  try {
+    name = e.name;
+  } catch (const std::bad_alloc&) {
+    return status_code::out_of_memory;
+  }
   converter decoder(kCodePoints, name.c_str());
   converter encoder(name.c_str(), kCodePoints);
+  if (decoder.short_of_memory() || encoder.short_of_memory()) {
+    return status_code::out_of_memory;
+  }
   locale_t locale = unicode_locale();
   if (!decoder.valid() || !encoder.valid() || locale == locale_t{}) {
-    return;
+    return status_code::ok;
   }
   std::size_t at = 0;
   while (at < length) {
@@ -230,6 +251,7 @@ void upcase_characters(char* buffer, std::size_t length, const encoding& e) noex
     }
     at += consumed;
   }
+  return status_code::ok;
 }
 
 }  // namespace hostsim

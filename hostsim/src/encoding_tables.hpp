@@ -24,7 +24,9 @@ inline constexpr std::uint8_t kLowerClass = 0x02;
 encoding_tables compute_encoding_tables(const encoding& e);
 
 // Upper-cases each character whose upper-case form takes as many bytes as it
-// does; every other byte stays as it is. The length never changes.
-void upcase_characters(char* buffer, std::size_t length, const encoding& e) noexcept;
+// does; every other byte stays as it is. The length never changes. Returns ok,
+// or out_of_memory (the buffer untouched) when the conversion it needs cannot
+// be set up for lack of memory.
+status upcase_characters(char* buffer, std::size_t length, const encoding& e) noexcept;
 
 }  // namespace hostsim

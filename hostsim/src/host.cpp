@@ -3,16 +3,12 @@
 #include <cstddef>
 #include <string>
 
-#include "allocator_impl.hpp"
 #include "host_impl.hpp"
 #include "host_pool.hpp"
-#include "registry_impl.hpp"
+#include "inner_access.hpp"
 
 namespace hostsim {
 namespace {
-
-// Any non-null address serves to say "no owner record".
-constexpr std::uint8_t kNoOwnerRecordMark = 1;
 
 template <typename Fn>
 void* entry_address(Fn routine) noexcept {
@@ -30,8 +26,11 @@ host::impl::impl() {
   context.class_table = tables.classes.data();
   context.host_allocator = host_allocator.object();
   context.locale_record = &locale;
-  host_allocator.internals().recorder = this;
-  registry.own_allocator().internals().recorder = this;
+  for (allocator* a : {&host_allocator, &registry.own_allocator()}) {
+    detail::inner_access::of(*a).recorder = this;
+    detail::inner_access::of(*a).memory = &memory;
+  }
+  detail::inner_access::of(registry).memory = &memory;
 }
 
 void host::impl::install_encoding(const hostsim::encoding& e) {
@@ -125,11 +124,6 @@ std::span<const std::uint8_t, 256> host::class_table() const noexcept {
   return impl_->tables.classes;
 }
 
-void host::set_encoding_description_present(bool present) noexcept {
-  impl_->description_present = present;
-  impl_->refresh_encoding_pointer();
-}
-
 void host::set_option(std::string_view name, std::string_view value) {
   std::lock_guard lock(impl_->option_mutex);
   impl_->options.insert_or_assign(std::string(name), std::string(value));
@@ -148,19 +142,17 @@ void host::clear_options() {
   impl_->options.clear();
 }
 
-std::vector<failure_report> host::failures() const {
-  std::lock_guard lock(impl_->failure_mutex);
-  return impl_->failures;
-}
-
-void host::clear_failures() {
-  std::lock_guard lock(impl_->failure_mutex);
-  impl_->failures.clear();
-}
-
 void host::on_failure(std::function<void(const failure_report&)> callback) {
+  std::shared_ptr<const impl::failure_callback_fn> shared;
+  if (callback) {
+    shared = std::make_shared<const impl::failure_callback_fn>(std::move(callback));
+  }
   std::lock_guard lock(impl_->failure_mutex);
-  impl_->failure_callback = std::move(callback);
+  impl_->failure_callback = std::move(shared);
+}
+
+std::uint64_t host::out_of_memory_count() const noexcept {
+  return impl_->memory.shortfalls();
 }
 
 hostsim::registry& host::registry() noexcept {
@@ -171,8 +163,8 @@ allocator& host::host_allocator() noexcept {
   return impl_->host_allocator;
 }
 
-void host::set_no_owner_record(bool absent) noexcept {
-  impl_->context.no_owner_record = absent ? &kNoOwnerRecordMark : nullptr;
+std::vector<failure_report> host::failures() const {
+  return impl_->controls.failures();
 }
 
 host_controls& host::controls() noexcept {

@@ -3,8 +3,15 @@
 #include <atomic>
 
 #include "host_impl.hpp"
+#include "inner_access.hpp"
 
 namespace hostsim {
+namespace {
+
+// Any non-null address serves to say "no owner record".
+constexpr std::uint8_t kNoOwnerRecordMark = 1;
+
+}  // namespace
 
 std::array<std::uint8_t, kServiceTableCount> host_controls::use_marks() const noexcept {
   std::array<std::uint8_t, kServiceTableCount> marks;
@@ -41,6 +48,16 @@ void host_controls::clear_misuses() {
   std::lock_guard lock(state_->misuse_mutex);
   state_->misuses.clear();
   state_->misuse_count.store(0, std::memory_order_relaxed);
+}
+
+std::vector<failure_report> host_controls::failures() const {
+  std::lock_guard lock(state_->failure_mutex);
+  return state_->failures;
+}
+
+void host_controls::clear_failures() {
+  std::lock_guard lock(state_->failure_mutex);
+  state_->failures.clear();
 }
 
 void host_controls::set_recording(bool on) noexcept {
@@ -97,6 +114,51 @@ void host_controls::script_numeric_value(std::optional<std::uint64_t> bits) {
 void host_controls::script_transcode(std::optional<transcode_script> script) {
   std::lock_guard lock(state_->transcode_mutex);
   state_->transcode_plan = std::move(script);
+}
+
+allocator_controls host_controls::host_allocator() noexcept {
+  return allocator_controls(state_->host_allocator);
+}
+
+allocator_controls host_controls::registry_allocator() noexcept {
+  return allocator_controls(state_->registry.own_allocator());
+}
+
+void host_controls::fail_own_memory_nth(std::uint64_t n) noexcept {
+  state_->memory.fail_nth(n);
+}
+
+void host_controls::fail_own_memory_from(std::uint64_t n) noexcept {
+  state_->memory.fail_from(n);
+}
+
+void host_controls::clear_own_memory_plan() noexcept {
+  state_->memory.clear_plan();
+}
+
+std::uint64_t host_controls::own_memory_requests() const noexcept {
+  return state_->memory.requests();
+}
+
+std::uint64_t host_controls::records_lost() const noexcept {
+  return state_->records_lost.load(std::memory_order_relaxed);
+}
+
+void host_controls::set_next_registry_id(std::uint32_t id) noexcept {
+  detail::inner_access::of(state_->registry).next = id;
+}
+
+std::uint32_t host_controls::next_registry_id() const noexcept {
+  return detail::inner_access::of(state_->registry).next;
+}
+
+void host_controls::set_no_owner_record(bool absent) noexcept {
+  state_->context.no_owner_record = absent ? &kNoOwnerRecordMark : nullptr;
+}
+
+void host_controls::set_encoding_description_present(bool present) noexcept {
+  state_->description_present = present;
+  state_->refresh_encoding_pointer();
 }
 
 }  // namespace hostsim

@@ -1,5 +1,10 @@
 // The state behind a hostsim::host, and the services as member routines, one
 // per row of HOSTSIM_SERVICES. The entry routines in the tables forward to these.
+//
+// No exception may reach a module: the entry routines turn one that leaves a
+// member routine into a status (std::bad_alloc: out_of_memory). A member
+// therefore throws only before it has changed anything; after that, what
+// may still fail for lack of memory (its recording) is left out and counted.
 #pragma once
 
 #include <atomic>
@@ -7,7 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,7 +26,8 @@
 #include "hostsim/host.hpp"
 #include "hostsim/host_controls.hpp"
 #include "hostsim/reader_call.hpp"
-#include "registry_impl.hpp"
+#include "inner_access.hpp"
+#include "own_memory.hpp"
 #include "standard_numeric_core.hpp"
 
 namespace hostsim {
@@ -35,6 +43,7 @@ struct host::impl final : call_recorder {
   service_routines routines{};
 
   layout::owner_record_image owner{};
+  own_memory memory;  // before the registry and the allocator, which ask it
   hostsim::registry registry;
   allocator host_allocator{"host_allocator"};
 
@@ -47,12 +56,16 @@ struct host::impl final : call_recorder {
   mutable std::mutex option_mutex;
   std::map<std::string, std::string, std::less<>> options;
 
+  using failure_callback_fn = std::function<void(const failure_report&)>;
   mutable std::mutex failure_mutex;
   std::vector<failure_report> failures;
-  std::function<void(const failure_report&)> failure_callback;
+  // Shared, so that report_failure takes it without copying the function.
+  std::shared_ptr<const failure_callback_fn> failure_callback;
 
   // Test controls and their state; the hot paths read the switches directly.
   host_controls controls{*this};
+
+  std::atomic<std::uint64_t> records_lost{0};  // kept nowhere for lack of memory
 
   std::atomic<std::uint64_t> misuse_count{0};
   mutable std::mutex misuse_mutex;
@@ -85,14 +98,24 @@ struct host::impl final : call_recorder {
            numeric_scripted.load(std::memory_order_relaxed);
   }
   bool recording() const noexcept override { return recording_on.load(std::memory_order_relaxed); }
-  void record(service_call call) override;
+  void record(service_call call) noexcept override;
+  void note_record_lost() noexcept override {
+    records_lost.fetch_add(1, std::memory_order_relaxed);
+  }
   void note_misuse(int table, int slot) noexcept;
 
   // What a recording shows of a call to service `s`.
-  void record(service s, std::string text, std::vector<std::int64_t> values, std::uint64_t result);
+  void record(service s, std::string_view text, std::initializer_list<std::int64_t> values,
+              std::uint64_t result) noexcept;
+
+  // A service's answer when its own allocation failed.
+  status short_of_memory() noexcept {
+    memory.note_shortfall();
+    return status_code::out_of_memory;
+  }
 
 #define HOSTSIM_SERVICE_MEMBER(name, table, slot, result, parameters, arguments, recorded) \
-  result name parameters noexcept;
+  result name parameters;
   HOSTSIM_SERVICES(HOSTSIM_SERVICE_MEMBER)
 #undef HOSTSIM_SERVICE_MEMBER
 
@@ -100,7 +123,8 @@ struct host::impl final : call_recorder {
   // Safe for concurrent callers: reads the bindings, writes only the outputs.
   status look_up_key(void* handle, const char* key, std::int32_t key_length, std::uint32_t* id,
                      void** directory_out) noexcept {
-    if (handle != &registry.internals().image) {
+    const registry::impl& bindings = detail::inner_access::of(registry);
+    if (handle != &bindings.image) {
       return status_code::foreign_registry;
     }
     if (key_length < 0 || (key == nullptr && key_length > 0) || id == nullptr ||
@@ -108,17 +132,17 @@ struct host::impl final : call_recorder {
       return status_code::bad_argument;
     }
     const std::uint32_t* bound =
-        registry.internals().find(std::string_view(key, static_cast<std::size_t>(key_length)));
+        bindings.find(std::string_view(key, static_cast<std::size_t>(key_length)));
     if (bound == nullptr) {
       return status_code::key_not_bound;
     }
     *id = *bound;
-    *directory_out = registry.internals().directory.get();
+    *directory_out = bindings.directory.get();
     return status_code::ok;
   }
 
   // The numeric read with recording and scripts, and the lookup with recording.
-  status standard_numeric_read_scripted(void* call) noexcept;
+  status standard_numeric_read_scripted(void* call);
   status registry_lookup_recorded(void* registry, std::int32_t zero, const char* key,
                                   std::int32_t key_length, std::uint32_t* id,
                                   void** directory_out) noexcept;
@@ -126,12 +150,16 @@ struct host::impl final : call_recorder {
  private:
   status transcode_scripted(const transcode_script& plan, void* destination,
                             std::int32_t* destination_length) noexcept;
+  status transcode_converted(const void* source, std::int32_t source_length,
+                             std::int32_t source_encoding, void* destination,
+                             std::int32_t* destination_length,
+                             std::int32_t destination_encoding) noexcept;
 };
 
 // The two hot paths, inline so that their entry routines run them in full: the
 // unrecorded, unscripted numeric read calls nothing but from_chars, the
 // unrecorded lookup nothing but the key search.
-inline status host::impl::standard_numeric_read(void* call) noexcept {
+inline status host::impl::standard_numeric_read(void* call) {
   if (call == nullptr) {
     return status_code::bad_argument;
   }
@@ -152,7 +180,7 @@ inline status host::impl::standard_numeric_read(void* call) noexcept {
 
 inline status host::impl::registry_lookup(void* handle, std::int32_t zero, const char* key,
                                           std::int32_t key_length, std::uint32_t* id,
-                                          void** directory_out) noexcept {
+                                          void** directory_out) {
   if (recording()) {
     return registry_lookup_recorded(handle, zero, key, key_length, id, directory_out);
   }

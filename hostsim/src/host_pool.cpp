@@ -26,4 +26,10 @@ void release_host_index(int host_index) noexcept {
   g_hosts[host_index].store(nullptr, std::memory_order_release);
 }
 
+void note_misuse_at(int host_index, int table, int slot) noexcept {
+  if (host::impl* h = host_at(host_index)) {
+    h->note_misuse(table, slot);
+  }
+}
+
 }  // namespace hostsim

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "host_impl.hpp"
+#include "not_offered.hpp"
 
 namespace hostsim {
 
@@ -19,8 +20,7 @@ inline host::impl* host_at(int host_index) noexcept {
   return g_hosts[host_index].load(std::memory_order_acquire);
 }
 
-// The routines of a host index, and what stands in the slots its tables leave empty.
+// The routines of a host index.
 const service_routines& routines_for_host(int host_index) noexcept;
-not_offered_fn not_offered_routine(int host_index, int table, int slot) noexcept;
 
 }  // namespace hostsim

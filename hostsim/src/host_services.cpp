@@ -1,12 +1,12 @@
 // The services a host offers modules, with the checks and recording around them.
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
-#include "allocator_impl.hpp"
 #include "host_impl.hpp"
 #include "hostsim/reader_call.hpp"
 #include "hostsim/standard_numeric.hpp"
-#include "registry_impl.hpp"
 
 namespace hostsim {
 namespace {
@@ -15,39 +15,55 @@ std::int64_t address_value(const void* p) noexcept {
   return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
-std::string bytes_of(const void* p, std::int64_t length) {
+std::string_view bytes_of(const void* p, std::int64_t length) noexcept {
   if (p == nullptr || length <= 0) {
     return {};
   }
-  return std::string(static_cast<const char*>(p), static_cast<std::size_t>(length));
+  return std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(length));
 }
 
 }  // namespace
 
-void host::impl::record(service_call call) {
+void host::impl::record(service_call call) noexcept {
   std::lock_guard lock(log_mutex);
-  log.push_back(std::move(call));
+  try {
+    log.push_back(std::move(call));
+  } catch (const std::bad_alloc&) {
+    note_record_lost();
+  }
 }
 
-void host::impl::record(service s, std::string text, std::vector<std::int64_t> values,
-                        std::uint64_t result) {
+void host::impl::record(service s, std::string_view text,
+                        std::initializer_list<std::int64_t> values, std::uint64_t result) noexcept {
   const service_row& row = row_of(s);
-  record({row.table, row.slot, std::string(row.name), std::move(text), std::move(values), result});
+  try {
+    record({row.table, row.slot, std::string(row.name), std::string(text), values, result});
+  } catch (const std::bad_alloc&) {
+    note_record_lost();
+  }
 }
 
 void host::impl::note_misuse(int table, int slot_number) noexcept {
   misuse_count.fetch_add(1, std::memory_order_relaxed);
   {
     std::lock_guard lock(misuse_mutex);
-    misuses.push_back({table, slot_number});
+    try {
+      misuses.push_back({table, slot_number});
+    } catch (const std::bad_alloc&) {
+      note_record_lost();
+    }
   }
   if (recording()) {
-    record({table, slot_number, "not offered", {}, {}, status_code::service_not_offered});
+    try {
+      record({table, slot_number, "not offered", {}, {}, status_code::service_not_offered});
+    } catch (const std::bad_alloc&) {
+      note_record_lost();
+    }
   }
 }
 
 status host::impl::registry_new_id(void* handle, std::uint32_t* id, std::int64_t a,
-                                   std::int64_t b) noexcept {
+                                   std::int64_t b) {
   status result = status_code::ok;
   std::int64_t issued = -1;
   if (handle != registry.handle()) {
@@ -64,12 +80,18 @@ status host::impl::registry_new_id(void* handle, std::uint32_t* id, std::int64_t
   return result;
 }
 
-status host::impl::registry_set(void* handle, std::uint32_t id, void* item) noexcept {
+// A page the id needs is allocated before anything is written; when it
+// cannot be, the item stays unset.
+status host::impl::registry_set(void* handle, std::uint32_t id, void* item) {
   status result = status_code::ok;
   if (handle != registry.handle()) {
     result = status_code::foreign_registry;
   } else {
-    registry.set(id, item);
+    try {
+      registry.set(id, item);
+    } catch (const std::bad_alloc&) {
+      result = short_of_memory();
+    }
   }
   if (recording()) {
     record(service::registry_set, {}, {id, address_value(item)}, result);
@@ -77,15 +99,21 @@ status host::impl::registry_set(void* handle, std::uint32_t id, void* item) noex
   return result;
 }
 
+// A new binding is made whole before it is added; when it cannot be, the key
+// stays unbound.
 status host::impl::registry_bind_name(void* handle, std::int32_t one, const char* key,
-                                      std::int32_t key_length, std::uint32_t id) noexcept {
+                                      std::int32_t key_length, std::uint32_t id) {
   status result = status_code::ok;
   if (handle != registry.handle()) {
     result = status_code::foreign_registry;
   } else if (key_length < 0 || (key == nullptr && key_length > 0)) {
     result = status_code::bad_argument;
   } else {
-    registry.bind(std::string_view(key, static_cast<std::size_t>(key_length)), id);
+    try {
+      registry.bind(std::string_view(key, static_cast<std::size_t>(key_length)), id);
+    } catch (const std::bad_alloc&) {
+      result = short_of_memory();
+    }
   }
   if (recording()) {
     record(service::registry_bind_name, bytes_of(key, key_length), {one, key_length, id}, result);
@@ -106,16 +134,18 @@ status host::impl::registry_lookup_recorded(void* handle, std::int32_t zero, con
   return result;
 }
 
-status host::impl::standard_numeric_read_scripted(void* call) noexcept {
+// The text and the filter are copied before anything is read or written: a
+// copy that cannot be made refuses the read with out_of_memory.
+status host::impl::standard_numeric_read_scripted(void* call) {
   numeric_read_record entry{};
   std::memcpy(entry.call.data(), call, entry.call.size());
   const reader_call_record r = decode_reader_call(entry.call);
-  entry.text = bytes_of(r.input, r.width);
 
   status result = status_code::ok;
   std::function<status(std::string_view)> filter;
   std::optional<std::uint64_t> value;
-  {
+  try {
+    entry.text = bytes_of(r.input, r.width);
     std::lock_guard lock(log_mutex);
     value = numeric_value;
     if (refusals_left > 0) {
@@ -127,6 +157,8 @@ status host::impl::standard_numeric_read_scripted(void* call) noexcept {
     } else {
       filter = numeric_filter;
     }
+  } catch (const std::bad_alloc&) {
+    return short_of_memory();
   }
   // Outside the lock: the filter may ask the host for things.
   if (filter) {
@@ -141,34 +173,49 @@ status host::impl::standard_numeric_read_scripted(void* call) noexcept {
   if (recording()) {
     entry.result = result;
     const std::int64_t flags = r.flags;
-    const service_row& row = row_of(service::standard_numeric_read);
-    service_call logged{row.table,
-                        row.slot,
-                        std::string(row.name),
-                        entry.text,
-                        {r.width, r.decimals, r.length, flags},
-                        result};
+    record(service::standard_numeric_read, entry.text, {r.width, r.decimals, r.length, flags},
+           result);
     std::lock_guard lock(log_mutex);
-    numeric_reads.push_back(std::move(entry));
-    log.push_back(std::move(logged));
+    try {
+      numeric_reads.push_back(std::move(entry));
+    } catch (const std::bad_alloc&) {
+      note_record_lost();
+    }
   }
   return result;
 }
 
-status host::impl::upcase_in_place(char* buffer, std::int32_t length) noexcept {
+// In a multi-byte encoding the conversions are set up (the host's own memory)
+// before the first byte changes; when they cannot be, the buffer stays as it was.
+status host::impl::upcase_in_place(char* buffer, std::int32_t length) {
   status result = status_code::ok;
-  std::string before = recording() ? bytes_of(buffer, length) : std::string();
+  // The buffer before, for the recording; left out when there is no memory for it.
+  std::string before;
+  bool keep_record = recording();
+  if (keep_record) {
+    try {
+      before = bytes_of(buffer, length);
+    } catch (const std::bad_alloc&) {
+      keep_record = false;
+      note_record_lost();
+    }
+  }
   if (length < 0 || (buffer == nullptr && length > 0)) {
     result = status_code::bad_argument;
   } else if (current->max_char_bytes == 1) {
     for (std::int32_t i = 0; i < length; ++i) {
       buffer[i] = static_cast<char>(tables.upcase[static_cast<unsigned char>(buffer[i])]);
     }
+  } else if (!memory.grant()) {
+    result = short_of_memory();
   } else {
-    upcase_characters(buffer, static_cast<std::size_t>(length), *current);
+    result = upcase_characters(buffer, static_cast<std::size_t>(length), *current);
+    if (result == status_code::out_of_memory) {
+      memory.note_shortfall();
+    }
   }
-  if (recording()) {
-    record(service::upcase_in_place, std::move(before), {length}, result);
+  if (keep_record) {
+    record(service::upcase_in_place, before, {length}, result);
   }
   return result;
 }
@@ -188,10 +235,35 @@ status host::impl::transcode_scripted(const transcode_script& plan, void* destin
   return status_code::ok;
 }
 
+status host::impl::transcode_converted(const void* source, std::int32_t source_length,
+                                       std::int32_t source_encoding, void* destination,
+                                       std::int32_t* destination_length,
+                                       std::int32_t destination_encoding) noexcept {
+  const hostsim::encoding* from = find_encoding(source_encoding);
+  const hostsim::encoding* to = find_encoding(destination_encoding);
+  if (from == nullptr || to == nullptr) {
+    return status_code::unknown_encoding;
+  }
+  // The conversion is set up (the host's own memory) before a byte is written.
+  if (!memory.grant()) {
+    return short_of_memory();
+  }
+  std::size_t written = 0;
+  const status result =
+      convert_text(source, static_cast<std::size_t>(source_length), *from, destination,
+                   static_cast<std::size_t>(*destination_length), *to, &written);
+  if (result == status_code::ok) {
+    *destination_length = static_cast<std::int32_t>(written);
+  } else if (result == status_code::out_of_memory) {
+    memory.note_shortfall();
+  }
+  return result;
+}
+
 status host::impl::transcode(const void* source, std::int32_t source_length,
                              std::int32_t source_encoding, void* destination,
                              std::int32_t* destination_length, std::int32_t destination_encoding,
-                             std::int32_t zero) noexcept {
+                             std::int32_t zero) {
   const std::int64_t capacity = destination_length ? *destination_length : -1;
   status result = status_code::ok;
   if (destination_length == nullptr || source_length < 0 || *destination_length < 0 ||
@@ -200,23 +272,16 @@ status host::impl::transcode(const void* source, std::int32_t source_length,
     result = status_code::bad_argument;
   } else {
     std::optional<transcode_script> plan;
-    {
+    try {
       std::lock_guard lock(transcode_mutex);
       plan = transcode_plan;
+    } catch (const std::bad_alloc&) {
+      result = short_of_memory();
     }
-    const hostsim::encoding* from = find_encoding(source_encoding);
-    const hostsim::encoding* to = find_encoding(destination_encoding);
-    if (plan) {
-      result = transcode_scripted(*plan, destination, destination_length);
-    } else if (from == nullptr || to == nullptr) {
-      result = status_code::unknown_encoding;
-    } else {
-      std::size_t written = 0;
-      result = convert_text(source, static_cast<std::size_t>(source_length), *from, destination,
-                            static_cast<std::size_t>(*destination_length), *to, &written);
-      if (result == status_code::ok) {
-        *destination_length = static_cast<std::int32_t>(written);
-      }
+    if (result == status_code::ok) {
+      result = plan ? transcode_scripted(*plan, destination, destination_length)
+                    : transcode_converted(source, source_length, source_encoding, destination,
+                                          destination_length, destination_encoding);
     }
   }
   if (recording()) {
@@ -227,22 +292,28 @@ status host::impl::transcode(const void* source, std::int32_t source_length,
   return result;
 }
 
-void host::impl::report_failure(std::int32_t code, std::int32_t detail) noexcept {
-  std::function<void(const failure_report&)> callback;
+// The report is kept and shown even when the other cannot be: a report that
+// finds no memory to be kept is counted lost.
+void host::impl::report_failure(std::int32_t code, std::int32_t detail) {
+  std::shared_ptr<const failure_callback_fn> callback;
   {
     std::lock_guard lock(failure_mutex);
-    failures.push_back({code, detail});
+    try {
+      failures.push_back({code, detail});
+    } catch (const std::bad_alloc&) {
+      note_record_lost();
+    }
     callback = failure_callback;
   }
   if (recording()) {
     record(service::report_failure, {}, {code, detail}, 0);
   }
   if (callback) {
-    callback({code, detail});
+    (*callback)({code, detail});
   }
 }
 
-const char* host::impl::get_option(const char* name, status* option_status) noexcept {
+const char* host::impl::get_option(const char* name, status* option_status) {
   const char* value = nullptr;
   status result = status_code::option_not_set;
   if (name == nullptr) {
@@ -259,7 +330,7 @@ const char* host::impl::get_option(const char* name, status* option_status) noex
     *option_status = result;
   }
   if (recording()) {
-    record(service::get_option, name ? std::string(name) : std::string(), {result},
+    record(service::get_option, name ? std::string_view(name) : std::string_view(), {result},
            reinterpret_cast<std::uintptr_t>(value));
   }
   return value;

@@ -50,6 +50,18 @@ std::string c_text(const char* text) {
   throw load_error("module " + path + ": " + what);
 }
 
+// Runs `reading`, which calls into the module; when the host's own memory ran
+// out meanwhile, the module's answer tells nothing and the reading fails.
+template <typename Reading>
+auto read_whole(const host& attached, Reading reading) {
+  const std::uint64_t shortfalls = attached.out_of_memory_count();
+  auto read = reading();
+  if (attached.out_of_memory_count() != shortfalls) {
+    throw out_of_memory_error("out of memory: the host ran short while the module answered");
+  }
+  return read;
+}
+
 image_info_view decode_image(const layout::image_info_image& image) {
   return {
       std::string(image.marker, layout::kImageMarkerLength),
@@ -157,6 +169,7 @@ loaded_module& loaded_module::operator=(loaded_module&& other) noexcept {
     main_entry_ = std::exchange(other.main_entry_, nullptr);
     version_entry_ = std::exchange(other.version_entry_, nullptr);
     query_entry_ = std::exchange(other.query_entry_, nullptr);
+    host_ = std::exchange(other.host_, nullptr);
     image_ = std::move(other.image_);
     descriptor_ = std::move(other.descriptor_);
   }
@@ -172,6 +185,7 @@ void loaded_module::close() noexcept {
 }
 
 const void* loaded_module::attach(host& other) const {
+  host_ = &other;
   return main_entry_(other.context(), 0);
 }
 
@@ -180,8 +194,8 @@ void* loaded_module::query(std::int32_t kind) const {
 }
 
 std::vector<reader_definition_view> loaded_module::reader_definitions() const {
+  const void* list = read_whole(*host_, [this] { return query(1); });
   std::vector<reader_definition_view> definitions;
-  const void* list = query(1);
   if (list == nullptr) {
     return definitions;
   }
@@ -198,8 +212,8 @@ std::vector<reader_definition_view> loaded_module::reader_definitions() const {
 }
 
 std::vector<reader_routine> loaded_module::reader_routines(std::size_t count) const {
+  const void* list = read_whole(*host_, [this] { return query(2); });
   std::vector<reader_routine> routines;
-  const void* list = query(2);
   if (list == nullptr) {
     return routines;
   }

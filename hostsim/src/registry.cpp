@@ -23,6 +23,9 @@ std::size_t entry_of(std::uint32_t id) noexcept {
 void** registry::impl::page_for(std::uint32_t id) {
   void**& page = directory->pages[page_of(id)];
   if (page == nullptr) {
+    if (memory != nullptr) {
+      memory->take();
+    }
     page = static_cast<void**>(std::calloc(layout::kPageEntries, sizeof(void*)));
     if (page == nullptr) {
       throw std::bad_alloc();
@@ -66,14 +69,6 @@ allocator& registry::own_allocator() noexcept {
   return impl_->own;
 }
 
-void registry::set_next_id(std::uint32_t id) noexcept {
-  impl_->next = id;
-}
-
-std::uint32_t registry::next_id() const noexcept {
-  return impl_->next;
-}
-
 std::uint32_t registry::new_id() noexcept {
   return impl_->next++;
 }
@@ -88,6 +83,9 @@ void registry::bind(std::string_view key, std::uint32_t id) {
       b.id = id;
       return;
     }
+  }
+  if (impl_->memory != nullptr) {
+    impl_->memory->take();
   }
   impl::binding added{std::string(key), id};
   if (key.size() >= registry_detail::kWordKeyShortest &&

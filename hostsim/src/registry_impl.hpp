@@ -10,6 +10,7 @@
 
 #include "context_layout.hpp"
 #include "hostsim/registry.hpp"
+#include "own_memory.hpp"
 
 namespace hostsim {
 
@@ -20,6 +21,7 @@ struct free_deleter {
 struct registry::impl {
   layout::registry_image image{};
   allocator own{"registry_allocator"};
+  own_memory* memory = nullptr;  // the host's, asked before every page and binding
   std::unique_ptr<layout::directory_image, free_deleter> directory;
   struct binding {
     std::string key;
@@ -35,7 +37,8 @@ struct registry::impl {
   std::vector<binding> bindings;
   std::uint32_t next = 1;
 
-  void** page_for(std::uint32_t id);  // allocates the page on first use
+  // Allocates the page on first use; std::bad_alloc when it cannot.
+  void** page_for(std::uint32_t id);
   // Inline: every registry_lookup runs it. Keys of other lengths go to
   // find_compared, out of line, which compares their bytes.
   const std::uint32_t* find(std::string_view key) const noexcept;

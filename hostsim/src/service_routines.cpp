@@ -1,7 +1,10 @@
 // One set of entry routines per host in the pool: a routine receives only the
 // caller's arguments, so its host index is what leads it to its host. Every
-// entry forwards to the host's member routine of the same name.
+// entry forwards to the host's member routine of the same name, and is where
+// an exception from inside the host ends: the module gets a status instead
+// (out_of_memory for std::bad_alloc, host_fault for anything else).
 #include <cstddef>
+#include <new>
 #include <utility>
 
 #include "host_pool.hpp"
@@ -9,25 +12,26 @@
 namespace hostsim {
 namespace {
 
-// What a routine of a host already destroyed gives back.
+// What a routine answers when the host cannot serve the call: `code` as the
+// result, or written where the service writes its status.
 template <typename Result>
-struct when_gone {
+struct refusal {
   template <typename... Args>
-  static Result result(Args...) noexcept {
-    return status_code::host_gone;
+  static Result with(status code, Args...) noexcept {
+    return code;
   }
 };
 template <>
-struct when_gone<void> {
+struct refusal<void> {
   template <typename... Args>
-  static void result(Args...) noexcept {}
+  static void with(status, Args...) noexcept {}
 };
 // get_option: no value, and the status says why.
 template <>
-struct when_gone<const char*> {
-  static const char* result(const char*, status* option_status) noexcept {
+struct refusal<const char*> {
+  static const char* with(status code, const char*, status* option_status) noexcept {
     if (option_status != nullptr) {
-      *option_status = status_code::host_gone;
+      *option_status = code;
     }
     return nullptr;
   }
@@ -36,15 +40,20 @@ struct when_gone<const char*> {
 template <int HostIndex, auto Member>
 struct entry;
 
-template <int HostIndex, typename Result, typename... Args,
-          Result (host::impl::*Member)(Args...) noexcept>
+template <int HostIndex, typename Result, typename... Args, Result (host::impl::*Member)(Args...)>
 struct entry<HostIndex, Member> {
-  static Result call(Args... args) {
+  static Result call(Args... args) noexcept {
     host::impl* h = host_at(HostIndex);
     if (h == nullptr) [[unlikely]] {
-      return when_gone<Result>::result(args...);
+      return refusal<Result>::with(status_code::host_gone, args...);
     }
-    return (h->*Member)(args...);
+    try {
+      return (h->*Member)(args...);
+    } catch (const std::bad_alloc&) {
+      return refusal<Result>::with(h->short_of_memory(), args...);
+    } catch (...) {
+      return refusal<Result>::with(status_code::host_fault, args...);
+    }
   }
 };
 

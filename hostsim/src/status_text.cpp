@@ -16,6 +16,10 @@ std::string_view status_text(status code) noexcept {
       return "service not offered by the host";
     case status_code::host_gone:
       return "host no longer exists";
+    case status_code::out_of_memory:
+      return "the host ran out of memory";
+    case status_code::host_fault:
+      return "the host failed inside the call";
     case status_code::unknown_encoding:
       return "unknown encoding id";
     case status_code::unrepresentable:

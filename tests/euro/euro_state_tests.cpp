@@ -197,7 +197,7 @@ TEST_F(EuroStateTest, ARecordOfAnotherModuleIsReusedAndOnlyByte24Changes) {
 }
 
 TEST_F(EuroStateTest, IdsOnOtherPagesReachTheirItems) {
-  host_.registry().set_next_id(0x00030005);
+  host_.controls().set_next_registry_id(0x00030005);
   morvanel::euro_state* created = morvanel::acquire_euro_state();
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(host_.registry().item(0x00030005), created);
@@ -206,18 +206,18 @@ TEST_F(EuroStateTest, IdsOnOtherPagesReachTheirItems) {
 }
 
 TEST_F(EuroStateTest, WithoutOwnerRecordNoRegistryIsTouched) {
-  host_.set_no_owner_record(true);
+  host_.controls().set_no_owner_record(true);
   EXPECT_EQ(morvanel::acquire_euro_state(), nullptr);
   EXPECT_EQ(morvanel::find_euro_state(), nullptr);
   EXPECT_TRUE(host_.controls().call_log().empty());
 }
 
 TEST_F(EuroStateTest, FailedAllocationIsReportedAndTheNextAcquireMendsTheBoundKey) {
-  host_.registry().own_allocator().fail_nth(1);
+  host_.controls().registry_allocator().fail_nth(1);
   EXPECT_EQ(morvanel::acquire_euro_state(), nullptr);
-  ASSERT_EQ(host_.failures().size(), 1u);
-  EXPECT_EQ(host_.failures()[0].code, 1016);
-  EXPECT_EQ(host_.failures()[0].detail, 1016);
+  ASSERT_EQ(host_.controls().failures().size(), 1u);
+  EXPECT_EQ(host_.controls().failures()[0].code, 1016);
+  EXPECT_EQ(host_.controls().failures()[0].detail, 1016);
   // The key is bound, its entry empty.
   const auto id = host_.registry().id_of(kKey);
   ASSERT_TRUE(id.has_value());
@@ -230,14 +230,14 @@ TEST_F(EuroStateTest, FailedAllocationIsReportedAndTheNextAcquireMendsTheBoundKe
             (std::vector<std::string>{"registry_lookup", "registry_allocator", "registry_set"}));
   EXPECT_EQ(host_.registry().item(*id), state);
   EXPECT_EQ(morvanel::find_euro_state(), state);
-  EXPECT_EQ(host_.failures().size(), 1u);
+  EXPECT_EQ(host_.controls().failures().size(), 1u);
 }
 
 TEST_F(EuroStateTest, EveryFailedAllocationIsReported) {
-  host_.registry().own_allocator().fail_from(1);
+  host_.controls().registry_allocator().fail_from(1);
   EXPECT_EQ(morvanel::acquire_euro_state(), nullptr);
   EXPECT_EQ(morvanel::acquire_euro_state(), nullptr);
-  EXPECT_EQ(host_.failures().size(), 2u);
+  EXPECT_EQ(host_.controls().failures().size(), 2u);
   EXPECT_EQ(host_.registry().keys().size(), 1u);
 }
 

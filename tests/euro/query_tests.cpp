@@ -23,18 +23,18 @@ class QueryTest : public LoadedModuleTest {
 
 TEST_F(QueryTest, OtherKindsYieldNullAndTouchNothing) {
   host_.controls().set_recording(true);
-  const auto allocations = host_.host_allocator().allocation_count();
+  const auto allocations = host_.controls().host_allocator().allocation_count();
   for (std::int32_t kind : {0, 3, -1}) {
     EXPECT_EQ(module_.query(kind), nullptr) << kind;
   }
-  EXPECT_EQ(host_.host_allocator().allocation_count(), allocations);
+  EXPECT_EQ(host_.controls().host_allocator().allocation_count(), allocations);
   EXPECT_TRUE(host_.controls().call_log().empty());
-  EXPECT_TRUE(host_.failures().empty());
+  EXPECT_TRUE(host_.controls().failures().empty());
   EXPECT_TRUE(host_.registry().keys().empty());
 }
 
 TEST_F(QueryTest, EachNameQueryYieldsANewListPointingAtTheReaderDefinition) {
-  host_.host_allocator().clear_requests();
+  host_.controls().host_allocator().clear_requests();
   auto* first = static_cast<unsigned char*>(module_.query(1));
   auto* second = static_cast<unsigned char*>(module_.query(1));
   ASSERT_NE(first, nullptr);
@@ -52,7 +52,7 @@ TEST_F(QueryTest, EachNameQueryYieldsANewListPointingAtTheReaderDefinition) {
   std::memcpy(&definition, first + 8, sizeof definition);
   EXPECT_STREQ(definition, "@EUROX");
 
-  const auto requests = host_.host_allocator().requests();
+  const auto requests = host_.controls().host_allocator().requests();
   ASSERT_EQ(requests.size(), 2u);
   for (const auto& request : requests) {
     EXPECT_EQ(request.size, 16u);
@@ -62,11 +62,11 @@ TEST_F(QueryTest, EachNameQueryYieldsANewListPointingAtTheReaderDefinition) {
 }
 
 TEST_F(QueryTest, RoutineQueryPreparesTheEuroSignAndYieldsTheReader) {
-  host_.host_allocator().clear_requests();
+  host_.controls().host_allocator().clear_requests();
   auto* list = static_cast<unsigned char*>(module_.query(2));
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(euro_char(), 0x80);
-  const auto requests = host_.host_allocator().requests();
+  const auto requests = host_.controls().host_allocator().requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].size, 16u);
   EXPECT_EQ(requests[0].flags, 0x2006u);
@@ -98,20 +98,20 @@ struct FailedListCase {
 TEST_F(QueryTest, AFailedListIsReportedOnce) {
   for (const FailedListCase c : {FailedListCase{1, 0}, FailedListCase{2, 0x80}}) {
     SCOPED_TRACE(c.kind);
-    host_.clear_failures();
-    host_.host_allocator().fail_nth(1);
+    host_.controls().clear_failures();
+    host_.controls().host_allocator().fail_nth(1);
     EXPECT_EQ(module_.query(c.kind), nullptr);
-    ASSERT_EQ(host_.failures().size(), 1u);
-    EXPECT_EQ(host_.failures()[0].code, hostsim::failure_code::allocation_failed);
-    EXPECT_EQ(host_.failures()[0].detail, 0);
+    ASSERT_EQ(host_.controls().failures().size(), 1u);
+    EXPECT_EQ(host_.controls().failures()[0].code, hostsim::failure_code::allocation_failed);
+    EXPECT_EQ(host_.controls().failures()[0].detail, 0);
     EXPECT_EQ(euro_char(), c.euro_char_after);
   }
 }
 
 TEST_F(QueryTest, RoutineQueryWithoutOwnerRecordStillYieldsTheReader) {
-  host_.set_no_owner_record(true);
+  host_.controls().set_no_owner_record(true);
   EXPECT_NE(module_.query(2), nullptr);
-  EXPECT_TRUE(host_.failures().empty());
+  EXPECT_TRUE(host_.controls().failures().empty());
   EXPECT_TRUE(host_.registry().keys().empty());
 }
 

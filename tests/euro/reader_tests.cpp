@@ -225,8 +225,8 @@ TEST_F(ReaderTest, NegativeWidthOrLengthReadsAsMissing) {
 TEST_F(ReaderTest, AFieldCostsOneLookupAndNoAllocation) {
   hostsim::reader_routine read = eurox();
   host_.controls().set_recording(true);
-  const auto allocations = host_.host_allocator().allocation_count() +
-                           host_.registry().own_allocator().allocation_count();
+  const auto allocations = host_.controls().host_allocator().allocation_count() +
+                           host_.controls().registry_allocator().allocation_count();
   hostsim::reader_call_builder call;
   call.set_field("E1.234,56-");
   call.call(read);
@@ -235,8 +235,8 @@ TEST_F(ReaderTest, AFieldCostsOneLookupAndNoAllocation) {
     lookups += c.name == "registry_lookup";
   }
   EXPECT_EQ(lookups, 1u);
-  EXPECT_EQ(host_.host_allocator().allocation_count() +
-                host_.registry().own_allocator().allocation_count(),
+  EXPECT_EQ(host_.controls().host_allocator().allocation_count() +
+                host_.controls().registry_allocator().allocation_count(),
             allocations);
 
   // An all-blank field needs no euro sign at all.
@@ -284,17 +284,17 @@ class NoEuroStateTest : public LoadedModuleTest {
 };
 
 TEST_F(NoEuroStateTest, WhenThereIsNoOwnerRecord) {
-  host_.set_no_owner_record(true);
+  host_.controls().set_no_owner_record(true);
   expect_e_is_the_euro_sign(eurox());
 }
 
 TEST_F(NoEuroStateTest, WhenTheStateCouldNotBeAllocated) {
-  host_.registry().own_allocator().fail_from(1);
+  host_.controls().registry_allocator().fail_from(1);
   hostsim::reader_routine read = eurox();
   ASSERT_NE(read, nullptr);
-  ASSERT_EQ(host_.failures().size(), 1u);
-  EXPECT_EQ(host_.failures()[0].code, 1016);
-  EXPECT_EQ(host_.failures()[0].detail, 1016);
+  ASSERT_EQ(host_.controls().failures().size(), 1u);
+  EXPECT_EQ(host_.controls().failures()[0].code, 1016);
+  EXPECT_EQ(host_.controls().failures()[0].detail, 1016);
   expect_e_is_the_euro_sign(read);
 }
 

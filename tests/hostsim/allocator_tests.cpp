@@ -23,12 +23,13 @@ void* allocate_through_object(allocator& a, std::uint64_t size, std::uint32_t fl
 
 TEST(Allocator, NewBlocksHoldTheFillPattern) {
   allocator a;
+  allocator_controls controls(a);
   auto* block = static_cast<unsigned char*>(allocate_through_object(a, 16, 0x2006));
   ASSERT_NE(block, nullptr);
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(block[i], 0xA5) << i;
   }
-  a.set_fill(0x00);
+  controls.set_fill(0x00);
   block = static_cast<unsigned char*>(allocate_through_object(a, 8, 0x2006));
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(block[i], 0x00) << i;
@@ -37,9 +38,10 @@ TEST(Allocator, NewBlocksHoldTheFillPattern) {
 
 TEST(Allocator, RecordsEachRequestsSizeAndFlags) {
   allocator a;
+  allocator_controls controls(a);
   void* first = allocate_through_object(a, 16, 0x2006);
   void* second = allocate_through_object(a, 32, 0x0001);
-  const auto requests = a.requests();
+  const auto requests = controls.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].size, 16u);
   EXPECT_EQ(requests[0].flags, 0x2006u);
@@ -47,37 +49,44 @@ TEST(Allocator, RecordsEachRequestsSizeAndFlags) {
   EXPECT_EQ(requests[1].size, 32u);
   EXPECT_EQ(requests[1].flags, 0x0001u);
   EXPECT_EQ(requests[1].block, second);
-  EXPECT_EQ(a.allocation_count(), 2u);
-  EXPECT_EQ(a.live_blocks(), 2u);
-  EXPECT_EQ(a.live_bytes(), 48u);
+  EXPECT_EQ(controls.allocation_count(), 2u);
+  EXPECT_EQ(controls.live_blocks(), 2u);
+  EXPECT_EQ(controls.live_bytes(), 48u);
 }
 
 TEST(Allocator, FailsTheNthAllocationOnly) {
   allocator a;
-  a.fail_nth(2);
+  allocator_controls controls(a);
+  controls.fail_nth(2);
   EXPECT_NE(allocate_through_object(a, 8, 0), nullptr);
   EXPECT_EQ(allocate_through_object(a, 8, 0), nullptr);
   EXPECT_NE(allocate_through_object(a, 8, 0), nullptr);
-  EXPECT_EQ(a.allocation_count(), 3u);
-  EXPECT_EQ(a.failed_count(), 1u);
-  EXPECT_EQ(a.live_blocks(), 2u);
-  EXPECT_EQ(a.requests()[1].block, nullptr);
+  EXPECT_EQ(controls.allocation_count(), 3u);
+  EXPECT_EQ(controls.failed_count(), 1u);
+  EXPECT_EQ(controls.live_blocks(), 2u);
+  EXPECT_EQ(controls.requests()[1].block, nullptr);
 }
 
 TEST(Allocator, FailsEveryAllocationFromTheNthOn) {
   allocator a;
+  allocator_controls controls(a);
   allocate_through_object(a, 8, 0);  // counting starts at the plan, not at creation
-  a.fail_from(3);
+  controls.fail_from(3);
   EXPECT_NE(allocate_through_object(a, 8, 0), nullptr);
   EXPECT_NE(allocate_through_object(a, 8, 0), nullptr);
   EXPECT_EQ(allocate_through_object(a, 8, 0), nullptr);
   EXPECT_EQ(allocate_through_object(a, 8, 0), nullptr);
-  a.clear_failure_plan();
+  controls.clear_failure_plan();
   EXPECT_NE(allocate_through_object(a, 8, 0), nullptr);
 }
 
 TEST(Allocator, FailNextIsOne) {
   allocator a;
+  allocator_controls controls(a);
+  controls.fail_nth(1);
+  EXPECT_EQ(allocate_through_object(a, 8, 0), nullptr);
+  EXPECT_NE(allocate_through_object(a, 8, 0), nullptr);
+  // The allocator's own old spelling plans the same.
   a.fail_nth(1);
   EXPECT_EQ(allocate_through_object(a, 8, 0), nullptr);
   EXPECT_NE(allocate_through_object(a, 8, 0), nullptr);
@@ -94,6 +103,7 @@ TEST(Allocator, ZeroBytesYieldADistinctBlockAndHugeRequestsFail) {
 
 TEST(Allocator, ReleaseFreesOnlyItsOwnBlocks) {
   allocator a;
+  allocator_controls controls(a);
   allocator other;
   void* block = allocate_through_object(a, 8, 0);
   void* foreign = allocate_through_object(other, 8, 0);
@@ -103,7 +113,27 @@ TEST(Allocator, ReleaseFreesOnlyItsOwnBlocks) {
   EXPECT_TRUE(a.release(block));
   EXPECT_FALSE(a.owns(block));
   EXPECT_FALSE(a.release(block));
-  EXPECT_EQ(a.live_blocks(), 0u);
+  EXPECT_EQ(controls.live_blocks(), 0u);
+  EXPECT_TRUE(other.owns(foreign));
+}
+
+TEST(Allocator, ReleaseAllFreesEveryBlockAndForgetsTheRequests) {
+  allocator a;
+  allocator_controls controls(a);
+  void* first = allocate_through_object(a, 8, 0);
+  void* second = allocate_through_object(a, 24, 0);
+  controls.fail_nth(1);
+  EXPECT_EQ(allocate_through_object(a, 8, 0), nullptr);
+  EXPECT_EQ(a.release_all(), 2u);
+  EXPECT_FALSE(a.owns(first));
+  EXPECT_FALSE(a.owns(second));
+  EXPECT_EQ(controls.live_blocks(), 0u);
+  EXPECT_EQ(controls.live_bytes(), 0u);
+  EXPECT_TRUE(controls.requests().empty());
+  EXPECT_EQ(controls.allocation_count(), 3u);  // the counts stand
+  EXPECT_EQ(a.release_all(), 0u);
+  EXPECT_NE(allocate_through_object(a, 8, 0), nullptr);
+  EXPECT_EQ(controls.live_blocks(), 1u);
 }
 
 // Blocks still live when the allocator goes are freed with it: the leak
@@ -114,8 +144,8 @@ TEST(Allocator, LiveBlocksAreFreedWithTheHost) {
     allocate_through_object(h->host_allocator(), 64, 0x2006);
     allocate_through_object(h->registry().own_allocator(), 32, 0x2006);
   }
-  EXPECT_EQ(h->host_allocator().live_blocks(), 4u);
-  EXPECT_EQ(h->registry().own_allocator().live_blocks(), 4u);
+  EXPECT_EQ(h->controls().host_allocator().live_blocks(), 4u);
+  EXPECT_EQ(h->controls().registry_allocator().live_blocks(), 4u);
   h.reset();
 }
 

@@ -69,9 +69,9 @@ TEST(ContextImage, OwnerRecordHoldsTheRegistryWithItsAllocator) {
 TEST(ContextImage, NoOwnerRecordSwitch) {
   host h;
   EXPECT_EQ(at<const void*>(h.context(), 0x2F8), nullptr);
-  h.set_no_owner_record(true);
+  h.controls().set_no_owner_record(true);
   EXPECT_NE(at<const void*>(h.context(), 0x2F8), nullptr);
-  h.set_no_owner_record(false);
+  h.controls().set_no_owner_record(false);
   EXPECT_EQ(at<const void*>(h.context(), 0x2F8), nullptr);
 }
 
@@ -93,7 +93,7 @@ TEST(ContextImage, TablesDescriptionAndLocaleFollowTheCurrentEncoding) {
   EXPECT_EQ(at<std::int32_t>(at<const void*>(context, 0x108), 0x2C), encoding_id::utf_8);
   EXPECT_EQ(at<const unsigned char*>(context, 0x030)[0xE9], 0xE9);
 
-  h.set_encoding_description_present(false);
+  h.controls().set_encoding_description_present(false);
   EXPECT_EQ(at<const void*>(context, 0x068), nullptr);
 }
 
@@ -106,7 +106,7 @@ TEST(ContextImage, LookupDirectoryHoldsItemsOnTheirPages) {
   h.services().registry_new_id(registry, &id, 0, 0);
   h.services().registry_bind_name(registry, 1, "FIRST", 5, id);
   h.services().registry_set(registry, id, &first);
-  h.registry().set_next_id(0x00030005);
+  h.controls().set_next_registry_id(0x00030005);
   h.services().registry_new_id(registry, &id, 0, 0);
   h.services().registry_bind_name(registry, 1, "PAGED", 5, id);
   h.services().registry_set(registry, id, &paged);

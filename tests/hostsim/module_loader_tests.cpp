@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "hostsim/host.hpp"
@@ -43,70 +44,60 @@ TEST(ModuleLoaderErrors, NameThePathAndWhatIsWrongWithIt) {
   }
 }
 
-// The facts of the module's records are stated by the image tests; these say
-// that the loader finds its way through them and reads what they hold.
+// The facts of the module's records are stated by the image tests, what its
+// queries and its reader do by the euro tests; these say that the loader
+// finds its way through the records and reads what they hold.
 class RealModule : public testing::Test {
  protected:
+  ~RealModule() override { EXPECT_EQ(h.controls().misuse_count(), 0u); }
+
   host h;
   loaded_module module = loaded_module::open(MORVANEL_MODULE_PATH, h);
 };
 
-TEST_F(RealModule, OtherQueryKindsYieldNull) {
-  EXPECT_EQ(module.query(0), nullptr);
-  EXPECT_EQ(module.query(3), nullptr);
-  EXPECT_EQ(module.query(-1), nullptr);
-  EXPECT_EQ(h.controls().misuse_count(), 0u);
-}
-
-TEST_F(RealModule, FindsTheReaderItsDefinitionsName) {
+TEST_F(RealModule, FindReaderPairsTheNamedDefinitionWithTheRoutineAtItsIndex) {
   const auto definitions = module.reader_definitions();
-  ASSERT_EQ(definitions.size(), 1u);
+  const auto routines = module.reader_routines(definitions.size());
+  ASSERT_FALSE(definitions.empty());
+  ASSERT_EQ(routines.size(), definitions.size());
   const auto entry = module.find_reader(definitions[0].name);
   ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->definition.bytes, definitions[0].bytes);
+  EXPECT_EQ(entry->routine, routines[0]);
   EXPECT_NE(entry->routine, nullptr);
   EXPECT_FALSE(module.find_reader("@NOSUCH").has_value());
-  EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 
-TEST_F(RealModule, ListsThatCannotBeAllocatedAreNoReaders) {
-  h.host_allocator().fail_from(1);
-  EXPECT_TRUE(module.reader_definitions().empty());
-  EXPECT_FALSE(module.find_reader("@EUROX").has_value());
-  EXPECT_EQ(h.controls().misuse_count(), 0u);
-}
-
-TEST_F(RealModule, EuroxReadsAField) {
-  const auto entry = module.find_reader("@EUROX");
-  ASSERT_TRUE(entry.has_value());
-  const std::string field =
-      "\x80"
-      "1.234,56";  // euro sign of WINDOWS-1252
-  reader_call_builder call;
-  call.set_field(field);
-  EXPECT_EQ(call.call(entry->routine), 0u) << status_text(call.call(entry->routine));
-  EXPECT_EQ(call.value(), 1234.56);
-  EXPECT_EQ(call.result_info(), 8);
-  EXPECT_TRUE(h.controls().table_used(0));
-  EXPECT_TRUE(h.controls().table_used(39));
-  EXPECT_EQ(h.controls().misuse_count(), 0u);
-}
-
-TEST_F(RealModule, AfterAttachEveryServiceCallReachesTheSecondHost) {
-  host second;
-  EXPECT_NE(module.attach(second), nullptr);
-  h.controls().set_recording(true);
-  second.controls().set_recording(true);
-  const auto entry = module.find_reader("@EUROX");
-  ASSERT_TRUE(entry.has_value());
-  reader_call_builder call;
-  call.set_field("12,5");
-  EXPECT_EQ(call.call(entry->routine), 0u);
-  EXPECT_EQ(call.value(), 12.5);
-  EXPECT_FALSE(second.controls().numeric_reads().empty());
-  EXPECT_TRUE(h.controls().call_log().empty());
-  EXPECT_FALSE(h.controls().table_used(0));
-  EXPECT_FALSE(h.controls().table_used(39));
-  EXPECT_EQ(second.controls().misuse_count(), 0u);
+// A list the module could not get from the host allocator is no reader; one
+// it could not get because the host's own memory ran out tells nothing of the
+// module, and the reading says so.
+TEST_F(RealModule, ListsThatCannotBeHadAreNoReadersUnlessTheHostRanOutOfMemory) {
+  struct Case {
+    const char* what;
+    void (*plan)(host_controls&);
+    bool out_of_memory;
+  };
+  const Case cases[] = {
+      {"host allocator yields nothing", [](host_controls& c) { c.host_allocator().fail_from(1); },
+       false},
+      {"host's own memory runs out", [](host_controls& c) { c.fail_own_memory_from(1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plan(h.controls());
+    if (c.out_of_memory) {
+      EXPECT_THROW(module.reader_definitions(), out_of_memory_error);
+      EXPECT_THROW(module.reader_routines(1), out_of_memory_error);
+      EXPECT_THROW(module.find_reader("@EUROX"), std::bad_alloc);
+    } else {
+      EXPECT_TRUE(module.reader_definitions().empty());
+      EXPECT_TRUE(module.reader_routines(1).empty());
+      EXPECT_FALSE(module.find_reader("@EUROX").has_value());
+    }
+    h.controls().host_allocator().clear_failure_plan();
+    h.controls().clear_own_memory_plan();
+  }
+  EXPECT_TRUE(module.find_reader("@EUROX").has_value());
 }
 
 TEST_F(RealModule, VersionViewReadsTheRecordTkvercn1Copies) {

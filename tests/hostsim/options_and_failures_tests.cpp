@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hostsim/host.hpp"
+#include "hostsim/host_controls.hpp"
 
 namespace hostsim {
 namespace {
@@ -53,7 +54,7 @@ TEST(ReportFailure, ReportsAreKeptInOrderAndPassedToTheCallback) {
   h.on_failure([&seen](const failure_report& r) { seen.push_back(r); });
   h.services().report_failure(1016, 0);
   h.services().report_failure(7, 1016);
-  const auto failures = h.failures();
+  const auto failures = h.controls().failures();
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_EQ(failures[0].code, 1016);
   EXPECT_EQ(failures[0].detail, 0);
@@ -62,8 +63,9 @@ TEST(ReportFailure, ReportsAreKeptInOrderAndPassedToTheCallback) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].code, 7);
   EXPECT_EQ(seen[1].detail, 1016);
-  h.clear_failures();
-  EXPECT_TRUE(h.failures().empty());
+  EXPECT_EQ(h.failures().size(), 2u);  // the host's old spelling of the same list
+  h.controls().clear_failures();
+  EXPECT_TRUE(h.controls().failures().empty());
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ TEST_F(RegistryServices, BoundBeforeSetIsFoundWithNoItem) {
 TEST_F(RegistryServices, IdsAreIssuedInSequenceAcrossPages) {
   EXPECT_EQ(new_id(), 1u);
   EXPECT_EQ(new_id(), 2u);
-  h.registry().set_next_id(0x00030005);
+  h.controls().set_next_registry_id(0x00030005);
   EXPECT_EQ(new_id(), 0x00030005u);
-  h.registry().set_next_id(0x0001FFFF);
+  h.controls().set_next_registry_id(0x0001FFFF);
   EXPECT_EQ(new_id(), 0x0001FFFFu);
   EXPECT_EQ(new_id(), 0x00020000u);
 }
@@ -146,7 +146,7 @@ TEST_F(RegistryServices, ForeignHandleAndBadArgumentsAreRefused) {
 }
 
 TEST_F(RegistryServices, ItemCreatedByAnotherModuleIsFound) {
-  h.registry().set_next_id(0x00030005);
+  h.controls().set_next_registry_id(0x00030005);
   void* block = h.registry().create_item(std::string(kKey, kKeyLength), 32);
   ASSERT_NE(block, nullptr);
   EXPECT_TRUE(h.registry().own_allocator().owns(block));

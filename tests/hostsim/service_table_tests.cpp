@@ -25,6 +25,15 @@ std::uint64_t call_not_offered(const host& h, int table, int slot) {
   return reinterpret_cast<not_offered_fn>(h.service_entry(table, slot))();
 }
 
+bool is_service_slot(int table, int slot) {
+  for (const service_row& row : kServices) {
+    if (row.table == table && row.slot == slot) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(ServiceTable, EachServiceStandsAtItsSlot) {
   host h;
   const service_routines& s = h.services();
@@ -81,6 +90,52 @@ TEST(ServiceTable, SlotsNotOfferedAreRecordedAsMisuse) {
   EXPECT_EQ(h.controls().misuse_count(), 0u);
 }
 
+// Every empty slot of every table, in every host of a full pool, records the
+// call with the host that owns the table and the slot as far as it is told apart.
+TEST(ServiceTable, EveryEmptySlotOfEveryHostIndexRecordsWhereItStands) {
+  std::vector<std::unique_ptr<host>> hosts;
+  for (int i = 0; i < kMaxHosts; ++i) {
+    hosts.push_back(std::make_unique<host>());
+  }
+  const auto expected = [](int table, int slot) -> misuse_record {
+    const int identified = table == 0 ? 384 : table == 39 ? 192 : 0;
+    if (identified == 0) {
+      return {-1, -1};
+    }
+    return {table, slot < identified ? slot : -1};
+  };
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    const host& h = *hosts[i];
+    std::size_t calls = 0;
+    for (int table = 0; table < kServiceTableCount; ++table) {
+      for (int slot = 0; slot < kServiceTableSlots; ++slot) {
+        if (is_service_slot(table, slot)) {
+          continue;
+        }
+        ASSERT_EQ(call_not_offered(h, table, slot), status_code::service_not_offered);
+        ++calls;
+      }
+    }
+    const auto misuses = h.controls().misuses();
+    ASSERT_EQ(misuses.size(), calls) << "host " << i;
+    std::size_t at = 0;
+    for (int table = 0; table < kServiceTableCount; ++table) {
+      for (int slot = 0; slot < kServiceTableSlots; ++slot) {
+        if (is_service_slot(table, slot)) {
+          continue;
+        }
+        const misuse_record want = expected(table, slot);
+        const misuse_record got = misuses[at++];
+        if (got.table != want.table || got.slot != want.slot) {
+          ADD_FAILURE() << "host " << i << " table " << table << " slot " << slot << " recorded as "
+                        << got.table << "," << got.slot;
+          return;
+        }
+      }
+    }
+  }
+}
+
 TEST(ServiceTable, MisuseIsCountedByTheHostWhoseTableWasCalled) {
   host first;
   host second;
@@ -97,8 +152,8 @@ TEST(ServiceTable, EachHostHasItsOwnRoutines) {
   EXPECT_NE(first.service_entry(0, 7), second.service_entry(0, 7));
 
   second.services().report_failure(1016, 2);
-  EXPECT_TRUE(first.failures().empty());
-  ASSERT_EQ(second.failures().size(), 1u);
+  EXPECT_TRUE(first.controls().failures().empty());
+  ASSERT_EQ(second.controls().failures().size(), 1u);
   first.set_option("DEBUG", "first");
   second.set_option("DEBUG", "second");
   status option_status = 0;

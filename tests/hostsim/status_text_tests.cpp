@@ -16,6 +16,8 @@ TEST(StatusText, EveryDefinedCodeHasItsOwnText) {
       status_code::bad_argument,
       status_code::service_not_offered,
       status_code::host_gone,
+      status_code::out_of_memory,
+      status_code::host_fault,
       status_code::unknown_encoding,
       status_code::unrepresentable,
       status_code::invalid_source,

@@ -16,6 +16,7 @@
 #include "hostsim/host.hpp"
 #include "hostsim/host_controls.hpp"
 #include "hostsim/module_loader.hpp"
+#include "hostsim/reader_call.hpp"
 #include "library_symbols.hpp"
 
 namespace {
@@ -268,18 +269,37 @@ TEST_F(ImageTest, UseMarksAreWrittenAtEveryCall) {
   for (std::size_t table = 0; table < marks.size(); ++table) {
     EXPECT_EQ(marks[table], table == 0 || table == 39 ? 1 : 0) << "table " << table;
   }
+  // A field read calls the lookup (table 39) and the numeric reader (table 0).
+  const auto entry = module_.find_reader("@EUROX");
+  ASSERT_TRUE(entry.has_value());
+  host_.controls().clear_use_marks();
+  hostsim::reader_call_builder call;
+  call.set_field("7");
+  EXPECT_EQ(call.call(entry->routine), 0u);
+  EXPECT_TRUE(host_.controls().table_used(0));
+  EXPECT_TRUE(host_.controls().table_used(39));
 }
 
+// The queries and the reader they yield, called after mcn_main with a second
+// host, reach only that host.
 TEST_F(ImageTest, ASecondMcnMainRedirectsEveryLaterServiceCall) {
   hostsim::host second;
   second.controls().set_recording(true);
   host_.controls().set_recording(true);
-  module_.attach(second);
-  ASSERT_NE(module_.query(2), nullptr);
-  EXPECT_TRUE(host_.controls().call_log().empty());
+  EXPECT_NE(module_.attach(second), nullptr);
+  const auto entry = module_.find_reader("@EUROX");
+  ASSERT_TRUE(entry.has_value());
+  hostsim::reader_call_builder call;
+  call.set_field("12,5");
+  EXPECT_EQ(call.call(entry->routine), 0u);
+  EXPECT_EQ(call.value(), 12.5);
   EXPECT_FALSE(second.controls().call_log().empty());
+  EXPECT_FALSE(second.controls().numeric_reads().empty());
   EXPECT_FALSE(second.registry().keys().empty());
+  EXPECT_TRUE(host_.controls().call_log().empty());
   EXPECT_TRUE(host_.registry().keys().empty());
+  EXPECT_FALSE(host_.controls().table_used(0));
+  EXPECT_FALSE(host_.controls().table_used(39));
   EXPECT_EQ(second.controls().misuse_count(), 0u);
   module_.attach(host_);
 }

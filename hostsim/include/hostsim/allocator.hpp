@@ -1,7 +1,11 @@
 // An allocator object as the module sees it (a record whose first field is its
 // allocation routine), and the host-side owner of every block it hands out.
 // The blocks stay the host's: they are freed when the allocator is destroyed,
-// or earlier through release().
+// or earlier through release() and release_all().
+//
+// What a test may watch and change about an allocator (failure by count, the
+// fill of new blocks, the record of requests) is allocator_controls
+// (host_controls.hpp).
 #pragma once
 
 #include <cstddef>
@@ -9,15 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace hostsim {
 
-struct allocation_request {
-  std::uint64_t size;
-  std::uint32_t flags;
-  void* block;  // null when the allocation failed
-};
+namespace detail {
+struct inner_access;
+}
 
 class allocator {
  public:
@@ -31,32 +32,25 @@ class allocator {
   void* object() noexcept;
   const std::string& name() const noexcept;
 
-  // Same as a call of the object's routine.
+  // Same as a call of the object's routine: a block, or null when none can be had.
   void* allocate(std::uint64_t size, std::uint32_t flags) noexcept;
   // Frees a block this allocator handed out; false (and nothing freed) otherwise.
   bool release(void* block) noexcept;
   bool owns(const void* block) const noexcept;
+  // Frees every block it has handed out, as a host does with the lists a
+  // module gave it once it has read them, and forgets the requests that
+  // yielded them. Returns the number of blocks freed.
+  std::size_t release_all() noexcept;
 
-  // Fault injection, counted from the call that sets it: fail_nth(1) fails the
-  // next allocation only; fail_from(3) lets two succeed and fails every later one.
+  // Old spellings of allocator_controls::fail_nth and set_fill, kept for
+  // callers that have not moved to host_controls yet.
   void fail_nth(std::uint64_t n) noexcept;
-  void fail_from(std::uint64_t n) noexcept;
-  void clear_failure_plan() noexcept;
-
-  // New blocks are filled with this byte (default 0xA5), or left as malloc gives them.
   void set_fill(std::optional<std::uint8_t> pattern) noexcept;
 
-  std::uint64_t allocation_count() const noexcept;  // every request, failed ones too
-  std::uint64_t failed_count() const noexcept;
-  std::size_t live_blocks() const noexcept;
-  std::uint64_t live_bytes() const noexcept;
-  std::vector<allocation_request> requests() const;  // in order
-  void clear_requests() noexcept;
-
-  struct impl;
-  impl& internals() noexcept { return *impl_; }
+  struct impl;  // the state, known only inside hostsim
 
  private:
+  friend struct detail::inner_access;
   std::unique_ptr<impl> impl_;
 };
 

@@ -2,12 +2,14 @@
 // registry, the allocators, the current encoding with its tables, options and
 // failure reports. Hand context() to a module's mcn_main.
 //
-// Up to kMaxHosts hosts may exist at once; each has its own set of service
-// routines, so calls always reach the host whose context the module holds.
+// Up to kMaxHosts hosts (services.hpp) may exist at once; each has its own set
+// of service routines, so calls always reach the host whose context the
+// module holds.
 //
 // What a host offers stands here; what a test may watch or change about it
-// (recording, misuse, scripted results) is host_controls, reached through
-// controls().
+// (recording, misuse, the failure reports kept, scripted results, allocation
+// failures, the optional records of the context) is host_controls, reached
+// through controls().
 //
 // Thread safety: standard_numeric_read and registry_lookup may be called from
 // several threads at once while recording and numeric-read scripts are off.
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -34,8 +37,6 @@
 
 namespace hostsim {
 
-inline constexpr int kMaxHosts = 16;
-
 class host_controls;
 
 // One report_failure call.
@@ -47,6 +48,21 @@ struct failure_report {
 class host_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A host operation that could not be done for lack of memory. What a program
+// calls on the host (its constructor, its settings, loading a module and
+// reading what the module hands out) throws this or std::bad_alloc itself.
+// Nothing is thrown at a module: a service that the module calls answers
+// status_code::out_of_memory instead, and an allocator a null block.
+class out_of_memory_error : public std::bad_alloc {
+ public:
+  // `what` is a literal: making the message must need no memory.
+  explicit out_of_memory_error(const char* what) noexcept : what_(what) {}
+  const char* what() const noexcept override { return what_; }
+
+ private:
+  const char* what_;
 };
 
 class host {
@@ -70,8 +86,6 @@ class host {
   std::int32_t encoding() const noexcept;
   std::span<const std::uint8_t, 256> upcase_map() const noexcept;
   std::span<const std::uint8_t, 256> class_table() const noexcept;  // 0x01 upper, 0x02 lower
-  // Off: the context's encoding description pointer is null.
-  void set_encoding_description_present(bool present) noexcept;
 
   // Options for get_option; names are matched exactly. A value handed out stays
   // valid until that option is set again or cleared.
@@ -79,18 +93,25 @@ class host {
   void clear_option(std::string_view name);
   void clear_options();
 
-  // report_failure calls, in order, and an optional callback run for each.
-  std::vector<failure_report> failures() const;
-  void clear_failures();
+  // Run for each report_failure call, as the host shows it to its user. It runs
+  // inside the module's call: what it throws is not passed on to the module
+  // (std::bad_alloc counts as the host running out of memory).
   void on_failure(std::function<void(const failure_report&)> callback);
+
+  // How often the host's own memory ran out inside a call from a module: a
+  // service answered out_of_memory, or an allocator gave the module no block
+  // although the module's request was one it would serve. A program compares
+  // it before and after calling into a module.
+  std::uint64_t out_of_memory_count() const noexcept;
 
   hostsim::registry& registry() noexcept;
   allocator& host_allocator() noexcept;
 
-  // On: the context's field that says "no owner record" is non-null.
-  void set_no_owner_record(bool absent) noexcept;
+  // Old spelling of host_controls::failures, kept for callers that have not
+  // moved to host_controls yet.
+  std::vector<failure_report> failures() const;
 
-  // What tests may watch and change: recording, misuse, scripted results.
+  // What tests may watch and change.
   host_controls& controls() noexcept;
   const host_controls& controls() const noexcept;
 

@@ -1,5 +1,5 @@
-// The records host_controls hands out: service calls, numeric reads and
-// misuse, and the script that steers transcode.
+// The records host_controls hands out: service calls, numeric reads, misuse
+// and allocation requests, and the script that steers transcode.
 #pragma once
 
 #include <array>
@@ -38,6 +38,13 @@ struct numeric_read_record {
 struct misuse_record {
   int table;
   int slot;
+};
+
+// One request of an allocator, in request order.
+struct allocation_request {
+  std::uint64_t size;
+  std::uint32_t flags;
+  void* block;  // null when the allocation failed
 };
 
 // Replaces the conversion: a non-zero result is returned as it is and nothing

@@ -38,7 +38,8 @@ class loaded_module {
   // The system loader (dynamic_library), the two exports, mcn_main with the host's
   // context, the marker, the descriptor list and the query entry.
   // Throws load_error for a missing file, a file that is no shared object, a
-  // library without the exports, or records that are not what the host expects.
+  // library without the exports, or records that are not what the host
+  // expects; std::bad_alloc when the host's copies cannot be made.
   static loaded_module open(const std::string& path, host& attached);
 
   loaded_module(loaded_module&& other) noexcept;
@@ -55,8 +56,15 @@ class loaded_module {
   const image_info_view& image() const noexcept { return image_; }
   const module_descriptor_view& descriptor() const noexcept { return descriptor_; }
 
-  // The query entry itself; kind 1 gives the name list, kind 2 the routine list.
+  // The query entry itself, answering as the module answers; kind 1 gives the
+  // name list, kind 2 the routine list.
   void* query(std::int32_t kind) const;
+
+  // The queries read as the host reads them. Each throws out_of_memory_error
+  // when the host's own memory ran out while the module answered (the module
+  // got out_of_memory or a null block from the host, and what it answered
+  // says nothing of the module), and std::bad_alloc when the copies cannot be made.
+  //
   // Kind 1 decoded; empty when the query yields null.
   std::vector<reader_definition_view> reader_definitions() const;
   // Kind 2 decoded, `count` routines; empty when the query yields null.
@@ -79,6 +87,7 @@ class loaded_module {
 
   std::string path_;
   std::unique_ptr<dynamic_library> library_;
+  mutable host* host_ = nullptr;  // the host whose context the module holds
   main_fn main_entry_ = nullptr;
   version_fn version_entry_ = nullptr;
   query_fn query_entry_ = nullptr;

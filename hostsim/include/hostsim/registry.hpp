@@ -27,11 +27,10 @@ class registry {
   // The registry's own allocator object, at byte 0x28 of the handle.
   allocator& own_allocator() noexcept;
 
-  // Ids are issued in sequence from 1; page = id >> 16, entry = id & 0xFFFF.
-  void set_next_id(std::uint32_t id) noexcept;
-  std::uint32_t next_id() const noexcept;
-
-  // The same operations the services perform, without logging.
+  // The same operations the services perform, without logging. Ids are issued
+  // in sequence from 1 (host_controls may move the sequence); page = id >> 16,
+  // entry = id & 0xFFFF. set and bind throw std::bad_alloc when the memory
+  // for a page or a binding cannot be had, and then change nothing.
   std::uint32_t new_id() noexcept;
   void set(std::uint32_t id, void* item);
   void bind(std::string_view key, std::uint32_t id);
@@ -45,10 +44,10 @@ class registry {
   // `size` bytes from the registry's allocator set under it. Returns the block.
   void* create_item(std::string_view key, std::uint64_t size, std::uint32_t flags = 0x2006);
 
-  struct impl;
-  impl& internals() noexcept { return *impl_; }
+  struct impl;  // the state, known only inside hostsim
 
  private:
+  friend struct detail::inner_access;
   std::unique_ptr<impl> impl_;
 };
 

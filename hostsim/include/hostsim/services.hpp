@@ -14,6 +14,9 @@
 
 namespace hostsim {
 
+// Hosts that may exist at once: each has service routines of its own.
+inline constexpr int kMaxHosts = 16;
+
 // Size of the service-table directory and of every table in it.
 inline constexpr int kServiceTableCount = 64;
 inline constexpr int kServiceTableSlots = 512;

@@ -1,6 +1,7 @@
 // Status codes of the simulated host: 0 is success, failures have the top bit
 // set. The host's own refusals, the registry's unbound key, and the codes of
-// the reader routines that the host knows by name.
+// the reader routines that the host knows by name. A service that cannot get
+// the memory it needs answers out_of_memory and has changed nothing.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@ inline constexpr status foreign_registry = 0x8000A002;  // handle is not this ho
 inline constexpr status bad_argument = 0x8000A001;         // null pointer or negative length
 inline constexpr status service_not_offered = 0x8000A00B;  // a slot the host does not fill
 inline constexpr status host_gone = 0x8000A00C;            // routine of a host already destroyed
+inline constexpr status out_of_memory = 0x8000A00D;  // the host could not get memory for the call
+inline constexpr status host_fault = 0x8000A00E;     // the call failed inside the host
 
 // transcode
 inline constexpr status unknown_encoding = 0x8000A003;

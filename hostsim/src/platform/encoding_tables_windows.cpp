@@ -423,10 +423,10 @@ status text_conversion::convert(const void* source, std::size_t source_length, v
                       written);
 }
 
-void upcase_characters(char* buffer, std::size_t length, const encoding& e) noexcept {
+status upcase_characters(char* buffer, std::size_t length, const encoding& e) noexcept {
   const codec characters(e);
   if (!characters.valid()) {
-    return;
+    return status_code::ok;
   }
   auto* bytes = reinterpret_cast<unsigned char*>(buffer);
   std::size_t at = 0;
@@ -443,6 +443,7 @@ void upcase_characters(char* buffer, std::size_t length, const encoding& e) noex
     }
     at += c->length;
   }
+  return status_code::ok;
 }
 
 }  // namespace hostsim
