@@ -82,7 +82,7 @@ struct fixture {
       }
     }
     host.set_encoding(encoding);
-    host.registry().own_allocator().set_fill(kStateFill);
+    host.controls().registry_allocator().set_fill(kStateFill);
     state = static_cast<unsigned char*>(host.registry().create_item(kStateKey, kStateSize));
     if (state == nullptr) {
       fail("the euro state could not be created");
@@ -273,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (host.controls().misuse_count() != 0) {
     fail("a slot the host does not fill was called");
   }
-  if (!host.failures().empty()) {
+  if (!host.controls().failures().empty()) {
     fail("a failure was reported");
   }
   return 0;

@@ -552,7 +552,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (host.controls().misuse_count() != 0) {
     fail(r, "a slot the host does not fill was called");
   }
-  if (!host.failures().empty()) {
+  if (!host.controls().failures().empty()) {
     fail(r, "a failure was reported");
   }
 

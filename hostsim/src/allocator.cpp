@@ -142,14 +142,6 @@ std::size_t allocator::release_all() noexcept {
   return freed;
 }
 
-void allocator::fail_nth(std::uint64_t n) noexcept {
-  impl_->fail_nth(n);
-}
-
-void allocator::set_fill(std::optional<std::uint8_t> pattern) noexcept {
-  impl_->set_fill(pattern);
-}
-
 void allocator_controls::fail_nth(std::uint64_t n) noexcept {
   state_of(*allocator_).fail_nth(n);
 }

@@ -163,10 +163,6 @@ allocator& host::host_allocator() noexcept {
   return impl_->host_allocator;
 }
 
-std::vector<failure_report> host::failures() const {
-  return impl_->controls.failures();
-}
-
 host_controls& host::controls() noexcept {
   return impl_->controls;
 }

@@ -86,10 +86,6 @@ TEST(Allocator, FailNextIsOne) {
   controls.fail_nth(1);
   EXPECT_EQ(allocate_through_object(a, 8, 0), nullptr);
   EXPECT_NE(allocate_through_object(a, 8, 0), nullptr);
-  // The allocator's own old spelling plans the same.
-  a.fail_nth(1);
-  EXPECT_EQ(allocate_through_object(a, 8, 0), nullptr);
-  EXPECT_NE(allocate_through_object(a, 8, 0), nullptr);
 }
 
 TEST(Allocator, ZeroBytesYieldADistinctBlockAndHugeRequestsFail) {

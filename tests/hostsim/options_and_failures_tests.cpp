@@ -63,7 +63,6 @@ TEST(ReportFailure, ReportsAreKeptInOrderAndPassedToTheCallback) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].code, 7);
   EXPECT_EQ(seen[1].detail, 1016);
-  EXPECT_EQ(h.failures().size(), 2u);  // the host's old spelling of the same list
   h.controls().clear_failures();
   EXPECT_TRUE(h.controls().failures().empty());
 }

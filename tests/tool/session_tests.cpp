@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "field/module_session.hpp"
+#include "hostsim/host_controls.hpp"
 #include "hostsim/module_loader.hpp"
 #include "output/messages.hpp"
 
@@ -12,7 +13,7 @@ TEST(ModuleSession, FailureReportIsShownOnStandardError) {
   eurox::module_session session(MORVANEL_MODULE_PATH, eurox::host_settings{},
                                 eurox::report_host_failure);
   // The name list of the reader query is the next block the module asks for.
-  session.host().host_allocator().fail_nth(1);
+  session.host().controls().host_allocator().fail_nth(1);
   ::testing::internal::CaptureStderr();
   EXPECT_THROW(session.eurox_routine(), hostsim::load_error);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),

@@ -42,11 +42,6 @@ class allocator {
   // yielded them. Returns the number of blocks freed.
   std::size_t release_all() noexcept;
 
-  // Old spellings of allocator_controls::fail_nth and set_fill, kept for
-  // callers that have not moved to host_controls yet.
-  void fail_nth(std::uint64_t n) noexcept;
-  void set_fill(std::optional<std::uint8_t> pattern) noexcept;
-
   struct impl;  // the state, known only inside hostsim
 
  private:

@@ -107,10 +107,6 @@ class host {
   hostsim::registry& registry() noexcept;
   allocator& host_allocator() noexcept;
 
-  // Old spelling of host_controls::failures, kept for callers that have not
-  // moved to host_controls yet.
-  std::vector<failure_report> failures() const;
-
   // What tests may watch and change.
   host_controls& controls() noexcept;
   const host_controls& controls() const noexcept;
