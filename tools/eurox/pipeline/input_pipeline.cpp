@@ -37,12 +37,6 @@ bool input_ready(int fd) noexcept {
   return ::poll(&watched, 1, 0) != 0;
 }
 
-// Line feeds in `bytes`: the physical lines a chunk moves the line number on.
-std::uint64_t line_feeds_in(std::string_view bytes) noexcept {
-  const bool unended = !bytes.empty() && bytes.back() != '\n';
-  return lines_in(bytes) - (unended ? 1 : 0);
-}
-
 }  // namespace
 
 void input_pipeline::read(const std::string& name) {
