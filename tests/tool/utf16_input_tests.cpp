@@ -176,5 +176,12 @@ TEST(Utf16Inputs, EachCsvOutputKeepsItsInputsEncoding) {
   EXPECT_EQ(r.exit_status, 0);
 }
 
+TEST(Utf16Inputs, AreNamedInTheHelp) {
+  const run_result r = run_eurox({"read", "--help"});
+  EXPECT_NE(r.out.find("UTF-16LE, UTF-16BE and UTF-16 (byte order by its byte order mark"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace
 }  // namespace eurox_test

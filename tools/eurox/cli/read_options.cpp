@@ -155,9 +155,10 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
       ->capture_default_str();
   read.add_option("--input-encoding", arguments.input_encoding,
                   "Encoding of the input; fields are converted into the host's encoding. "
-                  "UTF-16LE, UTF-16BE and UTF-16 (by its byte order mark, else big-endian) are "
-                  "read as UTF-8, and so is any input that starts with a UTF-16 byte order mark; "
-                  "their CSV output is in the input's UTF-16, their line output in UTF-8")
+                  "UTF-16LE, UTF-16BE and UTF-16 (byte order by its byte order mark, else "
+                  "big-endian) are converted into UTF-8 as they are read, as is input that "
+                  "starts with a UTF-16 byte order mark; the CSV output of UTF-16 input is "
+                  "UTF-16 again, the line output UTF-8")
       ->type_name("NAME")
       ->capture_default_str();
   read.add_option("--option", arguments.options, "Host option, e.g. DEBUG=EURO=A4 (repeatable)")
