@@ -47,6 +47,30 @@ constexpr std::uint64_t kNotAsciiUnits = (order == utf16_order::little_endian) =
                                              ? 0xFF80FF80FF80FF80u
                                              : 0x80FF80FF80FF80FFu;
 
+// Four bytes, each in the low half of a 16-bit lane.
+std::uint64_t spread(std::uint64_t four) noexcept {
+  four = (four | (four << 16)) & 0x0000FFFF0000FFFFu;
+  return (four | (four << 8)) & 0x00FF00FF00FF00FFu;
+}
+
+// The eight ASCII bytes of `word` (as word_at reads them) as eight units.
+template <utf16_order order>
+void put_ascii_units(std::uint64_t word, char* out) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Each byte in the low half of its lane is a little-endian unit; one lane
+    // byte up, a big-endian one.
+    const unsigned shift = order == utf16_order::little_endian ? 0 : 8;
+    const std::uint64_t first = spread(word & 0xFFFFFFFFu) << shift;
+    const std::uint64_t second = spread(word >> 32) << shift;
+    std::memcpy(out, &first, sizeof first);
+    std::memcpy(out + 8, &second, sizeof second);
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      out = put_unit<order>((word >> (56 - 8 * i)) & 0xFF, out);
+    }
+  }
+}
+
 template <utf16_order order>
 utf16_decoded to_utf8(std::string_view in, char* out, std::size_t capacity) noexcept {
   const auto* const begin = reinterpret_cast<const unsigned char*>(in.data());
@@ -123,11 +147,11 @@ std::size_t to_utf16(std::string_view text, std::string& out) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   while (at < text.size()) {
     // Eight ASCII bytes at a time.
-    while (text.size() - at >= 8 && (word_at(bytes + at) & 0x8080808080808080u) == 0) {
-      for (int i = 0; i < 8; ++i) {
-        to = put_unit<order>(bytes[at + i], to);
-      }
-      at += 8;
+    for (std::uint64_t word = 0;
+         text.size() - at >= 8 && ((word = word_at(bytes + at)) & 0x8080808080808080u) == 0;
+         at += 8) {
+      put_ascii_units<order>(word, to);
+      to += 16;
     }
     if (at == text.size()) {
       break;
