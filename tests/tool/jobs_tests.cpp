@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run_eurox.hpp"
+#include "utf16_text.hpp"
 
 namespace eurox_test {
 namespace {
@@ -287,6 +288,79 @@ TEST_P(JobsTest, SmallCsvInputs) {
     const std::vector<std::string> args{"--csv", "--columns", "1,2"};
     expect_same_run(read_with_jobs(GetParam(), args, input), read_with_jobs(1, args, input));
   }
+}
+
+// A text for UTF-16: the byte that is no UTF-8 in the mixed lines and the
+// awkward records becomes a character beyond U+FFFF, a surrogate pair there.
+std::string for_utf16(std::string text) {
+  for (std::size_t at = text.find('\xFF'); at != std::string::npos; at = text.find('\xFF', at)) {
+    text.replace(at, 1, "\xF0\x9F\x98\x80");
+  }
+  return text;
+}
+
+// UTF-16 input gives what its text gives in UTF-8, on any number of threads:
+// the same messages and status, the same line output, the same CSV output in
+// UTF-16. Its mark, surrogate pairs and quoted line breaks fall across the
+// blocks it is converted in and the chunks it is read in.
+TEST_P(JobsTest, Utf16GivesWhatItsUtf8Gives) {
+  const std::string csv = for_utf16(awkward_csv(kManyLines / 4));
+  const std::string lines = for_utf16(mixed_lines(kManyLines / 2, "x").input);
+  for (const auto& [text, args] :
+       {std::pair{csv, std::vector<std::string>{"--csv", "--header", "--columns", "Betrag,Text"}},
+        std::pair{csv, std::vector<std::string>{"--csv", "--columns", "3"}},
+        std::pair{"\xEF\xBB\xBF" + lines, std::vector<std::string>{}}}) {
+    SCOPED_TRACE(args.size());
+    run_result expected = read_with_jobs(1, args, text);
+    ASSERT_EQ(expected.exit_status, 1);
+    if (!args.empty()) {
+      expected.out = in_utf16le(expected.out);
+    }
+    const std::string utf16 = in_utf16le(text);  // the mark first: U+FEFF
+    const run_result one_thread = read_with_jobs(1, args, utf16);
+    expect_same_run(one_thread, expected);
+    expect_same_run(read_with_jobs(GetParam(), args, utf16), one_thread);
+    const std::string file = dir_.write("unicode.txt", utf16);
+    std::vector<std::string> from_file = args;
+    from_file.push_back(file);
+    expect_same_run(read_with_jobs(GetParam(), from_file), read_with_jobs(1, from_file));
+    // Written into the pipe in pieces of an odd length, the input comes in
+    // reads that cut its units.
+    std::string joined;
+    for (const std::string& arg : args) {
+      joined += " " + arg;
+    }
+    const run_result piped = run_program(
+        "/bin/sh", {"-c", "dd bs=999 status=none < \"$1\" | \"$2\" read --jobs \"$3\"" + joined,
+                    "sh", file, EUROX_PATH, std::to_string(GetParam())});
+    expect_same_run(piped, one_thread);
+  }
+}
+
+// A surrogate without its pair far into the input: the records before it are
+// written, then the refusal, on any number of threads.
+TEST_P(JobsTest, InvalidUtf16FarIntoTheInput) {
+  const std::string valid_utf16 = in_utf16le(for_utf16(awkward_csv(kManyLines / 4)));
+  std::string utf16 = valid_utf16;
+  // After a line feed, so that no pair is cut.
+  std::size_t at = utf16.size() * 3 / 4 & ~std::size_t{1};
+  while (utf16.compare(at, 2, "\n\0"s) != 0) {
+    at += 2;
+  }
+  utf16.insert(at + 2, "\x00\xDC"s);
+  const std::vector<std::string> args{"--csv", "--columns", "3"};
+  const run_result one_thread = read_with_jobs(1, args, utf16);
+  ASSERT_EQ(one_thread.exit_status, 2);
+  ASSERT_NE(one_thread.err.find("invalid UTF-16LE at byte offset " + std::to_string(at + 2) +
+                                ": a surrogate 0xDC00 without its pair"),
+            std::string::npos)
+      << one_thread.err.substr(one_thread.err.size() - 500);
+  // Nothing altered: what is written is what the valid input gives, up to a
+  // record before the surrogate.
+  const run_result valid = read_with_jobs(1, args, valid_utf16);
+  EXPECT_TRUE(valid.out.starts_with(one_thread.out));
+  EXPECT_GT(one_thread.out.size(), valid.out.size() / 2);
+  expect_same_run(read_with_jobs(GetParam(), args, utf16), one_thread);
 }
 
 std::string jobs_name(const ::testing::TestParamInfo<unsigned>& param) {

@@ -149,10 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "E1,5\n",
                   "1.5\n"},
         tool_case{"InputThatIsNotSplitAtLineFeedBytes",
-                  {"--input-encoding", "UTF-16LE"},
+                  {"--input-encoding", "IBM1047"},
                   "5\n",
                   "",
-                  "eurox: --input-encoding: UTF-16LE is not read: lines and cells are split",
+                  "eurox: --input-encoding: IBM1047 is not read: lines and cells are split",
                   2,
                   true}),
     test_names::param_name);
@@ -333,14 +333,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "1,5;2\n",
                   "\xEF\xBB\xBF"
                   "1.5;2\n"},
-        tool_case{"Utf16MarkIsRefused",
+        tool_case{"Utf32MarkIsRefused",
                   {},
-                  "\xFF\xFE"
-                  "1\0\n\0"s,
+                  "\xFF\xFE\0\0"
+                  "1\0\0\0\n\0\0\0"s,
                   "",
-                  "eurox: <stdin>: starts with a UTF-16LE byte order mark, and UTF-16 input is not "
-                  "read line by line: convert it first (iconv -f UTF-16 -t UTF-8), or name the "
-                  "input's real encoding with --input-encoding\n",
+                  "eurox: <stdin>: starts with a UTF-32LE byte order mark, and UTF-32 input is not "
+                  "read: convert it first (iconv -f UTF-32 -t UTF-8), or name the input's real "
+                  "encoding with --input-encoding\n",
                   2},
         tool_case{"BinaryInputIsRefused",
                   {},

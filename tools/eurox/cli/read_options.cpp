@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "cli/column_list.hpp"
 #include "common/tool_error.hpp"
 #include "field/module_path.hpp"
 #include "hostsim/module_loader.hpp"
 #include "input/encoding_converter.hpp"
+#include "input/text_source.hpp"
 #include "output/messages.hpp"
 #include "pipeline/worker_factory.hpp"
 
@@ -30,17 +33,27 @@ const hostsim::encoding& encoding_option(std::string_view option, const std::str
   return *known;
 }
 
-const hostsim::encoding& input_encoding_option(const std::string& name) {
-  const hostsim::encoding& known = encoding_option("--input-encoding", name);
-  if (!splits_lines_bytewise(known.name)) {
-    const std::string spelt(known.name);
+// The input's encoding as the readers get it, and the UTF-16 that is
+// converted into it (UTF-8) as the input is read.
+std::pair<const hostsim::encoding*, utf16_naming> input_encoding_option(const std::string& name) {
+  const utf16_naming utf16 = utf16_named(name);
+  if (utf16 != utf16_naming::none) {
+    return {hostsim::find_encoding(hostsim::encoding_id::utf_8), utf16};
+  }
+  const hostsim::encoding* known = hostsim::find_encoding(name);
+  if (known == nullptr) {
+    throw usage_error("--input-encoding: unknown encoding \"" + name +
+                      "\" (known: " + hostsim::known_encoding_names() + ", UTF-16 (UTF16))");
+  }
+  if (!splits_lines_bytewise(known->name)) {
+    const std::string spelt(known->name);
     throw usage_error("--input-encoding: " + spelt +
                       " is not read: lines and cells are split at the byte 0x0A, so the input"
                       " must be an encoding that keeps it one byte (convert it first, e.g."
                       " iconv -f " +
                       spelt + " -t UTF-8)");
   }
-  return known;
+  return {known, utf16_naming::none};
 }
 
 std::pair<std::string, std::string> host_option(const std::string& assignment) {
@@ -141,7 +154,11 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
       ->type_name("NAME")
       ->capture_default_str();
   read.add_option("--input-encoding", arguments.input_encoding,
-                  "Encoding of the input; lines are converted into the host's encoding")
+                  "Encoding of the input; fields are converted into the host's encoding. "
+                  "UTF-16LE, UTF-16BE and UTF-16 (byte order by its byte order mark, else "
+                  "big-endian) are converted into UTF-8 as they are read, as is input that "
+                  "starts with a UTF-16 byte order mark; the CSV output of UTF-16 input is "
+                  "UTF-16 again, the line output UTF-8")
       ->type_name("NAME")
       ->capture_default_str();
   read.add_option("--option", arguments.options, "Host option, e.g. DEBUG=EURO=A4 (repeatable)")
@@ -235,7 +252,8 @@ read_request make_read_request(const read_arguments& arguments) {
 
   request.host_encoding = &encoding_option("--encoding", arguments.host_encoding);
   request.host.encoding = request.host_encoding->id;
-  request.input_encoding = &input_encoding_option(arguments.input_encoding);
+  std::tie(request.input_encoding, request.input_utf16) =
+      input_encoding_option(arguments.input_encoding);
   for (const std::string& assignment : arguments.options) {
     request.host.options.push_back(host_option(assignment));
   }

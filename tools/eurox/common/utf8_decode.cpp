@@ -42,4 +42,15 @@ utf8_sequence decode_utf8(std::string_view text, std::size_t at) noexcept {
   return {point, length};
 }
 
+bool is_utf8(std::string_view text) noexcept {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = decode_utf8(text, at).length;
+    if (length == 0) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
 }  // namespace eurox

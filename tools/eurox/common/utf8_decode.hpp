@@ -15,4 +15,7 @@ struct utf8_sequence {
 
 utf8_sequence decode_utf8(std::string_view text, std::size_t at) noexcept;
 
+// Whether all of `text` is valid UTF-8.
+bool is_utf8(std::string_view text) noexcept;
+
 }  // namespace eurox

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/utf16_codec.hpp"
 
 namespace eurox {
 
@@ -22,5 +25,14 @@ bool looks_binary(std::string_view first_block) noexcept;
 // "SOURCE: looks like a binary file; not read (--binary reads it anyway)",
 // without program name and line end.
 std::string binary_input_message(std::string_view source);
+
+// The byte order of the UTF-16 without a byte order mark that `first_block`
+// looks like: text that is mostly ASCII has a NUL in the high byte of most
+// units, and hardly ever in a low byte. Nullopt for anything else.
+std::optional<utf16_order> looks_like_utf16(std::string_view first_block) noexcept;
+
+// "SOURCE: looks like UTF-16LE without a byte order mark; not read
+// (--input-encoding UTF-16LE reads it)", without program name and line end.
+std::string unmarked_utf16_message(std::string_view source, utf16_order order);
 
 }  // namespace eurox

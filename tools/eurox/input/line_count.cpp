@@ -4,7 +4,7 @@
 
 namespace eurox {
 
-std::uint64_t lines_in(std::string_view bytes) noexcept {
+std::uint64_t line_feeds_in(std::string_view bytes) noexcept {
   // Sixteen bytes at a time, in the compiler's portable vectors: the count
   // runs on the one thread that feeds the readers, ahead of every chunk, and
   // std::count takes ten times as long (2.7 ms against 0.25 ms per 10 MB).
@@ -32,9 +32,13 @@ std::uint64_t lines_in(std::string_view bytes) noexcept {
   for (; left > 0; ++p, --left) {
     line_feeds += *p == '\n' ? 1 : 0;
   }
+  return line_feeds;
+}
+
+std::uint64_t lines_in(std::string_view bytes) noexcept {
   // The input's last line may lack its LF.
   const bool unended = !bytes.empty() && bytes.back() != '\n';
-  return line_feeds + (unended ? 1 : 0);
+  return line_feeds_in(bytes) + (unended ? 1 : 0);
 }
 
 }  // namespace eurox

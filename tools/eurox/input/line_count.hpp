@@ -10,4 +10,7 @@ namespace eurox {
 // line feeds, plus one for a last line without its LF.
 std::uint64_t lines_in(std::string_view bytes) noexcept;
 
+// The line feeds in `bytes`.
+std::uint64_t line_feeds_in(std::string_view bytes) noexcept;
+
 }  // namespace eurox

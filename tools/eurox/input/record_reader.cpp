@@ -1,28 +1,17 @@
 #include "input/record_reader.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <system_error>
 
 namespace eurox {
 
-record_reader::record_reader(int fd, record_boundary& boundary, std::size_t block)
-    : fd_(fd), boundary_(boundary), buffer_(block) {}
+record_reader::record_reader(byte_source& source, record_boundary& boundary, std::size_t block)
+    : source_(source), boundary_(boundary), buffer_(block) {}
 
 std::size_t record_reader::fill() {
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-    if (got >= 0) {
-      end_ += static_cast<std::size_t>(got);
-      bytes_read_ += static_cast<std::uint64_t>(got);
-      return static_cast<std::size_t>(got);
-    }
-    if (errno != EINTR) {
-      throw std::system_error(errno, std::generic_category());
-    }
-  }
+  const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+  end_ += got;
+  bytes_read_ += got;
+  return got;
 }
 
 bool record_reader::next(std::string_view& records) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/byte_source.hpp"
 #include "input/record_boundary.hpp"
 
 namespace eurox {
@@ -16,13 +17,12 @@ class record_reader {
  public:
   static constexpr std::size_t kDefaultBlock = 256 * 1024;
 
-  // Reads from `fd`, which the caller keeps open and closes. `boundary` must
-  // outlive the reader.
-  record_reader(int fd, record_boundary& boundary, std::size_t block = kDefaultBlock);
+  // Reads from `source`; it and `boundary` must outlive the reader.
+  record_reader(byte_source& source, record_boundary& boundary, std::size_t block = kDefaultBlock);
 
   // Puts the next run of whole records in `records`: only the input's last
   // record may lack its end. False at the end of the input. The bytes stay
-  // valid until the next call. Throws std::system_error when reading fails.
+  // valid until the next call. Throws what the source throws.
   bool next(std::string_view& records);
 
   std::uint64_t bytes_read() const noexcept { return bytes_read_; }
@@ -31,7 +31,7 @@ class record_reader {
   // Reads once into the free space; returns the byte count, 0 at the end.
   std::size_t fill();
 
-  int fd_;
+  byte_source& source_;
   record_boundary& boundary_;
   std::vector<char> buffer_;
   std::size_t start_ = 0;  // first byte not yet handed out

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/tool_error.hpp"
+#include "common/utf8_decode.hpp"
 #include "csv/header_search.hpp"
 #include "input/binary_input_check.hpp"
 #include "input/byte_order_mark.hpp"
@@ -14,6 +15,7 @@
 #include "input/line_count.hpp"
 #include "input/record_boundary.hpp"
 #include "input/record_reader.hpp"
+#include "input/text_source.hpp"
 #include "output/messages.hpp"
 
 namespace eurox {
@@ -37,12 +39,6 @@ bool input_ready(int fd) noexcept {
   return ::poll(&watched, 1, 0) != 0;
 }
 
-// Line feeds in `bytes`: the physical lines a chunk moves the line number on.
-std::uint64_t line_feeds_in(std::string_view bytes) noexcept {
-  const bool unended = !bytes.empty() && bytes.back() != '\n';
-  return lines_in(bytes) - (unended ? 1 : 0);
-}
-
 }  // namespace
 
 void input_pipeline::read(const std::string& name) {
@@ -57,19 +53,10 @@ void input_pipeline::read(const std::string& name) {
   label_ = input->label();
   bytes_done_ = 0;
   fields_done_ = 0;
-  std::optional<line_boundary> lines;
-  std::optional<csv_record_boundary> records;
-  record_boundary* boundary = nullptr;
-  if (request_.csv) {
-    boundary = &records.emplace(request_.csv->delimiter);
-  } else {
-    boundary = &lines.emplace();
-  }
-  record_reader reader(input->fd(), *boundary);
   progress_display progress(progress_allowed(request_.quiet), label_, input->regular_size());
   progress_ = &progress;
   try {
-    read_runs(reader, input->fd());
+    read_text(input->fd());
   } catch (const std::system_error& error) {
     finish_after_failure();
     print_error(label_ + ": " + error.code().message());
@@ -79,7 +66,40 @@ void input_pipeline::read(const std::string& name) {
     print_error(error.what());
     totals_.trouble = true;
   }
+  // The next input's output is in its own encoding.
+  sink_.write_as(std::nullopt);
   progress_ = nullptr;
+}
+
+// The input's text as its start decides (see text_source), read in runs of
+// whole records. In CSV mode the output of UTF-16 input is UTF-16 too.
+void input_pipeline::read_text(int fd) {
+  text_source text(fd, request_.input_utf16, request_.input_encoding->name, label_);
+  if (request_.csv && text.utf16()) {
+    if (!is_utf8(request_.print.missing_text)) {
+      throw input_error(label_ + ": is " + std::string(utf16_name(*text.utf16())) +
+                        ", and so is its CSV output: the --missing text must be UTF-8 to be "
+                        "written into it");
+    }
+    sink_.write_as(text.utf16());
+  }
+  std::optional<line_boundary> lines;
+  std::optional<csv_record_boundary> records;
+  record_boundary* boundary = nullptr;
+  if (request_.csv) {
+    boundary = &records.emplace(request_.csv->delimiter);
+  } else {
+    boundary = &lines.emplace();
+  }
+  record_reader reader(text.bytes(), *boundary);
+  text_ = &text;
+  try {
+    read_runs(reader, fd);
+  } catch (...) {
+    text_ = nullptr;
+    throw;
+  }
+  text_ = nullptr;
 }
 
 void input_pipeline::read_runs(record_reader& reader, int fd) {
@@ -116,6 +136,8 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
       more = reader.next(run);
     } catch (const std::system_error&) {
       read_failure = std::current_exception();
+    } catch (const input_error&) {
+      read_failure = std::current_exception();  // invalid UTF-16 from here on
     }
     if (!more) {
       break;
@@ -133,7 +155,7 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
     if (header) {
       next_line += line_feeds_in(run);
       bytes_done_ = reader.bytes_read();
-      progress_->update(bytes_done_, fields_done_);
+      show_progress();
       if (!header->feed(run)) {
         continue;
       }
@@ -180,19 +202,20 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
 // The byte order mark that opens the input, to be kept apart from its first
 // field. Throws input_error for an input that cannot be read as text.
 std::string_view input_pipeline::admit_start(std::string_view run) const {
+  // Other marks were dealt with before the input was read (text_source); a
+  // UTF-16 mark is a UTF-8 one here.
   const detected_mark mark = detect_byte_order_mark(run.substr(0, 4));
   std::string_view dropped;
-  switch (mark_action_for(mark.mark, request_.input_encoding->name)) {
-    case mark_action::refuse:
-      throw input_error(refused_mark_message(label_, mark.mark));
-    case mark_action::drop:
-      dropped = run.substr(0, mark.length);
-      break;
-    case mark_action::keep:
-      break;
+  if (mark_action_for(mark.mark, request_.input_encoding->name) == mark_action::drop) {
+    dropped = run.substr(0, mark.length);
   }
-  if (!request_.binary && looks_binary(run.substr(0, kBinaryCheckBytes))) {
-    throw input_error(binary_input_message(label_));
+  const std::string_view first_block = run.substr(0, kBinaryCheckBytes);
+  if (!request_.binary && looks_binary(first_block)) {
+    // Text converted from UTF-16 is UTF-8 by now: a NUL in it is no unit.
+    const std::optional<utf16_order> utf16 =
+        request_.input_utf16 == utf16_naming::none ? looks_like_utf16(first_block) : std::nullopt;
+    throw input_error(utf16 ? unmarked_utf16_message(label_, *utf16)
+                            : binary_input_message(label_));
   }
   return dropped;
 }
@@ -224,7 +247,7 @@ bool input_pipeline::write_oldest(chunk_totals& input_totals) {
   emit_messages(messages_, sink_, *progress_);
   const std::exception_ptr failure = std::exchange(chunk.failure, nullptr);
   readers_.release_oldest();
-  progress_->update(bytes_done_, fields_done_);
+  show_progress();
   if (failure) {
     std::rethrow_exception(failure);
   }
@@ -238,6 +261,12 @@ bool input_pipeline::write_all(chunk_totals& input_totals) {
     }
   }
   return true;
+}
+
+// The bytes done are the text's; the display counts the input's.
+void input_pipeline::show_progress() {
+  progress_->update(text_ != nullptr ? text_->input_bytes_for(bytes_done_) : bytes_done_,
+                    fields_done_);
 }
 
 // After a failure the chunks still in flight belong to no output.

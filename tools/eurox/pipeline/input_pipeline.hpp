@@ -25,6 +25,7 @@
 namespace eurox {
 
 class record_reader;
+class text_source;
 
 // The counts of a whole run, over every input.
 struct run_totals {
@@ -43,11 +44,13 @@ class input_pipeline {
   void read(const std::string& name);
 
  private:
+  void read_text(int fd);
   void read_runs(record_reader& reader, int fd);
   std::string_view admit_start(std::string_view run) const;
   void submit(std::string_view run, std::uint64_t first_line);
   bool write_oldest(chunk_totals& input_totals);
   bool write_all(chunk_totals& input_totals);
+  void show_progress();
   void finish_after_failure();
 
   const read_request& request_;
@@ -58,6 +61,7 @@ class input_pipeline {
   std::optional<csv_columns> columns_;
   std::string messages_;
   progress_display* progress_ = nullptr;
+  const text_source* text_ = nullptr;
   std::uint64_t bytes_done_ = 0;
   std::uint64_t fields_done_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "field/field_reader.hpp"
 #include "field/module_session.hpp"
 #include "hostsim/encodings.hpp"
+#include "input/text_source.hpp"
 #include "output/outcome_printer.hpp"
 
 namespace eurox {
@@ -35,8 +36,11 @@ struct read_request {
   print_settings print;
   host_settings host;  // host.encoding is `host_encoding`'s id
   const hostsim::encoding* host_encoding = nullptr;
-  // One that splits into lines byte-wise (see splits_lines_bytewise).
+  // One that splits into lines byte-wise (see splits_lines_bytewise): the
+  // encoding the fields are in when the readers get them. UTF-8 when
+  // `input_utf16` names UTF-16, which is converted into UTF-8 as it is read.
   const hostsim::encoding* input_encoding = nullptr;
+  utf16_naming input_utf16 = utf16_naming::none;
   std::string module_path;  // an existing file
   bool quiet = false;
   bool binary = false;              // read an input that looks binary

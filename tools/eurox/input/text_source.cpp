@@ -1,0 +1,99 @@
+#include "input/text_source.hpp"
+
+#include "common/ascii_text.hpp"
+#include "common/tool_error.hpp"
+#include "hostsim/encodings.hpp"
+#include "input/byte_order_mark.hpp"
+
+namespace eurox {
+
+utf16_naming utf16_named(std::string_view encoding) noexcept {
+  if (equal_ignoring_ascii_case(encoding, "UTF-16") ||
+      equal_ignoring_ascii_case(encoding, "UTF16")) {
+    return utf16_naming::by_mark;
+  }
+  const hostsim::encoding* known = hostsim::find_encoding(encoding);
+  if (known != nullptr && known->id == hostsim::encoding_id::utf_16le) {
+    return utf16_naming::little_endian;
+  }
+  if (known != nullptr && known->id == hostsim::encoding_id::utf_16be) {
+    return utf16_naming::big_endian;
+  }
+  return utf16_naming::none;
+}
+
+namespace {
+
+std::optional<utf16_order> order_of(byte_order_mark mark) noexcept {
+  switch (mark) {
+    case byte_order_mark::utf16le:
+      return utf16_order::little_endian;
+    case byte_order_mark::utf16be:
+      return utf16_order::big_endian;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string_view naming_text(utf16_naming named) noexcept {
+  switch (named) {
+    case utf16_naming::little_endian:
+      return "UTF-16LE";
+    case utf16_naming::big_endian:
+      return "UTF-16BE";
+    default:
+      return "UTF-16";
+  }
+}
+
+// The order of input whose encoding is named as UTF-16 and which opens with
+// `mark`. Throws input_error for a mark of anything else.
+utf16_order named_order(utf16_naming named, byte_order_mark mark, std::string_view label) {
+  const std::optional<utf16_order> marked = order_of(mark);
+  const utf16_order order = named == utf16_naming::little_endian ? utf16_order::little_endian
+                            : named == utf16_naming::big_endian
+                                ? utf16_order::big_endian
+                                : marked.value_or(utf16_order::big_endian);
+  if (mark != byte_order_mark::none && marked != order) {
+    throw input_error(contradicting_mark_message(label, mark, naming_text(named)));
+  }
+  return order;
+}
+
+}  // namespace
+
+text_source::text_source(int fd, utf16_naming named, std::string_view input_encoding,
+                         std::string_view label)
+    : file_(fd) {
+  while (may_grow_into_mark(file_.ahead()) && file_.read_ahead()) {
+  }
+  const byte_order_mark mark = detect_byte_order_mark(file_.ahead()).mark;
+  if (named != utf16_naming::none) {
+    order_ = named_order(named, mark, label);
+  } else {
+    switch (mark_action_for(mark, input_encoding)) {
+      case mark_action::convert:
+        order_ = order_of(mark);
+        break;
+      case mark_action::refuse:
+        throw input_error(refused_mark_message(label, mark));
+      case mark_action::keep:
+      case mark_action::drop:
+        break;
+    }
+  }
+  if (order_) {
+    utf16_.emplace(file_, *order_, label);
+  }
+}
+
+std::uint64_t text_source::input_bytes_for(std::uint64_t given) const noexcept {
+  if (!utf16_ || utf16_->utf8_bytes() == 0) {
+    return given;
+  }
+  return static_cast<std::uint64_t>(static_cast<double>(given) *
+                                    static_cast<double>(utf16_->utf16_bytes()) /
+                                    static_cast<double>(utf16_->utf8_bytes()));
+}
+
+}  // namespace eurox

@@ -1,0 +1,56 @@
+// An input's bytes as the record reader takes them: the file's own, or its
+// UTF-16 converted into UTF-8 (utf16_source), as the byte order mark at its
+// start and the input encoding named decide. Under UTF-8, the default, a
+// UTF-16 mark is enough; a UTF-32 mark is refused (such input is rare, and
+// the host's encodings hold no UTF-32 to name it by). Under a UTF-16 encoding
+// named, a mark that says otherwise is refused rather than guessed over.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/utf16_codec.hpp"
+#include "input/byte_source.hpp"
+#include "input/utf16_source.hpp"
+
+namespace eurox {
+
+// What --input-encoding says of UTF-16: nothing, one byte order, or UTF-16
+// whose order its byte order mark gives (big-endian without one, as Unicode
+// has it).
+enum class utf16_naming { none, little_endian, big_endian, by_mark };
+
+// The UTF-16 an encoding name stands for: UTF-16LE and UTF-16BE with the
+// host's aliases, and UTF-16 (UTF16), which the host has no id for; any
+// other name is none.
+utf16_naming utf16_named(std::string_view encoding) noexcept;
+
+class text_source {
+ public:
+  // Looks at the first bytes of `fd` (the caller keeps it open and closes
+  // it) until they can be no longer mark. `input_encoding` is the encoding
+  // the input is read in otherwise; `label` names it in messages. Throws
+  // input_error for a mark that cannot be read, std::system_error when
+  // reading fails.
+  text_source(int fd, utf16_naming named, std::string_view input_encoding, std::string_view label);
+  text_source(const text_source&) = delete;
+  text_source& operator=(const text_source&) = delete;
+
+  byte_source& bytes() noexcept {
+    return utf16_ ? static_cast<byte_source&>(*utf16_) : static_cast<byte_source&>(file_);
+  }
+  // Set: the input is UTF-16 in this order, and bytes() gives it in UTF-8.
+  std::optional<utf16_order> utf16() const noexcept { return order_; }
+  // About how many bytes of the input `given` bytes of bytes() stand for,
+  // for the progress display.
+  std::uint64_t input_bytes_for(std::uint64_t given) const noexcept;
+
+ private:
+  fd_source file_;
+  std::optional<utf16_order> order_;
+  std::optional<utf16_source> utf16_;
+};
+
+}  // namespace eurox
