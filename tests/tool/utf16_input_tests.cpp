@@ -4,6 +4,8 @@
 // in UTF-8; invalid UTF-16 refused, never written altered.
 #include <gtest/gtest.h>
 
+#include "param_name.hpp"
+
 #include <string>
 #include <vector>
 
@@ -89,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "eurox: <stdin>: is UTF-16LE, and so is its CSV output: the --missing text "
                   "must be UTF-8 to be written into it\n",
                   2}),
-    case_name);
+    test_names::param_name);
 
 // Line output is the tool's own and in UTF-8, without a mark; messages show
 // the fields in UTF-8 and count the lines of the text.
@@ -107,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 in_utf16be("7\n8,25\n"),
                                 "7\n8.25\n"},
                       tool_case{"EmptyInputWithOnlyItsMark", {}, kLeMark, ""}),
-    case_name);
+    test_names::param_name);
 
 // What cannot be read as UTF-16 is refused with where it stands; what came
 // before it, in whole records, is written.
@@ -157,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "UTF-16LE (UTF16LE), UTF-16BE (UTF16BE), UTF-16 (UTF16))\n",
                   2,
                   true}),
-    case_name);
+    test_names::param_name);
 
 // Each input's CSV output is in its own encoding, one after the other.
 TEST(Utf16Inputs, EachCsvOutputKeepsItsInputsEncoding) {

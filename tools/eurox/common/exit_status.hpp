@@ -21,7 +21,7 @@ inline constexpr std::array<exit_status_meaning, 3> kExitStatuses{{
     {kExitRefused, "at least one field refused"},
     {kExitTrouble,
      "a usage error, a file or module that cannot be opened or loaded, or an input refused "
-     "as a whole (a header not found, UTF-16, binary)"},
+     "as a whole (a header not found, UTF-32, binary)"},
 }};
 
 }  // namespace eurox
