@@ -16,19 +16,21 @@ if(NOT changelog_top MATCHES "^morvanel \\(${version_pattern}\\) ")
 endif()
 
 # Debian keeps manual pages and changelogs compressed, without a name or a time
-# in the gzip header, so that the same sources give the same bytes.
+# in the gzip header, so that the same sources give the same bytes. They are
+# compressed when the build is configured, and again when they change, so that
+# every install finds them however few targets were built.
 set(package_files ${CMAKE_BINARY_DIR}/package-files)
-set(compressed)
+file(MAKE_DIRECTORY ${package_files})
 foreach(source IN ITEMS packaging/changelog docs/eurox.1)
   get_filename_component(name ${source} NAME)
-  add_custom_command(OUTPUT ${package_files}/${name}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} ${package_files}/${name}
-    COMMAND gzip -9nf ${package_files}/${name}
-    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
-    VERBATIM)
-  list(APPEND compressed ${package_files}/${name}.gz)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${source})
+  execute_process(COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/${source}
+    OUTPUT_FILE ${package_files}/${name}.gz
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${source}")
+  endif()
 endforeach()
-add_custom_target(morvanel_package_files ALL DEPENDS ${compressed})
 
 install(FILES packaging/copyright ${package_files}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(MORVANEL_BUILD_TOOL)

@@ -14,7 +14,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/build/packages}"
 jobs="$(nproc)"
 bash "$root/scripts/install-deps.sh" lintian file binutils
-targets=(morvanel eurox morvanel_package_files)
+targets=(morvanel eurox)
 
 amd64="$root/build/default"
 [[ -f $amd64/CMakeCache.txt ]] || (cd "$root" && cmake --preset default)
