@@ -1,7 +1,7 @@
 # Cross toolchain for the 64-bit ARM Linux build (Debian's g++-aarch64-linux-gnu).
 # Programs of this build run under qemu-user with the cross sysroot. The cross
 # sysroot has no iconv modules: MORVANEL_TARGET_GCONV_PATH names a folder of
-# arm64 ones (scripts/test-aarch64.sh fetches them) that the programs then use.
+# arm64 ones (scripts/aarch64-build.sh fetches them) that the programs then use.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
