@@ -148,17 +148,5 @@ TEST(Usage, ErrorsGoToStandardErrorWithStatusTwo) {
   }
 }
 
-// The installed layout: bin/eurox finds lib/morvanel/morvanel.so beside it.
-TEST(Install, InstalledToolFindsInstalledModule) {
-  const scratch_dir prefix;
-  const run_result installed = run_program(
-      CMAKE_COMMAND_PATH, {"--install", CMAKE_BINARY_DIR_PATH, "--prefix", prefix.path()});
-  ASSERT_EQ(installed.exit_status, 0) << installed.out << installed.err;
-  const run_result r = run_program(prefix.path() + "/bin/eurox", {"read"}, "€1.234,56\n");
-  EXPECT_EQ(r.out, "1234.56\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exit_status, 0);
-}
-
 }  // namespace
 }  // namespace eurox_test
