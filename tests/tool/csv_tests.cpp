@@ -35,8 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
         tool_case{"MissingTextChosen",
                   {"--columns", "1,2", "--missing", "NA"},
                   ";x\n",
-                  "NA;NA\n",
-                  "<stdin>:1: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused\n",
+                  "NA;x\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused: 1 "
+                  "\xC3\x97 \"x\" (text is not a number)\n",
                   1},
         tool_case{"LastRecordWithoutLineEnd", {"--columns", "2"}, "1;2,5\n3;4,5", "1;2.5\n3;4.5"},
         tool_case{"ShortRecordPassesThrough", {"--columns", "2"}, "1\n2;3,5\n", "1\n2;3.5\n"},
@@ -44,21 +45,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--columns", "1"},
                   "1,5\n\n\r\n2,5\n",
                   "1.5\n\n\r\n2.5\n"},
-        tool_case{
-            "LineBreakInsideAReplacedCell",
-            {"--columns", "1"},
-            "\"1\n2\";x\n",
-            ";x\n",
-            "<stdin>:1: 0x8000A008: text is not a number: 1\\n2\neurox: 1 of 1 field refused\n",
-            1},
+        tool_case{"LineBreakInsideAReplacedCell",
+                  {"--columns", "1"},
+                  "\"1\n2\";x\n",
+                  "\"1\n2\";x\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: 1\\n2\neurox: 1 of 1 field "
+                  "refused: 1 \xC3\x97 text is not a number\n",
+                  1},
         // Messages name the line on which the record starts.
         tool_case{"RefusedCellsNameTheRecordsLine",
                   {"--columns", "3"},
                   "a;\"x\ny\";(1(\nb;z;-\n",
-                  "a;\"x\ny\";\nb;z;\n",
+                  "a;\"x\ny\";(1(\nb;z;-\n",
                   "<stdin>:1: 0x8001D823: misplaced '(': (1(\n"
                   "<stdin>:3: 0x8001D828: sign without digits: -\n"
-                  "eurox: 2 of 2 fields refused\n",
+                  "eurox: 2 of 2 fields refused: 1 \xC3\x97 misplaced '(', 1 \xC3\x97 \"-\" (sign "
+                  "without digits)\n",
                   1},
         tool_case{"ConvertedCellOtherBytesStayUtf8", {"--columns", "1"}, "€1,5;ä\n", "1.5;ä\n"},
         // A number text holding the delimiter is quoted.
@@ -165,8 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         tool_case{"LineNumbersCountTheLinesAboveTheHeader",
                   {"--header", "--columns", "Betrag"},
                   kExport + "03.01.2024;x;1\n",
-                  kExportRead.substr(0, kExportRead.rfind(";1000")) + ";1.000,00\n03.01.2024;;1\n",
-                  "<stdin>:6: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused\n",
+                  kExportRead.substr(0, kExportRead.rfind(";1000")) + ";1.000,00\n03.01.2024;x;1\n",
+                  "<stdin>:6: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused: 1 "
+                  "\xC3\x97 \"x\" (text is not a number)\n",
                   1},
         tool_case{"ColumnNoRecordReachedIsReportedAtTheEnd",
                   {"--columns", "2,5"},

@@ -9,6 +9,7 @@
 #include "input/input_file.hpp"
 #include "output/messages.hpp"
 #include "output/output_sink.hpp"
+#include "output/refusal_summary.hpp"
 #include "pipeline/input_pipeline.hpp"
 #include "pipeline/ordered_chunk_reader.hpp"
 #include "pipeline/worker_factory.hpp"
@@ -18,7 +19,7 @@ namespace {
 
 // What every reader is made of, with the facts the module gives of itself:
 // the widest field from its reader's definition, the euro sign from the euro
-// state it keeps in the host's registry.
+// state it keeps in the host's registry, and the host's tables it reads.
 reader_recipe recipe_for(const read_request& request, const module_session& session) {
   reader_recipe recipe{request.module_path,
                        request.host,
@@ -26,10 +27,8 @@ reader_recipe recipe_for(const read_request& request, const module_session& sess
                        request.print,
                        std::string(request.input_encoding->name),
                        std::string(request.host_encoding->name)};
-  recipe.field.most_width = session.eurox_most_width();
-  recipe.print.most_width = recipe.field.most_width;
-  const std::optional<char> euro = session.euro_char();
-  recipe.field.host_euro_sign = euro ? std::string(1, *euro) : std::string();
+  recipe.field.module = session.facts();
+  recipe.print.most_width = recipe.field.module.most_width;
   return recipe;
 }
 
@@ -72,7 +71,7 @@ int run_read(const read_request& request) {
     warn_about_lenient_fields(totals.fields.lenient);
   }
   if (totals.fields.refused > 0) {
-    print_error(refused_summary(totals.fields.refused, totals.fields.fields));
+    print_error(refusal_summary(totals.fields, request.input_encoding->name));
   }
   if (totals.trouble) {
     return kExitTrouble;
