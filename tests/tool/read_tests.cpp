@@ -383,6 +383,141 @@ INSTANTIATE_TEST_SUITE_P(
                           "0x00000000 0x3FF8000000000000 8\n0x00000000 0xFFFFD10000000000 0\n"}),
     case_name);
 
+// What stands for no value and what was refused: --na, --refused.
+INSTANTIATE_TEST_SUITE_P(
+    MissingAndRefused, ReadTest,
+    ::testing::Values(
+        tool_case{"RefusedTextForRefusedLines",
+                  {"--refused", "R", "--missing", "M"},
+                  "\n-\n5\n370.00\n",
+                  "M\nR\n5\nR\n",
+                  "<stdin>:2: 0x8001D828: sign without digits: -\n",
+                  1,
+                  true},
+        // Compared with the blanks around them taken off, on both sides.
+        tool_case{"PlaceholdersAreMissingValues",
+                  {"--na", "-", "--na", " n/a", "--na", "\xE2\x80\xA6", "--na", "."},
+                  "-\n n/a  \n\xE2\x80\xA6\n.\n5\n",
+                  ".\n.\n.\n.\n5\n"},
+        tool_case{"PlaceholderIsTheWholeField",
+                  {"--na", "-", "--missing", "M"},
+                  "- 5\n--\n",
+                  "-5\nM\n",
+                  "<stdin>:2: 0x8001D828: sign without digits: --\n",
+                  1,
+                  true},
+        tool_case{"PlaceholderInTheInputsEncoding",
+                  {"--input-encoding", "ISO-8859-1", "--na", "\xC2\xA7"},
+                  "\xA7\n",
+                  ".\n"},
+        tool_case{"PlaceholderInStrictReading", {"--strict", "--na", "x"}, "x\n", ".\n"},
+        tool_case{"BlankPlaceholder",
+                  {"--na", "  "},
+                  "5\n",
+                  "",
+                  "eurox: --na wants a text other than blanks: an empty field is a missing value "
+                  "already\nTry 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"PlaceholdersExcludeRaw",
+                  {"--raw", "--na", "-"},
+                  "5\n",
+                  "",
+                  "eurox: --raw excludes --na\nTry 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"LineBreakInTheMissingText",
+                  {"--missing", "a\nb"},
+                  "5\n",
+                  "",
+                  "eurox: --missing: a line break would split the output's one line per field (in "
+                  "CSV mode the text is quoted)\nTry 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"CarriageReturnInTheRefusedText",
+                  {"--refused", "\r"},
+                  "5\n",
+                  "",
+                  "eurox: --refused: a line break would split",
+                  2,
+                  true},
+        tool_case{"LenientAndStrictExcludeEachOther",
+                  {"--lenient", "--strict"},
+                  "5\n",
+                  "",
+                  "excludes",
+                  2,
+                  true}),
+    case_name);
+
+// A statistics column of placeholders: the first refusals, the number left
+// out, and the summary that names the placeholders.
+std::string placeholder_column(int rows) {
+  std::string lines;
+  for (int row = 1; row <= rows; ++row) {
+    lines += row % 3 == 0 ? "." : row % 3 == 1 ? "-" : std::to_string(row) + ",5";
+    lines += "\n";
+  }
+  return lines;
+}
+
+std::string placeholder_column_read(int rows) {
+  std::string out;
+  for (int row = 1; row <= rows; ++row) {
+    out += row % 3 == 2 ? std::to_string(row) + ".5\n" : ".\n";
+  }
+  return out;
+}
+
+std::string placeholder_messages(int rows, int shown) {
+  std::string messages;
+  for (int row = 1; row <= rows && shown > 0; ++row) {
+    if (row % 3 == 2) {
+      continue;
+    }
+    messages += "<stdin>:" + std::to_string(row) +
+                (row % 3 == 0 ? ": .: no digits to read; --lenient reads the missing value\n"
+                              : ": 0x8001D828: sign without digits: -\n");
+    --shown;
+  }
+  return messages;
+}
+
+const std::string kPlaceholderSummary =
+    "eurox: 40 of 60 fields refused: 20 \xC3\x97 \"-\" (sign without digits), 20 \xC3\x97 \".\" "
+    "(no digits to read); --na=- --na=. would read these placeholders as missing values\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageCount, ReadTest,
+    ::testing::Values(
+        tool_case{"TwentyMessagesByDefault",
+                  {},
+                  placeholder_column(60),
+                  placeholder_column_read(60),
+                  placeholder_messages(60, 20) +
+                      "eurox: <stdin>: 20 more refusals not shown (--max-messages 0 shows all)\n" +
+                      kPlaceholderSummary,
+                  1},
+        tool_case{
+            "OneMessage",
+            {"--max-messages", "1"},
+            placeholder_column(6),
+            ".\n2.5\n.\n.\n5.5\n.\n",
+            "<stdin>:1: 0x8001D828: sign without digits: -\n"
+            "eurox: <stdin>: 3 more refusals not shown (--max-messages 0 shows all)\n"
+            "eurox: 4 of 6 fields refused: 2 \xC3\x97 \"-\" (sign without digits), 2 \xC3\x97 "
+            "\".\" (no digits to read); --na=- --na=. would read these placeholders as "
+            "missing values\n",
+            1},
+        tool_case{"AllMessages",
+                  {"--max-messages", "0"},
+                  placeholder_column(60),
+                  placeholder_column_read(60),
+                  placeholder_messages(60, 40) + kPlaceholderSummary,
+                  1},
+        tool_case{"PlaceholdersNamedReadTheColumn",
+                  {"--na", "-", "--na", ".", "--output-decimals", "1"},
+                  placeholder_column(6),
+                  ".\n2.5\n.\n.\n5.5\n.\n"}),
+    case_name);
+
 const std::string kDotLines1204 = [] {
   std::string lines;
   for (int i = 0; i < 1204; ++i) {
@@ -546,6 +681,21 @@ TEST_F(ReadFiles, DashIsStandardInputAmongFiles) {
                        "<stdin>:2: 0x8001D823: misplaced '(': 4(\n" +
                        "eurox: 2 of 4 fields refused: 1 \xC3\x97 \"-\" (sign without digits), 1 "
                        "\xC3\x97 misplaced '('\n");
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+// Each input shows its own first refusals and says how many it left out.
+TEST_F(ReadFiles, MessagesAreCountedPerInput) {
+  const std::string first = dir_.write("first.txt", "-\nx\n(\n");
+  const std::string last = dir_.write("last.txt", "1\n12(3\n");
+  const run_result r = run_eurox({"read", "--max-messages", "1", first, last});
+  EXPECT_EQ(r.out, ".\n.\n.\n1\n.\n");
+  EXPECT_EQ(r.err, first + ":1: 0x8001D828: sign without digits: -\neurox: " + first +
+                       ": 2 more refusals not shown (--max-messages 0 shows all)\n" + last +
+                       ":2: 0x8001D823: misplaced '(': 12(3\n"
+                       "eurox: 4 of 5 fields refused: 1 \xC3\x97 \"-\" (sign without digits), 1 "
+                       "\xC3\x97 \"x\" (text is not a number), 1 \xC3\x97 \"(\" (sign without "
+                       "digits), 1 more\n");
   EXPECT_EQ(r.exit_status, 1);
 }
 
