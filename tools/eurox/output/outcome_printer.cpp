@@ -91,7 +91,8 @@ void outcome_printer::append_message(std::string& messages, const field_place& p
   const auto [text, kind] = shown(field, outcome.status);
   const std::string hint =
       kind == field_bytes::utf8 || outcome.status == hostsim::status_code::invalid_source
-          ? refusal_hint(text, outcome.status, hint_context{input_encoding_, host_encoding_})
+          ? refusal_hint(text, outcome.status,
+                         hint_context{input_encoding_, host_encoding_, settings_.euro_sign})
           : std::string();
   append_field_message(messages, place.source, place.line, outcome.status, text, kind, detail_,
                        hint);

@@ -33,6 +33,8 @@ struct print_settings {
   // For the message of a field too long: the reader's widest, and whether
   // --cut-long-fields would have handed it over.
   std::size_t most_width = 32;
+  // The module's euro sign in UTF-8, for the hints.
+  std::string euro_sign = "\xE2\x82\xAC";
 };
 
 // Where a field stands, for messages.

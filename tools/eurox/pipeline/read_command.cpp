@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/exit_status.hpp"
+#include "input/encoding_converter.hpp"
 #include "input/input_file.hpp"
 #include "output/messages.hpp"
 #include "output/output_sink.hpp"
@@ -29,6 +30,15 @@ reader_recipe recipe_for(const read_request& request, const module_session& sess
                        std::string(request.host_encoding->name)};
   recipe.field.module = session.facts();
   recipe.print.most_width = recipe.field.module.most_width;
+  recipe.print.euro_sign.clear();
+  if (const std::optional<unsigned char> euro = recipe.field.module.euro_char) {
+    encoding_converter to_utf8(request.host_encoding->name, "UTF-8");
+    const encoding_converter::result sign =
+        to_utf8.convert(std::string(1, static_cast<char>(*euro)));
+    if (sign.status == hostsim::status_code::ok) {
+      recipe.print.euro_sign = sign.text;
+    }
+  }
   return recipe;
 }
 
