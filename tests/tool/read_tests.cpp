@@ -626,6 +626,17 @@ INSTANTIATE_TEST_SUITE_P(
                   2}),
     case_name);
 
+// The help says what each option does to a refused or missing field.
+TEST(ReadHelp, NamesTheReadingsAndTheirOptions) {
+  const run_result r = run_eurox({"read", "--help"});
+  for (const char* said :
+       {"--lenient", "--strict", "--refused TEXT", "--na TEXT", "--max-messages N=20",
+        "Three readings. Checked (the default)", "a refused cell is written back as it stood"}) {
+    EXPECT_NE(r.out.find(said), std::string::npos) << said;
+  }
+  EXPECT_EQ(r.exit_status, 0);
+}
+
 TEST(ReadSample, MatchesItsGoldenOutput) {
   const run_result r = run_eurox({"read", source_path("examples/amounts.txt")});
   EXPECT_EQ(r.out, read_file(source_path("examples/amounts.expected")));
