@@ -198,9 +198,20 @@ bool number_characters_only(std::string_view body) noexcept {
 
 }  // namespace
 
+void input_signs::mark_group_spaces() noexcept {
+  group_space_starts.fill(false);
+  for (const std::string& space : group_spaces) {
+    if (!space.empty()) {
+      group_space_starts[static_cast<unsigned char>(space[0])] = true;
+    }
+  }
+}
+
 input_signs utf8_signs() {
-  return input_signs{
-      {"\xE2\x82\xAC"}, "\xE2\x82\xAC", {"\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"}};
+  input_signs signs{
+      {"\xE2\x82\xAC"}, "\xE2\x82\xAC", {"\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"}, {}};
+  signs.mark_group_spaces();
+  return signs;
 }
 
 std::size_t euro_sign_length(std::string_view text, const input_signs& signs) noexcept {
@@ -216,13 +227,14 @@ bool blank_group_spaces(std::string_view field, const input_signs& signs, std::s
   bool changed = false;
   std::size_t copied = 0;
   for (std::size_t at = 1; at + 1 < field.size(); ++at) {
-    if (!is_digit(field[at - 1])) {
+    if (!signs.group_space_starts[static_cast<unsigned char>(field[at])] ||
+        !is_digit(field[at - 1])) {
       continue;
     }
     for (const std::string& space : signs.group_spaces) {
       const std::size_t after = at + space.size();
-      if (space.empty() || after >= field.size() || !is_digit(field[after]) ||
-          field.compare(at, space.size(), space) != 0) {
+      if (space.empty() || field[at] != space[0] || after >= field.size() ||
+          !is_digit(field[after]) || field.compare(at, space.size(), space) != 0) {
         continue;
       }
       if (!changed) {
@@ -242,27 +254,20 @@ bool blank_group_spaces(std::string_view field, const input_signs& signs, std::s
 }
 
 bool rewrite_checked(std::string_view field, const input_signs& signs, std::string& out) {
-  // Most fields need none of this: a look at their ends and one search.
-  const std::string_view trimmed = trim_right(field);
+  // Most fields need none of this: one pass for the spaces, a look at the ends.
+  const bool spaces = blank_group_spaces(field, signs, out);
+  const std::string_view blanked = spaces ? std::string_view(out) : field;
+  const std::string_view trimmed = trim_right(blanked);
   const std::size_t lead = leading_blanks(trimmed);
   const bool maybe_after =
       !trimmed.empty() && (trimmed.back() == '-' || ends_with_eur(trimmed) ||
                            (!signs.euro.empty() && trimmed.ends_with(signs.euro)));
   const bool maybe_before = lead < trimmed.size() && (trimmed[lead] == 'E' || trimmed[lead] == 'e');
-  const bool maybe_spaces = std::any_of(
-      signs.group_spaces.begin(), signs.group_spaces.end(), [&](const std::string& space) {
-        return !space.empty() && field.find(space[0]) != std::string_view::npos;
-      });
-  if (!maybe_after && !maybe_before && !maybe_spaces) {
-    return false;
+  if (!maybe_after && !maybe_before) {
+    return spaces;
   }
-  std::string text;
-  bool changed = false;
-  if (maybe_spaces && blank_group_spaces(field, signs, text)) {
-    changed = true;
-  } else {
-    text.assign(field);
-  }
+  std::string text(blanked);
+  bool changed = spaces;
   changed |= take_off_currency_after(text, signs);
   changed |= take_off_eur_before(text);
   changed |= move_trailing_minus(text);

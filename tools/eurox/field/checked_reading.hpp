@@ -21,6 +21,7 @@
 //                 three after each
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,12 @@ struct input_signs {
   std::string euro;
   // The no-break, narrow no-break and thin space, those the input has.
   std::vector<std::string> group_spaces;
+  // The first bytes of group_spaces, by byte value (see mark_group_spaces):
+  // a field without any of them is not looked at further.
+  std::array<bool, 256> group_space_starts{};
+
+  // Sets group_space_starts from group_spaces.
+  void mark_group_spaces() noexcept;
 };
 
 // The signs of a UTF-8 input for a host whose euro sign is U+20AC and that

@@ -53,6 +53,7 @@ input_signs signs_in_input(const module_facts& facts, const std::string& input,
       signs.group_spaces.push_back(std::move(in_input));
     }
   }
+  signs.mark_group_spaces();
   return signs;
 }
 
@@ -173,10 +174,18 @@ field_outcome field_reader::read(std::string_view field) {
     case reading_mode::checked:
       break;
   }
+  // A plain European number needs no rewrite and is never misread: one scan
+  // for the most fields.
+  if (is_plain_number(field, signs_.euro_in_front)) {
+    return read_by_module(field);
+  }
   const bool rewritten = rewrite_checked(field, signs_, rewritten_);
   const std::string_view text = rewritten ? std::string_view(rewritten_) : field;
-  if (const std::string_view reason = misreading(text, signs_); !reason.empty()) {
-    return not_as_meant(reason, field, nullptr);
+  const bool plain = rewritten && is_plain_number(text, signs_.euro_in_front);
+  if (!plain) {
+    if (const std::string_view reason = misreading(text, signs_); !reason.empty()) {
+      return not_as_meant(reason, field, nullptr);
+    }
   }
   field_outcome outcome = read_by_module(text);
   if (!outcome.read()) {
@@ -188,7 +197,7 @@ field_outcome field_reader::read(std::string_view field) {
       !has_digit(text)) {
     return not_as_meant(kNoDigits, field, rewritten ? nullptr : &outcome);
   }
-  outcome.lenient = !is_plain_number(text, signs_.euro_in_front);
+  outcome.lenient = !plain;
   return outcome;
 }
 
