@@ -18,9 +18,11 @@ bool is_letter(char c) {
 }
 
 // Walks the field once, left to right; each step takes one part of the form.
+// `Sign` is how the euro signs are held: std::string_view or std::string.
+template <typename Sign>
 class scanner {
  public:
-  scanner(std::string_view field, std::span<const std::string_view> euro_signs)
+  scanner(std::string_view field, std::span<const Sign> euro_signs)
       : field_(field), euro_(euro_signs) {}
 
   std::optional<std::string> problem() {
@@ -176,7 +178,7 @@ class scanner {
 
   // The length of the euro sign at the current place, or 0.
   std::size_t euro_sign_here() const {
-    for (const std::string_view sign : euro_) {
+    for (const Sign& sign : euro_) {
       if (starts_with(sign)) {
         return sign.size();
       }
@@ -194,7 +196,7 @@ class scanner {
   char peek() const { return at_end() ? '\0' : field_[at_]; }
 
   std::string_view field_;
-  std::span<const std::string_view> euro_;
+  std::span<const Sign> euro_;
   std::size_t at_ = 0;
 };
 
@@ -203,17 +205,12 @@ class scanner {
 std::optional<std::string> plain_number_problem(std::string_view field,
                                                 std::string_view euro_sign) {
   const std::string_view signs[] = {euro_sign};
-  return scanner(field, signs).problem();
+  return scanner<std::string_view>(field, signs).problem();
 }
 
 std::optional<std::string> plain_number_problem(std::string_view field,
                                                 std::span<const std::string> euro_signs) {
-  // Rarely more than two: the euro byte and a letter for it.
-  constexpr std::size_t kMostSigns = 8;
-  std::string_view signs[kMostSigns];
-  const std::size_t count = std::min(euro_signs.size(), kMostSigns);
-  std::copy_n(euro_signs.begin(), count, signs);
-  return scanner(field, std::span<const std::string_view>(signs, count)).problem();
+  return scanner<std::string>(field, euro_signs).problem();
 }
 
 }  // namespace eurox
