@@ -32,9 +32,10 @@ reader_recipe recipe_for(const read_request& request, const module_session& sess
   recipe.print.most_width = recipe.field.module.most_width;
   recipe.print.euro_sign.clear();
   if (const std::optional<unsigned char> euro = recipe.field.module.euro_char) {
+    // The result may be the byte itself, passed through: it must outlive it.
+    const std::string byte(1, static_cast<char>(*euro));
     encoding_converter to_utf8(request.host_encoding->name, "UTF-8");
-    const encoding_converter::result sign =
-        to_utf8.convert(std::string(1, static_cast<char>(*euro)));
+    const encoding_converter::result sign = to_utf8.convert(byte);
     if (sign.status == hostsim::status_code::ok) {
       recipe.print.euro_sign = sign.text;
     }
