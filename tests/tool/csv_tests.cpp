@@ -331,5 +331,29 @@ TEST(CsvSample, BankExportMatchesItsGoldenOutput) {
   EXPECT_EQ(r.exit_status, 0);
 }
 
+// A statistics table: its metadata records under the header stay as they
+// are and are reported, its placeholders are missing values.
+TEST(CsvSample, StatisticsTableMatchesItsGoldenOutput) {
+  const std::string table = source_path("examples/statistics.csv");
+  const run_result r = run_eurox({"read", "--csv", "--header", "--columns", "2,3,4,5", "--na", "-",
+                                  "--na", ".", "--na", "x", table});
+  EXPECT_EQ(r.out, read_file(source_path("examples/statistics.expected")));
+  std::string metadata;
+  for (const char* cell : {"2020=100", "Statistikamt"}) {
+    for (int column = 0; column < 4; ++column) {
+      metadata += table + (cell[0] == '2' ? ":2" : ":3") +
+                  ": 0x8000A008: text is not a number: " + cell + "\n";
+    }
+  }
+  EXPECT_EQ(r.err, metadata + "eurox: 8 of 40 fields refused: 8 \xC3\x97 text is not a number\n");
+  EXPECT_EQ(r.exit_status, 1);
+  // Without --na the summary names them.
+  const run_result unnamed =
+      run_eurox({"read", "--csv", "--header", "--columns", "2,3,4,5", table});
+  EXPECT_NE(unnamed.err.find("; --na=. --na=- would read these placeholders as missing values\n"),
+            std::string::npos)
+      << unnamed.err;
+}
+
 }  // namespace
 }  // namespace eurox_test
