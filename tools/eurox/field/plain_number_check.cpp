@@ -1,6 +1,5 @@
 #include "field/plain_number_check.hpp"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "common/utf8_decode.hpp"
