@@ -37,8 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
         tool_case{"MissingTextChosen",
                   {"--columns", "1,2", "--missing", "NA"},
                   ";x\n",
-                  "NA;NA\n",
-                  "<stdin>:1: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused\n",
+                  "NA;x\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused: 1 "
+                  "\xC3\x97 \"x\" (text is not a number)\n",
                   1},
         tool_case{"LastRecordWithoutLineEnd", {"--columns", "2"}, "1;2,5\n3;4,5", "1;2.5\n3;4.5"},
         tool_case{"ShortRecordPassesThrough", {"--columns", "2"}, "1\n2;3,5\n", "1\n2;3.5\n"},
@@ -46,21 +47,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--columns", "1"},
                   "1,5\n\n\r\n2,5\n",
                   "1.5\n\n\r\n2.5\n"},
-        tool_case{
-            "LineBreakInsideAReplacedCell",
-            {"--columns", "1"},
-            "\"1\n2\";x\n",
-            ";x\n",
-            "<stdin>:1: 0x8000A008: text is not a number: 1\\n2\neurox: 1 of 1 field refused\n",
-            1},
+        tool_case{"LineBreakInsideAReplacedCell",
+                  {"--columns", "1"},
+                  "\"1\n2\";x\n",
+                  "\"1\n2\";x\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: 1\\n2\neurox: 1 of 1 field "
+                  "refused: 1 \xC3\x97 text is not a number\n",
+                  1},
         // Messages name the line on which the record starts.
         tool_case{"RefusedCellsNameTheRecordsLine",
                   {"--columns", "3"},
                   "a;\"x\ny\";(1(\nb;z;-\n",
-                  "a;\"x\ny\";\nb;z;\n",
+                  "a;\"x\ny\";(1(\nb;z;-\n",
                   "<stdin>:1: 0x8001D823: misplaced '(': (1(\n"
                   "<stdin>:3: 0x8001D828: sign without digits: -\n"
-                  "eurox: 2 of 2 fields refused\n",
+                  "eurox: 2 of 2 fields refused: 1 \xC3\x97 misplaced '(', 1 \xC3\x97 \"-\" (sign "
+                  "without digits)\n",
                   1},
         tool_case{"ConvertedCellOtherBytesStayUtf8", {"--columns", "1"}, "€1,5;ä\n", "1.5;ä\n"},
         // A number text holding the delimiter is quoted.
@@ -167,8 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         tool_case{"LineNumbersCountTheLinesAboveTheHeader",
                   {"--header", "--columns", "Betrag"},
                   kExport + "03.01.2024;x;1\n",
-                  kExportRead.substr(0, kExportRead.rfind(";1000")) + ";1.000,00\n03.01.2024;;1\n",
-                  "<stdin>:6: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused\n",
+                  kExportRead.substr(0, kExportRead.rfind(";1000")) + ";1.000,00\n03.01.2024;x;1\n",
+                  "<stdin>:6: 0x8000A008: text is not a number: x\neurox: 1 of 2 fields refused: 1 "
+                  "\xC3\x97 \"x\" (text is not a number)\n",
                   1},
         tool_case{"ColumnNoRecordReachedIsReportedAtTheEnd",
                   {"--columns", "2,5"},
@@ -176,6 +179,102 @@ INSTANTIATE_TEST_SUITE_P(
                   "1;2\n3;4;5\n",
                   "eurox: <stdin>: --columns 5: no record reached that column (the widest had 3)\n",
                   2}),
+    test_names::param_name);
+
+// A statistics export read without --header: metadata records, the column
+// titles, a stray byte after an amount, quoted text and placeholders in
+// the chosen columns. Only the numbers change; every other byte stays.
+const std::string kStatistics =
+    "\"Tabelle 61111-0001\";\"Verbraucherpreisindex\"\r\n"
+    "Einheit;\"2020=100\";Quelle: Statistisches Bundesamt\r\n"
+    "Jahr;Wert;Ver\xC3\xA4nderung\r\n"
+    "2021;103,1;\"3,1\"\r\n"
+    "2022;110,2;6,9\r\n"
+    "2023;116,7;-\r\n"
+    "\"2024\";\"\xE2\x80\xA6\";.\r\n"
+    "Stand: 15.01.2025;;\r\n"
+    "Saldo;26.851,95|;\"x \"\"q\"\"\"\r\n";
+const std::string kStatisticsRead =
+    "\"Tabelle 61111-0001\";\"Verbraucherpreisindex\"\r\n"
+    "Einheit;\"2020=100\";Quelle: Statistisches Bundesamt\r\n"
+    "Jahr;Wert;Ver\xC3\xA4nderung\r\n"
+    "2021;103.1;3.1\r\n"
+    "2022;110.2;6.9\r\n"
+    "2023;116.7;-\r\n"
+    "\"2024\";\"\xE2\x80\xA6\";.\r\n"
+    "Stand: 15.01.2025;;\r\n"
+    "Saldo;26.851,95|;\"x \"\"q\"\"\"\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    NothingLost, CsvTest,
+    ::testing::Values(
+        tool_case{
+            "RefusedCellsStayAsTheyStood",
+            {"--columns", "2,3"},
+            kStatistics,
+            kStatisticsRead,
+            "<stdin>:1: 0x8000A008: text is not a number: Verbraucherpreisindex\n"
+            "<stdin>:2: 0x8000A008: text is not a number: 2020=100\n"
+            "<stdin>:2: 0x8000A008: text is not a number: Quelle: Statistisches Bundesamt\n"
+            "<stdin>:3: 0x8000A008: text is not a number: Wert\n"
+            "<stdin>:3: 0x8000A008: text is not a number: Ver\xC3\xA4nderung\n"
+            "<stdin>:6: 0x8001D828: sign without digits: -\n"
+            "<stdin>:7: 0x8000A008: text is not a number: \xE2\x80\xA6\n"
+            "<stdin>:7: .: no digits to read; --lenient reads the missing value\n"
+            "<stdin>:9: 0x8000A008: text is not a number: 26.851,95|\n"
+            "<stdin>:9: 0x8000A008: text is not a number: x \"q\"\n"
+            "eurox: 10 of 17 fields refused: 6 \xC3\x97 text is not a number, 1 \xC3\x97 "
+            "\"Wert\" (text is not a number), 1 \xC3\x97 \"-\" (sign without digits), 2 more\n",
+            1},
+        // Read by the module, but not as a number is meant: kept too.
+        tool_case{"CheckedRefusalsStayAsTheyStood",
+                  {"--columns", "2"},
+                  "a;370.00\nb;\"31.12.2024\"\nc;80,00\n",
+                  "a;370.00\nb;\"31.12.2024\"\nc;80\n",
+                  "<stdin>:1: 370.00: a '.' before two digits",
+                  1,
+                  true},
+        // The tool's own refusals before the module: too long, not convertible.
+        tool_case{"ToolRefusalsStayAsTheyStood",
+                  {"--columns", "1,2"},
+                  "\"12345678901234567890123456789012345\";\xFF"
+                  "5\n",
+                  "\"12345678901234567890123456789012345\";\xFF"
+                  "5\n",
+                  "eurox: 2 of 2 fields refused",
+                  1,
+                  true},
+        tool_case{"RefusedTextReplacesThem",
+                  {"--columns", "2,3", "--refused", "NA"},
+                  "Jahr;Wert;x\n2023;116,7;-\n2024;;\n",
+                  "Jahr;NA;NA\n2023;116.7;NA\n2024;;\n",
+                  "eurox: 3 of 6 fields refused",
+                  1,
+                  true},
+        // A text holding the delimiter, a quote or a line break is quoted.
+        tool_case{"RefusedAndMissingTextsQuotedWhereTheyMust",
+                  {"--columns", "2", "--refused", "a;\"b", "--missing", "\r"},
+                  "x;-\ny;\nz;\"\"\n",
+                  "x;\"a;\"\"b\"\ny;\"\r\"\nz;\"\r\"\n",
+                  "eurox: 1 of 3 fields refused",
+                  1,
+                  true},
+        tool_case{"MissingTextWithALineFeedIsQuoted",
+                  {"--columns", "1", "--missing", "n\na"},
+                  "\n;1\n",
+                  "\n\"n\na\";1\n"},
+        // Placeholders named are missing values: the missing text, no refusal.
+        tool_case{"PlaceholdersAreMissingValues",
+                  {"--columns", "2,3", "--na", "-", "--na", "\xE2\x80\xA6", "--na", " . "},
+                  "2023;116,7;-\r\n\"2024\";\"\xE2\x80\xA6\"; . \r\n",
+                  "2023;116.7;\r\n\"2024\";;\r\n"},
+        tool_case{"RawWritesTheModulesAnswer",
+                  {"--raw", "--columns", "2"},
+                  "a;x\n",
+                  "a;0x8000A008 0xFFFFD10000000000 8\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: x\n",
+                  1,
+                  true}),
     test_names::param_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,6 +331,30 @@ TEST(CsvSample, BankExportMatchesItsGoldenOutput) {
   EXPECT_EQ(r.out, read_file(source_path("examples/bank_export.expected")));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_status, 0);
+}
+
+// A statistics table: its metadata records under the header stay as they
+// are and are reported, its placeholders are missing values.
+TEST(CsvSample, StatisticsTableMatchesItsGoldenOutput) {
+  const std::string table = source_path("examples/statistics.csv");
+  const run_result r = run_eurox({"read", "--csv", "--header", "--columns", "2,3,4,5", "--na", "-",
+                                  "--na", ".", "--na", "x", table});
+  EXPECT_EQ(r.out, read_file(source_path("examples/statistics.expected")));
+  std::string metadata;
+  for (const char* cell : {"2020=100", "Statistikamt"}) {
+    for (int column = 0; column < 4; ++column) {
+      metadata += table + (cell[0] == '2' ? ":2" : ":3") +
+                  ": 0x8000A008: text is not a number: " + cell + "\n";
+    }
+  }
+  EXPECT_EQ(r.err, metadata + "eurox: 8 of 40 fields refused: 8 \xC3\x97 text is not a number\n");
+  EXPECT_EQ(r.exit_status, 1);
+  // Without --na the summary names them.
+  const run_result unnamed =
+      run_eurox({"read", "--csv", "--header", "--columns", "2,3,4,5", table});
+  EXPECT_NE(unnamed.err.find("; --na=. --na=- would read these placeholders as missing values\n"),
+            std::string::npos)
+      << unnamed.err;
 }
 
 }  // namespace

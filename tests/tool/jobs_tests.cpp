@@ -25,6 +25,11 @@ struct expected_run {
   std::string out;
   std::string err;
   int lenient = 0;  // read, but no plain European number
+  // Refusals by reason, in the order first met: misplaced '(', invalid
+  // UTF-8, a lone '-'.
+  int misplaced = 0;
+  int invalid = 0;
+  int sign_only = 0;
 };
 
 // Numbers with refusals, conversion failures, CRLF and empty lines sprinkled
@@ -39,6 +44,7 @@ expected_run mixed_lines(int lines, const std::string& name) {
       run.input += "((" + number + "\n";
       run.out += ".\n";
       run.err += where + "0x8001D823: misplaced '(': ((" + number + "\n";
+      ++run.misplaced;
     } else if (line % 1231 == 0) {
       run.input += "\xFF" + number + "\n";
       run.out += ".\n";
@@ -46,10 +52,12 @@ expected_run mixed_lines(int lines, const std::string& name) {
                  "0x8000A005: source text invalid in its encoding, UTF-8 to WINDOWS-1252: "
                  "\\xFF" +
                  number + " (the input is not UTF-8; try --input-encoding WINDOWS-1252)\n";
+      ++run.invalid;
     } else if (line % 5003 == 0) {
       run.input += "-\n";
       run.out += ".\n";
       run.err += where + "0x8001D828: sign without digits: -\n";
+      ++run.sign_only;
     } else if (line % 7 == 0) {
       run.input += "\r\n";
       run.out += ".\n";
@@ -65,16 +73,23 @@ expected_run mixed_lines(int lines, const std::string& name) {
   return run;
 }
 
-// The run's last line: "eurox: R of N fields refused".
-std::string refused_summary(const expected_run& run, int lines) {
-  std::string refused = std::to_string(std::count(run.err.begin(), run.err.end(), '\n'));
-  std::string fields = std::to_string(lines);
-  for (std::string* count : {&refused, &fields}) {
-    for (std::size_t at = count->size(); at > 3; at -= 3) {
-      count->insert(at - 3, 1, ',');
-    }
+std::string grouped(long long number) {
+  std::string count = std::to_string(number);
+  for (std::size_t at = count.size(); at > 3; at -= 3) {
+    count.insert(at - 3, 1, ',');
   }
-  return "eurox: " + refused + " of " + fields + " fields refused\n";
+  return count;
+}
+
+// The run's last line: "eurox: R of N fields refused: " and the reasons,
+// most common first (so many lines give more misplaced '(' than invalid
+// UTF-8, and more of those than lone '-').
+std::string refused_summary(const expected_run& run, int lines) {
+  const std::string times = " \xC3\x97 ";
+  return "eurox: " + grouped(std::count(run.err.begin(), run.err.end(), '\n')) + " of " +
+         grouped(lines) + " fields refused: " + grouped(run.misplaced) + times + "misplaced '(', " +
+         grouped(run.invalid) + times + "source text invalid in its encoding, " +
+         grouped(run.sign_only) + times + "\"-\" (sign without digits)\n";
 }
 
 run_result read_with_jobs(unsigned jobs, std::vector<std::string> args,
@@ -98,10 +113,13 @@ class JobsTest : public ::testing::TestWithParam<unsigned> {
   scratch_dir dir_;
 };
 
+// The module's own reading, every message shown: what a run gave before the
+// tool had readings of its own.
 TEST_P(JobsTest, LargeFileGivesWhatOneThreadGives) {
   const expected_run expected = mixed_lines(kManyLines, dir_.path() + "/mixed.txt");
   const std::string file = dir_.write("mixed.txt", expected.input);
-  const run_result one_thread = read_with_jobs(1, {file});
+  const std::vector<std::string> args{"--lenient", "--max-messages", "0", file};
+  const run_result one_thread = read_with_jobs(1, args);
   ASSERT_TRUE(one_thread.out == expected.out) << "one thread already differs";
   ASSERT_EQ(one_thread.err,
             expected.err + "eurox: warning: " + std::to_string(expected.lenient).insert(3, ",") +
@@ -109,7 +127,31 @@ TEST_P(JobsTest, LargeFileGivesWhatOneThreadGives) {
                 "\"-5.00\", \"9,90-\", \"31.12.2024\"); --strict refuses them\n" +
                 refused_summary(expected, kManyLines));
   ASSERT_EQ(one_thread.exit_status, 1);
-  expect_same_run(read_with_jobs(GetParam(), {file}), one_thread);
+  expect_same_run(read_with_jobs(GetParam(), args), one_thread);
+}
+
+// The checked reading refuses the "(1000.000,5)" of the mixed lines; every
+// input shows its first --max-messages refusals and counts the rest, which
+// the chunks read on other threads must not change.
+TEST_P(JobsTest, MessagesLeftOutAndReasonsAreTheSame) {
+  const std::string first = dir_.write("first.txt", mixed_lines(kManyLines / 2, "first").input);
+  const std::string last = dir_.write("last.txt", mixed_lines(kManyLines / 4, "last").input);
+  for (const std::string& most : {"20"s, "1"s, "7000"s}) {
+    SCOPED_TRACE(most);
+    const std::vector<std::string> args{"--max-messages", most, first, last};
+    const run_result one_thread = read_with_jobs(1, args);
+    ASSERT_EQ(one_thread.exit_status, 1);
+    ASSERT_NE(one_thread.err.find("more refusals not shown (--max-messages 0 shows all)\n"),
+              std::string::npos)
+        << one_thread.err.substr(0, 2000);
+    if (most != "1") {
+      ASSERT_NE(one_thread.err.find(":1000: (1000.000,5): a '.' after more than three digits is "
+                                    "no group mark; --lenient reads -1000000.5\n"),
+                std::string::npos)
+          << one_thread.err.substr(0, 2000);
+    }
+    expect_same_run(read_with_jobs(GetParam(), args), one_thread);
+  }
 }
 
 TEST_P(JobsTest, RawOutputGivesWhatOneThreadGives) {
@@ -254,7 +296,7 @@ TEST_P(JobsTest, CsvGivesWhatOneThreadGives) {
     SCOPED_TRACE(args[2]);
     const run_result one_thread = read_with_jobs(1, args);
     ASSERT_EQ(one_thread.exit_status, 1);
-    ASSERT_NE(one_thread.err.find(" fields refused\n"), std::string::npos);
+    ASSERT_NE(one_thread.err.find(" fields refused: "), std::string::npos);
     expect_same_run(read_with_jobs(GetParam(), args), one_thread);
   }
 }

@@ -39,6 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
         plain_case{"EuroThenMinus", "€-5", nullptr}, plain_case{"Percent", "12,5 %", nullptr},
         plain_case{"PercentInParentheses", "(12,5%)", nullptr},
         plain_case{"LoneDotGroupsThousands", "1.234", nullptr}, plain_case{"Zero", "0", nullptr},
+        plain_case{"Plus", "+1,23", nullptr}, plain_case{"EuroThenPlus", "€ +5", nullptr},
+        plain_case{"BlankGroups", "-123 456,78", nullptr},
+        plain_case{"BlankGroupsThreeTimes", "1 234 567", nullptr},
         plain_case{"BlankFieldIsMissing", "   ", nullptr}, plain_case{"EmptyField", "", nullptr}),
     test_names::param_name);
 
@@ -64,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         plain_case{"SignTwice", "--5", "sign given twice"},
         plain_case{"UnclosedParenthesis", "(5", "'(' without ')'"},
         plain_case{"UnopenedParenthesis", "5)", "')' without '('"},
-        plain_case{"BlankGrouping", "1 234,56", "blank inside the number"},
+        plain_case{"BlankNotBeforeThreeDigits", "1 23,4", "blank inside the number"},
+        plain_case{"BlankAfterFourDigits", "1234 567", "blank inside the number"},
+        plain_case{"BlankBeforeFourDigits", "1 2345", "blank inside the number"},
+        plain_case{"BlankAndDotGroups", "1 234.567", "'.' not between groups of three digits"},
+        plain_case{"LeadingZeroBeforeBlankGroup", "0 123", "leading zero before a group"},
+        plain_case{"PlusAndMinus", "+-5", "sign given twice"},
         plain_case{"NonBreakingSpace", "1\u00A0234,56",
                    "invisible character <U+00A0> in the number"},
         plain_case{"Dollar", "$5", "'$' is not part of a plain number"},

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "1\r5\n",
                   ".\n",
                   "<stdin>:1: 0x8000A008: text is not a number: 1\\r5\n"
-                  "eurox: 1 of 1 field refused\n",
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 text is not a number\n",
                   1},
         // Were NUL a terminator, the first field would be empty and read as missing.
         tool_case{"NulBytesArePartOfTheField",
@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ".\n.\n",
                   "<stdin>:1: 0x8000A008: text is not a number: \\0\n"
                   "<stdin>:2: 0x8000A008: text is not a number: 5\\0\n"
-                  "eurox: 2 of 2 fields refused\n",
+                  "eurox: 2 of 2 fields refused: 1 \xC3\x97 \"\\0\" (text is not a number), 1 "
+                  "\xC3\x97 text is not a number\n",
                   1},
         tool_case{"EmptyInputGivesNothing", {}, "", ""},
         tool_case{"RefusedFieldIsADotAndTheRunGoesOn",
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "1\n.\n.\n2\n",
                   "<stdin>:2: 0x8001D823: misplaced '(': 12(3\n"
                   "<stdin>:3: 0x8001D828: sign without digits: -\n"
-                  "eurox: 2 of 4 fields refused\n",
+                  "eurox: 2 of 4 fields refused: 1 \xC3\x97 misplaced '(', 1 \xC3\x97 \"-\" (sign "
+                  "without digits)\n",
                   1}),
     test_names::param_name);
 
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "<stdin>:1: 0x8000A004: character not representable in the destination "
                   "encoding, UTF-8 to ISO-8859-1: €5 (the host's encoding ISO-8859-1 lacks a "
                   "character of the field; see --encoding)\n"
-                  "eurox: 1 of 2 fields refused\n",
+                  "eurox: 1 of 2 fields refused: 1 \xC3\x97 character not representable in the "
+                  "destination encoding\n",
                   1},
         // Three bytes in UTF-8: the module takes 'E' for the euro sign.
         tool_case{"Utf8HostTakesE",
@@ -79,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "E1.234,56\n€5\n",
                   "1234.56\n.\n",
                   "<stdin>:2: 0x8000A008: text is not a number: €5\n"
-                  "eurox: 1 of 2 fields refused\n",
+                  "eurox: 1 of 2 fields refused: 1 \xC3\x97 text is not a number\n",
                   1},
         tool_case{"SameEncodingPassesBytesThrough",
                   {"--encoding", "ISO-8859-15", "--input-encoding", "ISO-8859-15"},
@@ -99,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<stdin>:1: 0x8000A005: source text invalid in its encoding, UTF-8 to "
                   "WINDOWS-1252: \\xFF12 (the input is not UTF-8; try --input-encoding "
                   "WINDOWS-1252)\n"
-                  "eurox: 1 of 2 fields refused\n",
+                  "eurox: 1 of 2 fields refused: 1 \xC3\x97 source text invalid in its encoding\n",
                   1},
         tool_case{"IncompleteUtf8AtTheLineEnd",
                   {},
@@ -108,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<stdin>:1: 0x8000A005: source text invalid in its encoding, UTF-8 to "
                   "WINDOWS-1252: 5\\xE2\\x82 (the input is not UTF-8; try --input-encoding "
                   "WINDOWS-1252)\n"
-                  "eurox: 1 of 1 field refused\n",
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 source text invalid in its encoding\n",
                   1},
         tool_case{"UnknownHostEncoding",
                   {"--encoding", "KLINGON"},
@@ -137,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "<stdin>:2: 0x8000A004: character not representable in the destination "
                   "encoding, UTF-8 to ISO-8859-1: €5 (the host's encoding ISO-8859-1 lacks a "
                   "character of the field; see --encoding)\n"
-                  "eurox: 1 of 2 fields refused\n",
+                  "eurox: 1 of 2 fields refused: 1 \xC3\x97 character not representable in the "
+                  "destination encoding\n",
                   1},
         tool_case{"Cp1252AliasForTheInput",
                   {"--input-encoding", "cp1252"},
@@ -167,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "¤5\n€5\n",
                   "5\n.\n",
                   "<stdin>:2: 0x8000A008: text is not a number: €5\n"
-                  "eurox: 1 of 2 fields refused\n",
+                  "eurox: 1 of 2 fields refused: 1 \xC3\x97 text is not a number\n",
                   1},
         tool_case{"DebugLowerCase", {"--option", "DEBUG=euro=a4"}, "¤5\n", "5\n"},
         tool_case{
@@ -197,28 +201,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "12345\n1,5\n",
                   "123.45\n1.5\n"},
         // Read from its first 32 bytes, the field would pass for another number.
-        tool_case{"LongFieldIsRefused",
-                  {},
-                  kFortyDigits + "\n5\n",
-                  ".\n5\n",
-                  "<stdin>:1: 0x80002028: width above the reader's maximum, 40 bytes, the reader "
-                  "reads at most 32 (--cut-long-fields hands it over as the host does): " +
-                      kFortyDigits + "\neurox: 1 of 2 fields refused\n",
-                  1},
+        tool_case{
+            "LongFieldIsRefused",
+            {},
+            kFortyDigits + "\n5\n",
+            ".\n5\n",
+            "<stdin>:1: 0x80002028: width above the reader's maximum, 40 bytes, the reader "
+            "reads at most 32 (--cut-long-fields hands it over as the host does): " +
+                kFortyDigits +
+                "\neurox: 1 of 2 fields refused: 1 \xC3\x97 width above the reader's maximum\n",
+            1},
         // The reader's 32 bytes begin after a leading euro sign, blanks before it
         // included; leading blanks without one count.
         tool_case{"EuroSignIsNotCounted",
                   {},
                   "€" + kThirtyTwoDigits + "\n   €" + kThirtyTwoDigits + "\n",
                   "1.2345678901234567e+31\n1.2345678901234567e+31\n"},
-        tool_case{"LeadingBlanksAreCounted",
-                  {},
-                  " " + kThirtyTwoDigits + "\n",
-                  ".\n",
-                  "<stdin>:1: 0x80002028: width above the reader's maximum, 33 bytes, the reader "
-                  "reads at most 32 (--cut-long-fields hands it over as the host does):  " +
-                      kThirtyTwoDigits + "\neurox: 1 of 1 field refused\n",
-                  1},
+        tool_case{
+            "LeadingBlanksAreCounted",
+            {},
+            " " + kThirtyTwoDigits + "\n",
+            ".\n",
+            "<stdin>:1: 0x80002028: width above the reader's maximum, 33 bytes, the reader "
+            "reads at most 32 (--cut-long-fields hands it over as the host does):  " +
+                kThirtyTwoDigits +
+                "\neurox: 1 of 1 field refused: 1 \xC3\x97 width above the reader's maximum\n",
+            1},
         tool_case{"CutLongFieldsReadsTheFirstThirtyTwoBytes",
                   {"--cut-long-fields"},
                   kFortyDigits + "\n",
@@ -231,21 +239,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "5\n.\n.\n",
                   "<stdin>:2: 0x80002028: width above the reader's maximum: " + kFortyDigits +
                       "\n<stdin>:3: 0x80002027: width below the reader's minimum: \n"
-                      "eurox: 2 of 3 fields refused\n",
+                      "eurox: 2 of 3 fields refused: 1 \xC3\x97 width above the reader's maximum, "
+                      "1 \xC3\x97 width below the reader's minimum\n",
                   1},
         tool_case{"CheckLimitsDecimalsAbove",
                   {"--check-limits", "--decimals", "32"},
                   "5\n",
                   ".\n",
                   "<stdin>:1: 0x8000202A: decimals above the reader's maximum: 5\n"
-                  "eurox: 1 of 1 field refused\n",
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 decimals above the reader's maximum\n",
                   1},
         tool_case{"CheckLimitsDecimalsBelow",
                   {"--check-limits", "--decimals", "-1"},
                   "5\n",
                   ".\n",
                   "<stdin>:1: 0x80002029: decimals below zero: 5\n"
-                  "eurox: 1 of 1 field refused\n",
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 decimals below zero\n",
                   1},
         tool_case{"CheckLimitsAtTheLimits",
                   {"--check-limits", "--width", "32", "--decimals", "31"},
@@ -256,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "5\n",
                   ".\n",
                   "<stdin>:1: 0x80002027: width below the reader's minimum: 5\n"
-                  "eurox: 1 of 1 field refused\n",
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 width below the reader's minimum\n",
                   1},
         // The host never hands a reader a negative width unchecked.
         tool_case{"NegativeWidthWithoutCheck",
@@ -271,51 +280,55 @@ INSTANTIATE_TEST_SUITE_P(
 // --raw: status, the 8 bytes at the result (set to 0 before the call), result_info (0 before).
 INSTANTIATE_TEST_SUITE_P(
     Raw, ReadTest,
-    ::testing::Values(tool_case{"ReadValues",
-                                {"--raw"},
-                                "1,5\n(0)\n\n",
-                                "0x00000000 0x3FF8000000000000 8\n"
-                                "0x00000000 0x8000000000000000 8\n"
-                                // nothing left to read: missing value, the host's reader not called
-                                "0x00000000 0xFFFFD10000000000 0\n"},
-                      tool_case{"Refusals",
-                                {"--raw"},
-                                "-\nabc\n",
-                                "0x8001D828 0xFFFFD10000000000 0\n"
-                                "0x8000A008 0xFFFFD10000000000 8\n",
-                                "<stdin>:1: 0x8001D828: sign without digits: -\n"
-                                "<stdin>:2: 0x8000A008: text is not a number: abc\n"
-                                "eurox: 2 of 2 fields refused\n",
-                                1},
-                      // A limit refusal comes before the value is written.
-                      tool_case{"LimitRefusalLeavesTheValue",
-                                {"--raw", "--check-limits", "--width", "0"},
-                                "5\n",
-                                "0x80002027 0x0000000000000000 0\n",
-                                "<stdin>:1: 0x80002027: width below the reader's minimum: 5\n"
-                                "eurox: 1 of 1 field refused\n",
-                                1},
-                      // The over-long field too gets its triple, with the status the
-                      // reader itself would give it.
-                      tool_case{"LongField",
-                                {"--raw"},
-                                kFortyDigits + "\n",
-                                "0x80002028 0x0000000000000000 0\n",
-                                "<stdin>:1: 0x80002028: width above the reader's maximum, 40 "
-                                "bytes, the reader reads at most 32 (--cut-long-fields hands it "
-                                "over as the host does): " +
-                                    kFortyDigits + "\neurox: 1 of 1 field refused\n",
-                                1},
-                      tool_case{
-                          "ConversionFailure",
-                          {"--raw", "--encoding", "ISO-8859-1"},
-                          "€\n",
-                          "0x8000A004 0x0000000000000000 0\n",
-                          "<stdin>:1: 0x8000A004: character not representable in the destination "
-                          "encoding, UTF-8 to ISO-8859-1: € (the host's encoding ISO-8859-1 "
-                          "lacks a character of the field; see --encoding)\n"
-                          "eurox: 1 of 1 field refused\n",
-                          1}),
+    ::testing::Values(
+        tool_case{"ReadValues",
+                  {"--raw"},
+                  "1,5\n(0)\n\n",
+                  "0x00000000 0x3FF8000000000000 8\n"
+                  "0x00000000 0x8000000000000000 8\n"
+                  // nothing left to read: missing value, the host's reader not called
+                  "0x00000000 0xFFFFD10000000000 0\n"},
+        tool_case{"Refusals",
+                  {"--raw"},
+                  "-\nabc\n",
+                  "0x8001D828 0xFFFFD10000000000 0\n"
+                  "0x8000A008 0xFFFFD10000000000 8\n",
+                  "<stdin>:1: 0x8001D828: sign without digits: -\n"
+                  "<stdin>:2: 0x8000A008: text is not a number: abc\n"
+                  "eurox: 2 of 2 fields refused: 1 \xC3\x97 \"-\" (sign without digits), 1 "
+                  "\xC3\x97 \"abc\" (text is not a number)\n",
+                  1},
+        // A limit refusal comes before the value is written.
+        tool_case{"LimitRefusalLeavesTheValue",
+                  {"--raw", "--check-limits", "--width", "0"},
+                  "5\n",
+                  "0x80002027 0x0000000000000000 0\n",
+                  "<stdin>:1: 0x80002027: width below the reader's minimum: 5\n"
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 width below the reader's minimum\n",
+                  1},
+        // The over-long field too gets its triple, with the status the
+        // reader itself would give it.
+        tool_case{
+            "LongField",
+            {"--raw"},
+            kFortyDigits + "\n",
+            "0x80002028 0x0000000000000000 0\n",
+            "<stdin>:1: 0x80002028: width above the reader's maximum, 40 "
+            "bytes, the reader reads at most 32 (--cut-long-fields hands it "
+            "over as the host does): " +
+                kFortyDigits +
+                "\neurox: 1 of 1 field refused: 1 \xC3\x97 width above the reader's maximum\n",
+            1},
+        tool_case{"ConversionFailure",
+                  {"--raw", "--encoding", "ISO-8859-1"},
+                  "€\n",
+                  "0x8000A004 0x0000000000000000 0\n",
+                  "<stdin>:1: 0x8000A004: character not representable in the destination "
+                  "encoding, UTF-8 to ISO-8859-1: € (the host's encoding ISO-8859-1 "
+                  "lacks a character of the field; see --encoding)\n"
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 \"\xE2\x82\xAC\" (character not "
+                  "representable in the destination encoding)\n",
+                  1}),
     test_names::param_name);
 
 // How an input starts: a byte order mark, or bytes that are no text.
@@ -353,22 +366,158 @@ INSTANTIATE_TEST_SUITE_P(
 // --output-decimals and --missing; '.' stays the line mode's missing text.
 INSTANTIATE_TEST_SUITE_P(
     OutputForm, ReadTest,
+    ::testing::Values(tool_case{"ExactDecimalsRoundTheDouble",
+                                {"--output-decimals", "2"},
+                                "1,5\n408\n1,005\n-0\n",
+                                "1.50\n408.00\n1.00\n-0.00\n"},
+                      tool_case{"NoDecimals", {"--output-decimals", "0"}, "2,5\n3,5\n", "2\n4\n"},
+                      tool_case{"MissingTextForMissingAndRefused",
+                                {"--missing", "NA"},
+                                "\n-\n",
+                                "NA\nNA\n",
+                                "<stdin>:2: 0x8001D828: sign without digits: -\neurox: 1 of 2 "
+                                "fields refused: 1 \xC3\x97 \"-\" (sign without digits)\n",
+                                1},
+                      tool_case{
+                          "RawIgnoresTheForm",
+                          {"--raw", "--output-decimals", "2", "--missing", "NA"},
+                          "1,5\n\n",
+                          "0x00000000 0x3FF8000000000000 8\n0x00000000 0xFFFFD10000000000 0\n"}),
+    test_names::param_name);
+
+// What stands for no value and what was refused: --na, --refused.
+INSTANTIATE_TEST_SUITE_P(
+    MissingAndRefused, ReadTest,
     ::testing::Values(
-        tool_case{"ExactDecimalsRoundTheDouble",
-                  {"--output-decimals", "2"},
-                  "1,5\n408\n1,005\n-0\n",
-                  "1.50\n408.00\n1.00\n-0.00\n"},
-        tool_case{"NoDecimals", {"--output-decimals", "0"}, "2,5\n3,5\n", "2\n4\n"},
-        tool_case{"MissingTextForMissingAndRefused",
-                  {"--missing", "NA"},
-                  "\n-\n",
-                  "NA\nNA\n",
-                  "<stdin>:2: 0x8001D828: sign without digits: -\neurox: 1 of 2 fields refused\n",
+        tool_case{"RefusedTextForRefusedLines",
+                  {"--refused", "R", "--missing", "M"},
+                  "\n-\n5\n370.00\n",
+                  "M\nR\n5\nR\n",
+                  "<stdin>:2: 0x8001D828: sign without digits: -\n",
+                  1,
+                  true},
+        // Compared with the blanks around them taken off, on both sides.
+        tool_case{"PlaceholdersAreMissingValues",
+                  {"--na", "-", "--na", " n/a", "--na", "\xE2\x80\xA6", "--na", "."},
+                  "-\n n/a  \n\xE2\x80\xA6\n.\n5\n",
+                  ".\n.\n.\n.\n5\n"},
+        tool_case{"PlaceholderIsTheWholeField",
+                  {"--na", "-", "--missing", "M"},
+                  "- 5\n--\n",
+                  "-5\nM\n",
+                  "<stdin>:2: 0x8001D828: sign without digits: --\n",
+                  1,
+                  true},
+        tool_case{"PlaceholderInTheInputsEncoding",
+                  {"--input-encoding", "ISO-8859-1", "--na", "\xC2\xA7"},
+                  "\xA7\n",
+                  ".\n"},
+        tool_case{"PlaceholderInStrictReading", {"--strict", "--na", "x"}, "x\n", ".\n"},
+        tool_case{"BlankPlaceholder",
+                  {"--na", "  "},
+                  "5\n",
+                  "",
+                  "eurox: --na wants a text other than blanks: an empty field is a missing value "
+                  "already\nTry 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"PlaceholdersExcludeRaw",
+                  {"--raw", "--na", "-"},
+                  "5\n",
+                  "",
+                  "eurox: --raw excludes --na\nTry 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"LineBreakInTheMissingText",
+                  {"--missing", "a\nb"},
+                  "5\n",
+                  "",
+                  "eurox: --missing: a line break would split the output's one line per field (in "
+                  "CSV mode the text is quoted)\nTry 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"CarriageReturnInTheRefusedText",
+                  {"--refused", "\r"},
+                  "5\n",
+                  "",
+                  "eurox: --refused: a line break would split",
+                  2,
+                  true},
+        tool_case{"LenientAndStrictExcludeEachOther",
+                  {"--lenient", "--strict"},
+                  "5\n",
+                  "",
+                  "excludes",
+                  2,
+                  true}),
+    test_names::param_name);
+
+// A statistics column of placeholders: the first refusals, the number left
+// out, and the summary that names the placeholders.
+std::string placeholder_column(int rows) {
+  std::string lines;
+  for (int row = 1; row <= rows; ++row) {
+    lines += row % 3 == 0 ? "." : row % 3 == 1 ? "-" : std::to_string(row) + ",5";
+    lines += "\n";
+  }
+  return lines;
+}
+
+std::string placeholder_column_read(int rows) {
+  std::string out;
+  for (int row = 1; row <= rows; ++row) {
+    out += row % 3 == 2 ? std::to_string(row) + ".5\n" : ".\n";
+  }
+  return out;
+}
+
+std::string placeholder_messages(int rows, int shown) {
+  std::string messages;
+  for (int row = 1; row <= rows && shown > 0; ++row) {
+    if (row % 3 == 2) {
+      continue;
+    }
+    messages += "<stdin>:" + std::to_string(row) +
+                (row % 3 == 0 ? ": .: no digits to read; --lenient reads the missing value\n"
+                              : ": 0x8001D828: sign without digits: -\n");
+    --shown;
+  }
+  return messages;
+}
+
+const std::string kPlaceholderSummary =
+    "eurox: 40 of 60 fields refused: 20 \xC3\x97 \"-\" (sign without digits), 20 \xC3\x97 \".\" "
+    "(no digits to read); --na=- --na=. would read these placeholders as missing values\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageCount, ReadTest,
+    ::testing::Values(
+        tool_case{"TwentyMessagesByDefault",
+                  {},
+                  placeholder_column(60),
+                  placeholder_column_read(60),
+                  placeholder_messages(60, 20) +
+                      "eurox: <stdin>: 20 more refusals not shown (--max-messages 0 shows all)\n" +
+                      kPlaceholderSummary,
                   1},
-        tool_case{"RawIgnoresTheForm",
-                  {"--raw", "--output-decimals", "2", "--missing", "NA"},
-                  "1,5\n\n",
-                  "0x00000000 0x3FF8000000000000 8\n0x00000000 0xFFFFD10000000000 0\n"}),
+        tool_case{
+            "OneMessage",
+            {"--max-messages", "1"},
+            placeholder_column(6),
+            ".\n2.5\n.\n.\n5.5\n.\n",
+            "<stdin>:1: 0x8001D828: sign without digits: -\n"
+            "eurox: <stdin>: 3 more refusals not shown (--max-messages 0 shows all)\n"
+            "eurox: 4 of 6 fields refused: 2 \xC3\x97 \"-\" (sign without digits), 2 \xC3\x97 "
+            "\".\" (no digits to read); --na=- --na=. would read these placeholders as "
+            "missing values\n",
+            1},
+        tool_case{"AllMessages",
+                  {"--max-messages", "0"},
+                  placeholder_column(60),
+                  placeholder_column_read(60),
+                  placeholder_messages(60, 40) + kPlaceholderSummary,
+                  1},
+        tool_case{"PlaceholdersNamedReadTheColumn",
+                  {"--na", "-", "--na", ".", "--output-decimals", "1"},
+                  placeholder_column(6),
+                  ".\n2.5\n.\n.\n5.5\n.\n"}),
     test_names::param_name);
 
 const std::string kDotLines1204 = [] {
@@ -388,23 +537,23 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, ReadTest,
     ::testing::Values(
         tool_case{"InvisibleBytesAreShownWithAHint",
-                  {},
+                  {"--lenient"},
                   "1\xC2\xA0"
                   "234,56\n",
                   ".\n",
                   "<stdin>:1: 0x8000A008: text is not a number: 1<U+00A0>234,56 (a non-breaking or "
                   "thin space <U+00A0> is no blank; only the blank is dropped)\n"
-                  "eurox: 1 of 1 field refused\n",
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 text is not a number\n",
                   1},
         tool_case{"EuroSignAfterTheNumber",
-                  {},
+                  {"--lenient"},
                   "4.093,32 €\nEUR 12,50\n",
                   ".\n.\n",
                   "<stdin>:1: 0x8000A008: text is not a number: 4.093,32 € (the euro sign is read "
                   "only in front)\n"
                   "<stdin>:2: 0x8000A008: text is not a number: EUR 12,50 (the letters EUR are not "
                   "read; write the euro sign in front, or nothing)\n"
-                  "eurox: 2 of 2 fields refused\n",
+                  "eurox: 2 of 2 fields refused: 2 \xC3\x97 text is not a number\n",
                   1},
         tool_case{"Windows1252ReadAsUtf8NamesTheOption",
                   {},
@@ -419,22 +568,24 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(1203, '\n') + "-\n",
                   kDotLines1204,
                   "<stdin>:1204: 0x8001D828: sign without digits: -\n"
-                  "eurox: 1 of 1,204 fields refused\n",
+                  "eurox: 1 of 1,204 fields refused: 1 \xC3\x97 \"-\" (sign without digits)\n",
                   1},
         tool_case{"LenientFieldsAreCountedOnce",
-                  {},
+                  {"--lenient"},
                   "-5.00\n9,90-\n1.234,56\n",
                   "-500\n9.9\n1234.56\n",
                   kLenientWarning},
-        tool_case{"StrictRefusesWhatIsOff",
-                  {"--strict"},
-                  "1.234,56\n-5.00\n9,90-\n(1.234,5)\n\n",
-                  "1234.56\n.\n.\n-1234.5\n.\n",
-                  "<stdin>:2: not a plain European number: '.' not between groups of three "
-                  "digits: -5.00\n"
-                  "<stdin>:3: not a plain European number: trailing minus: 9,90-\n"
-                  "eurox: 2 of 5 fields refused\n",
-                  1},
+        tool_case{
+            "StrictRefusesWhatIsOff",
+            {"--strict"},
+            "1.234,56\n-5.00\n9,90-\n(1.234,5)\n\n",
+            "1234.56\n.\n.\n-1234.5\n.\n",
+            "<stdin>:2: not a plain European number: '.' not between groups of three "
+            "digits: -5.00\n"
+            "<stdin>:3: not a plain European number: trailing minus: 9,90-\n"
+            "eurox: 2 of 5 fields refused: 1 \xC3\x97 not a plain European number: '.' not between "
+            "groups of three digits, 1 \xC3\x97 not a plain European number: trailing minus\n",
+            1},
         tool_case{"StrictTakesTheEuroSignOfTheInputEncoding",
                   {"--strict", "--input-encoding", "ISO-8859-15"},
                   "\xA4"
@@ -476,6 +627,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "(give it with --module PATH or in EUROX_MODULE)\n",
                   2}),
     test_names::param_name);
+
+// The help says what each option does to a refused or missing field.
+TEST(ReadHelp, NamesTheReadingsAndTheirOptions) {
+  const run_result r = run_eurox({"read", "--help"});
+  for (const char* said :
+       {"--lenient", "--strict", "--refused TEXT", "--na TEXT", "--max-messages N=20",
+        "Three readings. Checked (the default)", "a refused cell is written back as it stood"}) {
+    EXPECT_NE(r.out.find(said), std::string::npos) << said;
+  }
+  EXPECT_EQ(r.exit_status, 0);
+}
 
 TEST(ReadSample, MatchesItsGoldenOutput) {
   const run_result r = run_eurox({"read", source_path("examples/amounts.txt")});
@@ -530,7 +692,23 @@ TEST_F(ReadFiles, DashIsStandardInputAmongFiles) {
   EXPECT_EQ(r.out, "1\n.\n3\n.\n");
   EXPECT_EQ(r.err, first + ":2: 0x8001D828: sign without digits: -\n" +
                        "<stdin>:2: 0x8001D823: misplaced '(': 4(\n" +
-                       "eurox: 2 of 4 fields refused\n");
+                       "eurox: 2 of 4 fields refused: 1 \xC3\x97 \"-\" (sign without digits), 1 "
+                       "\xC3\x97 misplaced '('\n");
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+// Each input shows its own first refusals and says how many it left out.
+TEST_F(ReadFiles, MessagesAreCountedPerInput) {
+  const std::string first = dir_.write("first.txt", "-\nx\n(\n");
+  const std::string last = dir_.write("last.txt", "1\n12(3\n");
+  const run_result r = run_eurox({"read", "--max-messages", "1", first, last});
+  EXPECT_EQ(r.out, ".\n.\n.\n1\n.\n");
+  EXPECT_EQ(r.err, first + ":1: 0x8001D828: sign without digits: -\neurox: " + first +
+                       ": 2 more refusals not shown (--max-messages 0 shows all)\n" + last +
+                       ":2: 0x8001D823: misplaced '(': 12(3\n"
+                       "eurox: 4 of 5 fields refused: 1 \xC3\x97 \"-\" (sign without digits), 1 "
+                       "\xC3\x97 \"x\" (text is not a number), 1 \xC3\x97 \"(\" (sign without "
+                       "digits), 1 more\n");
   EXPECT_EQ(r.exit_status, 1);
 }
 
@@ -549,7 +727,7 @@ TEST_F(ReadFiles, LineNumbersCarryAcrossReadBlocks) {
   EXPECT_TRUE(r.out == expected) << "output differs; " << r.out.size() << " bytes";
   EXPECT_EQ(r.err, file + ":" + std::to_string(kRefusedLine) +
                        ": 0x8001D823: misplaced '(': ((1\n" +
-                       "eurox: 1 of 300,000 fields refused\n");
+                       "eurox: 1 of 300,000 fields refused: 1 \xC3\x97 misplaced '('\n");
   EXPECT_EQ(r.exit_status, 1);
 }
 

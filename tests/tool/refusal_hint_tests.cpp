@@ -66,4 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
         hint_case{"PlainText", "abc", code::invalid_number, "UTF-8", ""}),
     test_names::param_name);
 
+// The euro sign of the hints is the module's: another byte by "DEBUG", or a
+// letter where the host's encoding has none.
+TEST(RefusalHint, NamesTheModulesEuroSign) {
+  eurox::hint_context context;
+  context.euro_sign = "\u00A4";
+  EXPECT_EQ(eurox::refusal_hint("5 \u00A4", code::invalid_number, context),
+            "the euro sign is read only in front");
+  EXPECT_EQ(eurox::refusal_hint("-\u00A45", code::invalid_number, context),
+            "the euro sign is read only in front, before the sign (\u00A4-5)");
+  EXPECT_EQ(eurox::refusal_hint("5 \u20AC", code::invalid_number, context), "");
+  context.euro_sign = "E";
+  EXPECT_EQ(eurox::refusal_hint("TEXT", code::invalid_number, context), "");
+}
+
 }  // namespace

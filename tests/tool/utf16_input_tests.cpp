@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 kLeMark + in_utf16le("1,5\r\n\xE2\x82\xAC-2\n\xC3\x9C\n(3)"),
                                 "1.5\n-2\n.\n-3\n",
                                 "<stdin>:3: 0x8000A008: text is not a number: \xC3\x9C\n"
-                                "eurox: 1 of 4 fields refused\n",
+                                "eurox: 1 of 4 fields refused: 1 \xC3\x97 \"\xC3\x9C\" (text is "
+                                "not a number)\n",
                                 1},
                       tool_case{"BigEndianNamed",
                                 {"--input-encoding", "UTF-16BE"},

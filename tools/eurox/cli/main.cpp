@@ -30,22 +30,40 @@ constexpr char kReadFooter[] =
     R"(Every input line is one field (the LF or CRLF that ends it is not part of
 it) and gives exactly one output line: the value as the shortest decimal text
 that reads back to the same number, "-0" for a negative zero, "." (--missing)
-for the host's missing value and for a field that was refused. A refusal is
-shown on standard error as FILE:LINE: STATUS: MEANING: FIELD (with a hint
-where the cause is known), standard input being named <stdin>; a run with
-refusals ends with a count of them. A missing file is reported and the other
-files are read. A field longer than the reader's widest is refused
-(--cut-long-fields reads its first bytes, as the host does).
+for a missing value (an empty field, or a placeholder named by --na) and for
+a refused field (--refused names another text). A refusal is shown on
+standard error as FILE:LINE: STATUS: MEANING: FIELD (with a hint where the
+cause is known), standard input being named <stdin>; each input shows its
+first --max-messages refusals (20) and then how many it left out, and a run
+with refusals ends with their count and the three most common reasons, with
+the --na options for placeholders when they are most of them. A missing
+file is reported and the other files are read. A field longer than the
+reader's widest is refused (--cut-long-fields reads its first bytes, as the
+host does).
+
+Three readings. Checked (the default): the module reads every field, but a
+field it would read as another number than meant is refused before it, with
+why and what --lenient gives (FILE:LINE: 370.00: a '.' before two digits is
+a decimal point, not a group mark; --lenient reads 37000): a '.' that is no
+European group mark (370.00, -5.00, 1.5, 0.123, 31.12.2024), a ',' before a
+'.' (1,234.56), more than one ',' (1,234,567), and a field without digits
+that it would read as the missing value ("."). A trailing minus is a sign
+(1.234,56- reads -1234.56), a euro sign or EUR after the number or EUR
+before it is taken off (-123,45 EUR), and a no-break, narrow no-break or thin
+space between digits counts as a blank. --lenient: the module's reading of
+every field as it stands. --strict: plain European numbers only.
 
 --raw writes STATUS VALUEBITS RESULTINFO per field instead: the status and the
-8 bytes at the result in hexadecimal, result_info in decimal.
+8 bytes at the result in hexadecimal, result_info in decimal, for the field
+as it stands (read as --lenient reads).
 
 --csv writes the CSV input back unchanged except for the cells of the
---columns, which hold the values read (an empty cell for a missing value);
-their messages name the line on which the record starts. Replaced cells are
-unquoted unless the delimiter or a quote is part of the text. With --header,
-the header is the first record that holds every named column; the lines
-above it pass through.
+--columns, which hold the values read, an empty cell (--missing) for a
+missing value; a refused cell is written back as it stood, quotes included
+(--refused writes a text instead). Messages name the line on which the
+record starts. Replaced cells are unquoted unless the delimiter, a quote or
+a line break is part of the text. With --header, the header is the first
+record that holds every named column; the lines above it pass through.
 
 --jobs N reads a large input in chunks of whole lines or CSV records (cut
 at line breaks outside quotes) on N threads and writes the output and the

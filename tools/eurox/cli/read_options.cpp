@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cli/column_list.hpp"
+#include "common/ascii_text.hpp"
 #include "common/tool_error.hpp"
 #include "field/module_path.hpp"
 #include "hostsim/module_loader.hpp"
@@ -119,6 +120,15 @@ void check_no_column_taken_for_a_file(const read_arguments& arguments) {
   }
 }
 
+// Line mode writes one line per field.
+void check_one_line(std::string_view option, const std::string& text) {
+  if (text.find_first_of("\r\n") != std::string::npos) {
+    throw usage_error(std::string(option) +
+                      ": a line break would split the output's one line per field (in CSV "
+                      "mode the text is quoted)");
+  }
+}
+
 // As many threads as cores, each with a host of its own.
 unsigned default_jobs() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -168,12 +178,23 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
                   "The module to load (default: $EUROX_MODULE, else "
                   "../lib/morvanel/morvanel.so beside the tool)")
       ->type_name("PATH");
-  CLI::Option* raw_flag =
-      read.add_flag("--raw", arguments.raw, "Write STATUS VALUEBITS RESULTINFO per field");
+  CLI::Option* raw_flag = read.add_flag(
+      "--raw", arguments.raw,
+      "Write STATUS VALUEBITS RESULTINFO per field: the module's answer to the field as it "
+      "stands (read as --lenient reads)");
   read.add_flag("--quiet", arguments.quiet, "No progress display");
-  read.add_flag("--strict", arguments.strict,
-                "Refuse fields that are no plain European number before the module reads them")
-      ->excludes(raw_flag);
+  CLI::Option* strict_flag =
+      read.add_flag("--strict", arguments.strict,
+                    "Read plain European numbers only (a leading '+' and groups of three marked "
+                    "by '.', a blank or a no-break space included); refuse every other field "
+                    "before the module reads it")
+          ->excludes(raw_flag);
+  read.add_flag("--lenient", arguments.lenient,
+                "Read every field as the module reads it, as a host does: no field refused or "
+                "rewritten before it (default: checked, which refuses a field the module would "
+                "read as another number, such as 370.00 or 31.12.2024, and reads 1.234,56-, "
+                "12,50 EUR and no-break spaces between digit groups as meant)")
+      ->excludes(strict_flag);
   read.add_flag("--cut-long-fields", arguments.cut_long_fields,
                 "Hand fields longer than the reader's widest to it anyway; it reads their first "
                 "bytes, as the host does");
@@ -182,9 +203,27 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
       ->type_name("N")
       ->check(CLI::Range(0, kMostOutputDecimals));
   read.add_option("--missing", arguments.missing,
-                  "Text written for a missing value and a refused field (default: \".\", in "
-                  "CSV mode empty)")
+                  "Text written for a missing value: an empty field or a --na placeholder "
+                  "(default: \".\", in CSV mode empty); in line mode for a refused field too")
       ->type_name("TEXT");
+  read.add_option("--refused", arguments.refused,
+                  "Text written for a refused field (default: --missing's in line mode; in CSV "
+                  "mode the cell as it stood)")
+      ->type_name("TEXT")
+      ->excludes(raw_flag);
+  read.add_option("--na", arguments.placeholders,
+                  "A text that stands for no value, such as - or n/a: a field that holds it "
+                  "(blanks around it aside) is a missing value, not refused (repeatable)")
+      ->type_name("TEXT")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false)
+      ->excludes(raw_flag);
+  read.add_option("--max-messages", arguments.max_messages,
+                  "Refusals shown per input, the first ones; the number left out follows "
+                  "(0: all)")
+      ->type_name("N")
+      ->capture_default_str();
   read.add_flag("--binary", arguments.binary, "Read an input that looks like a binary file");
   read.add_option("--jobs", arguments.jobs,
                   "Threads that read fields, each with a host of its own; the output keeps the "
@@ -244,11 +283,30 @@ read_request make_read_request(const read_arguments& arguments) {
   }
   request.field.decimals = arguments.decimals;
   request.field.check_limits = arguments.check_limits;
-  request.field.strict = arguments.strict;
+  // --raw shows what the module itself answers.
+  request.field.reading = arguments.strict                     ? reading_mode::strict
+                          : arguments.lenient || arguments.raw ? reading_mode::lenient
+                                                               : reading_mode::checked;
   request.field.cut_long_fields = arguments.cut_long_fields;
+  for (const std::string& text : arguments.placeholders) {
+    if (trim_blanks(text).empty()) {
+      throw usage_error(
+          "--na wants a text other than blanks: an empty field is a missing value "
+          "already");
+    }
+    request.field.placeholders.push_back(text);
+  }
   request.print.raw = arguments.raw;
   request.print.output_decimals = arguments.output_decimals;
   request.print.missing_text = arguments.missing.value_or(arguments.csv ? "" : ".");
+  request.print.refused_text = arguments.refused;
+  request.print.max_messages = arguments.max_messages;
+  if (!arguments.csv) {
+    check_one_line("--missing", request.print.missing_text);
+    if (arguments.refused) {
+      check_one_line("--refused", *arguments.refused);
+    }
+  }
 
   request.host_encoding = &encoding_option("--encoding", arguments.host_encoding);
   request.host.encoding = request.host_encoding->id;

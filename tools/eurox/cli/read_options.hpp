@@ -25,9 +25,13 @@ struct read_arguments {
   bool raw = false;
   bool quiet = false;
   bool strict = false;
+  bool lenient = false;
   bool cut_long_fields = false;
   int output_decimals = value_form::kShortest;
   std::optional<std::string> missing;
+  std::optional<std::string> refused;
+  std::vector<std::string> placeholders;  // --na
+  std::uint64_t max_messages = 20;
   bool binary = false;
   std::optional<unsigned> jobs;
   bool csv = false;

@@ -17,7 +17,7 @@ struct exit_status_meaning {
 };
 
 inline constexpr std::array<exit_status_meaning, 3> kExitStatuses{{
-    {kExitOk, "every field read"},
+    {kExitOk, "every field read or missing"},
     {kExitRefused, "at least one field refused"},
     {kExitTrouble,
      "a usage error, a file or module that cannot be opened or loaded, or an input refused "

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "field/field_outcome.hpp"
+#include "field/refusal_tally.hpp"
 
 namespace eurox {
 
@@ -17,18 +19,25 @@ struct chunk_totals {
   std::uint64_t lenient = 0;
   // The most cells a CSV record had.
   std::size_t widest = 0;
+  // The refusals by reason.
+  refusal_tally reasons;
 
-  void count(const field_outcome& outcome) noexcept {
+  // `field` as the input gave it.
+  void count(const field_outcome& outcome, std::string_view field) {
     ++fields;
-    refused += outcome.read() ? 0 : 1;
     lenient += outcome.lenient ? 1 : 0;
+    if (outcome.refused()) {
+      ++refused;
+      reasons.add(outcome, field);
+    }
   }
 
-  chunk_totals& operator+=(const chunk_totals& other) noexcept {
+  chunk_totals& operator+=(const chunk_totals& other) {
     fields += other.fields;
     refused += other.refused;
     lenient += other.lenient;
     widest = std::max(widest, other.widest);
+    reasons += other.reasons;
     return *this;
   }
 };

@@ -7,14 +7,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "hostsim/standard_numeric.hpp"
 #include "hostsim/status.hpp"
 
 namespace eurox {
 
 enum class outcome_kind {
   value,              // read with status 0 (the value may be the host's missing value)
+  placeholder,        // a text named as standing for no value (--na): a missing value, unread
   refused_by_module,  // the module's reader returned `status`
-  refused_by_check,   // the tool refused it before the module saw it: `reason`
+  refused_by_check,   // --strict: no plain European number, `reason` says why; not read
+  not_as_meant,       // the module would read it, but not as it is meant: `reason`, and
+                      // what the module's reading gives in `lenient_*`
   too_long,           // longer than the reader reads: `bytes_to_read`
   not_convertible,    // the input encoding's text has no form in the host's: `status`
 };
@@ -28,14 +32,29 @@ struct field_outcome {
   std::int32_t result_info = 0;
   // Read, but no plain European number: perhaps not read as meant.
   bool lenient = false;
-  // refused_by_check: what is off; valid until the next field is read.
+  // refused_by_check, not_as_meant: what is off; valid until the next field
+  // is read.
   std::string_view reason;
+  // not_as_meant: whether the module's own reading of the field as it
+  // stands gives a value (the bits, possibly the missing value) or a refusal
+  // (its status).
+  bool lenient_read = false;
+  std::uint64_t lenient_bits = 0;
+  hostsim::status lenient_status = hostsim::status_code::ok;
   // too_long: the bytes the reader would have read, and whether the host
   // could have handed the field over at all.
   std::size_t bytes_to_read = 0;
   bool within_host_lengths = true;
 
   bool read() const noexcept { return kind == outcome_kind::value; }
+  bool refused() const noexcept {
+    return kind != outcome_kind::value && kind != outcome_kind::placeholder;
+  }
+  // No value, and none refused: an empty field, or a placeholder.
+  bool missing() const noexcept {
+    return kind == outcome_kind::placeholder ||
+           (kind == outcome_kind::value && value_bits == hostsim::kMissingValueBits);
+  }
 };
 
 }  // namespace eurox

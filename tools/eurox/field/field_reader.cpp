@@ -1,9 +1,12 @@
 #include "field/field_reader.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
+#include "common/ascii_text.hpp"
 #include "field/plain_number_check.hpp"
+#include "hostsim/standard_numeric.hpp"
 
 namespace eurox {
 namespace {
@@ -17,6 +20,43 @@ std::string converted(std::string_view text, const std::string& from, const std:
   return result.status == hostsim::status_code::ok ? std::string(result.text) : std::string();
 }
 
+bool has_digit(std::string_view text) noexcept {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The signs the checks look for, as the input writes them: every byte the
+// module takes for the euro sign in front (the euro byte first), converted
+// from the host's encoding, and the spaces that may group digits.
+input_signs signs_in_input(const module_facts& facts, const std::string& input,
+                           const std::string& host) {
+  input_signs signs;
+  if (facts.euro_char) {
+    signs.euro = converted(std::string(1, static_cast<char>(*facts.euro_char)), host, input);
+    if (!signs.euro.empty()) {
+      signs.euro_in_front.push_back(signs.euro);
+    }
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    if (!facts.takes_for_euro_sign(static_cast<unsigned char>(byte)) ||
+        (facts.euro_char && byte == *facts.euro_char)) {
+      continue;
+    }
+    std::string sign = converted(std::string(1, static_cast<char>(byte)), host, input);
+    if (!sign.empty()) {
+      signs.euro_in_front.push_back(std::move(sign));
+    }
+  }
+  // U+00A0, U+202F, U+2009, typed as UTF-8.
+  for (const char* space : {"\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"}) {
+    std::string in_input = converted(space, "UTF-8", input);
+    if (!in_input.empty()) {
+      signs.group_spaces.push_back(std::move(in_input));
+    }
+  }
+  signs.mark_group_spaces();
+  return signs;
+}
+
 }  // namespace
 
 field_reader::field_reader(hostsim::reader_routine routine, const field_settings& settings,
@@ -24,9 +64,14 @@ field_reader::field_reader(hostsim::reader_routine routine, const field_settings
     : routine_(routine), settings_(settings), converter_(std::move(converter)) {
   call_.set_check_limits(settings_.check_limits);
   call_.set_decimals(settings_.decimals);
-  host_euro_sign_ = settings_.host_euro_sign;
   // The checks look at the field as the input gave it.
-  euro_sign_ = converted(host_euro_sign_, converter_.to(), converter_.from());
+  signs_ = signs_in_input(settings_.module, converter_.from(), converter_.to());
+  for (const std::string& text : settings_.placeholders) {
+    std::string in_input = converted(text, "UTF-8", converter_.from());
+    if (!in_input.empty()) {
+      placeholders_.emplace_back(trim_blanks(in_input));
+    }
+  }
 }
 
 std::size_t field_reader::bytes_read_from(std::string_view text) const noexcept {
@@ -36,15 +81,19 @@ std::size_t field_reader::bytes_read_from(std::string_view text) const noexcept 
   while (first < text.size() && text[first] == ' ') {
     ++first;
   }
-  const std::string_view sign = host_euro_sign_;
-  if (first < text.size() && !sign.empty() && text[first] == sign[0] &&
-      text.substr(first).starts_with(sign)) {
-    return text.size() - first - sign.size();
+  if (first < text.size() &&
+      settings_.module.takes_for_euro_sign(static_cast<unsigned char>(text[first]))) {
+    return text.size() - first - 1;
   }
   return text.size();
 }
 
-field_outcome field_reader::read(std::string_view field) {
+bool field_reader::is_placeholder(std::string_view field) const noexcept {
+  const std::string_view trimmed = trim_blanks(field);
+  return std::find(placeholders_.begin(), placeholders_.end(), trimmed) != placeholders_.end();
+}
+
+field_outcome field_reader::read_by_module(std::string_view field) {
   field_outcome outcome;
   const encoding_converter::result converted = converter_.convert(field);
   if (converted.status != hostsim::status_code::ok) {
@@ -53,19 +102,11 @@ field_outcome field_reader::read(std::string_view field) {
     return outcome;
   }
   const std::string_view text = converted.text;
-  if (settings_.strict) {
-    if (std::optional<std::string> problem = plain_number_problem(field, euro_sign_)) {
-      reason_ = std::move(*problem);
-      outcome.kind = outcome_kind::refused_by_check;
-      outcome.reason = reason_;
-      return outcome;
-    }
-  }
   // With --check-limits the reader refuses a width above its maximum itself.
+  const std::size_t most = settings_.module.most_width;
   const std::size_t to_read = bytes_read_from(text);
-  const bool cut =
-      !settings_.cut_long_fields && !settings_.check_limits && to_read > settings_.most_width &&
-      settings_.width.value_or(kLongestField) > static_cast<std::int64_t>(settings_.most_width);
+  const bool cut = !settings_.cut_long_fields && !settings_.check_limits && to_read > most &&
+                   settings_.width.value_or(kLongestField) > static_cast<std::int64_t>(most);
   if (cut || text.size() > kLongestField) {
     // Read from its first bytes only, the field would pass for another number;
     // a field beyond the host's lengths cannot be handed over at all.
@@ -86,11 +127,77 @@ field_outcome field_reader::read(std::string_view field) {
   outcome.result_info = call_.result_info();
   if (outcome.status != hostsim::status_code::ok) {
     outcome.kind = outcome_kind::refused_by_module;
+  }
+  return outcome;
+}
+
+field_outcome field_reader::not_as_meant(std::string_view reason, std::string_view field,
+                                         const field_outcome* module_reading) {
+  // The module's own reading, for the message: what --lenient would give.
+  const field_outcome lenient = module_reading ? *module_reading : read_by_module(field);
+  field_outcome outcome;
+  outcome.kind = outcome_kind::not_as_meant;
+  outcome.reason = reason;
+  outcome.lenient_read = lenient.read();
+  outcome.lenient_bits = lenient.value_bits;
+  outcome.lenient_status = lenient.status;
+  return outcome;
+}
+
+field_outcome field_reader::read(std::string_view field) {
+  if (!placeholders_.empty() && is_placeholder(field)) {
+    field_outcome outcome;
+    outcome.kind = outcome_kind::placeholder;
+    outcome.value_bits = hostsim::kMissingValueBits;
     return outcome;
   }
-  // Read, but perhaps not as meant: counted for the warning at the end. A
-  // plain field costs one scan and no allocation.
-  outcome.lenient = !settings_.strict && !is_plain_number(field, euro_sign_);
+  switch (settings_.reading) {
+    case reading_mode::lenient: {
+      field_outcome outcome = read_by_module(field);
+      // Read, but perhaps not as meant: counted for the warning at the end.
+      // A plain field costs one scan and no allocation.
+      outcome.lenient = outcome.read() && !is_plain_number(field, signs_.euro_in_front);
+      return outcome;
+    }
+    case reading_mode::strict: {
+      const std::string_view text =
+          blank_group_spaces(field, signs_, rewritten_) ? std::string_view(rewritten_) : field;
+      if (std::optional<std::string> problem = plain_number_problem(text, signs_.euro_in_front)) {
+        reason_ = std::move(*problem);
+        field_outcome outcome;
+        outcome.kind = outcome_kind::refused_by_check;
+        outcome.reason = reason_;
+        return outcome;
+      }
+      return read_by_module(text);
+    }
+    case reading_mode::checked:
+      break;
+  }
+  // A plain European number needs no rewrite and is never misread: one scan
+  // for the most fields.
+  if (is_plain_number(field, signs_.euro_in_front)) {
+    return read_by_module(field);
+  }
+  const bool rewritten = rewrite_checked(field, signs_, rewritten_);
+  const std::string_view text = rewritten ? std::string_view(rewritten_) : field;
+  const bool plain = rewritten && is_plain_number(text, signs_.euro_in_front);
+  if (!plain) {
+    if (const std::string_view reason = misreading(text, signs_); !reason.empty()) {
+      return not_as_meant(reason, field, nullptr);
+    }
+  }
+  field_outcome outcome = read_by_module(text);
+  if (!outcome.read()) {
+    return outcome;
+  }
+  // The missing value from a field that is no blank ('.', '€', '$'): nothing
+  // of it was read, and it is no placeholder named.
+  if (outcome.value_bits == hostsim::kMissingValueBits && !trim_blanks(text).empty() &&
+      !has_digit(text)) {
+    return not_as_meant(kNoDigits, field, rewritten ? nullptr : &outcome);
+  }
+  outcome.lenient = !plain;
   return outcome;
 }
 

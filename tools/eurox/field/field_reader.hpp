@@ -3,6 +3,16 @@
 // routine. It writes nothing: what came of the field is its outcome, which
 // the printers write.
 //
+// Three readings of a field (see checked_reading and plain_number_check):
+//   checked  (default) the module reads every field, but one it would read
+//            as another number than meant is refused first, with what the
+//            module's reading would give; a trailing minus, a currency after
+//            the number or EUR before it, and no-break spaces between digit
+//            groups are rewritten into forms the module reads as meant
+//   lenient  the module's reading of the field as it stands, nothing else
+//   strict   plain European numbers only
+// A field named as a placeholder (--na) is a missing value in all three.
+//
 // One field_reader per thread: it owns its record, value and converter and
 // allocates nothing per field once its buffers have grown to the longest
 // field. The routine itself may run on several threads at once.
@@ -13,26 +23,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "field/checked_reading.hpp"
 #include "field/field_outcome.hpp"
+#include "field/module_facts.hpp"
 #include "hostsim/reader_call.hpp"
 #include "input/encoding_converter.hpp"
 
 namespace eurox {
 
+enum class reading_mode { checked, lenient, strict };
+
 struct field_settings {
   std::optional<std::int32_t> width;  // unset: each field's own length
   std::int32_t decimals = 0;
   bool check_limits = false;  // bit 0 of flags
-  // The reader's widest field, from its definition. A longer field is
-  // refused, unless `cut_long_fields` hands it over for the reader to read
-  // its first bytes, as the host does.
-  std::size_t most_width = 32;
+  // A field longer than the module's widest is refused, unless
+  // `cut_long_fields` hands it over for the reader to read its first bytes,
+  // as the host does.
   bool cut_long_fields = false;
-  bool strict = false;  // refuse what is no plain European number before the module sees it
-  // The byte the module takes for the euro sign, in the host's encoding
-  // (module_session::euro_char); empty when it keeps none.
-  std::string host_euro_sign = "\x80";
+  reading_mode reading = reading_mode::checked;
+  // Texts that stand for no value, in UTF-8 as typed; a field that holds
+  // one, blanks around it aside, is a missing value.
+  std::vector<std::string> placeholders;
+  // The module's facts, from its host session (module_session::facts).
+  module_facts module;
 };
 
 class field_reader {
@@ -47,15 +63,22 @@ class field_reader {
   const field_settings& settings() const noexcept { return settings_; }
 
  private:
+  // The module's reading of `text` (in the input's encoding) as it stands.
+  field_outcome read_by_module(std::string_view text);
+  // A refusal of the checked reading, with the module's reading of `field`.
+  field_outcome not_as_meant(std::string_view reason, std::string_view field,
+                             const field_outcome* module_reading);
   // The bytes of `text` (in the host's encoding) that the reader looks at.
   std::size_t bytes_read_from(std::string_view text) const noexcept;
+  bool is_placeholder(std::string_view field) const noexcept;
 
   hostsim::reader_routine routine_;
   field_settings settings_;
   encoding_converter converter_;
-  std::string euro_sign_;       // in the input's encoding
-  std::string host_euro_sign_;  // in the host's encoding
-  std::string reason_;          // what the last refused_by_check outcome names
+  input_signs signs_;                      // in the input's encoding
+  std::vector<std::string> placeholders_;  // in the input's encoding, trimmed
+  std::string rewritten_;                  // the field as the checked reading rewrote it
+  std::string reason_;                     // what the last refused_by_check outcome names
   hostsim::reader_call_builder call_;
 };
 

@@ -1,5 +1,6 @@
 #include "field/module_session.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace eurox {
@@ -49,6 +50,19 @@ std::optional<char> module_session::euro_char() const {
   char byte = 0;
   std::memcpy(&byte, static_cast<const char*>(state) + kEuroCharOffset, 1);
   return byte;
+}
+
+module_facts module_session::facts() const {
+  module_facts facts;
+  facts.most_width = eurox_most_width();
+  const std::optional<char> euro = euro_char();
+  facts.euro_char =
+      euro ? std::optional<unsigned char>(static_cast<unsigned char>(*euro)) : std::nullopt;
+  const auto classes = host_->class_table();
+  const auto upcase = host_->upcase_map();
+  std::copy(classes.begin(), classes.end(), facts.class_table.begin());
+  std::copy(upcase.begin(), upcase.end(), facts.upcase_map.begin());
+  return facts;
 }
 
 }  // namespace eurox

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "field/module_facts.hpp"
 #include "hostsim/host.hpp"
 #include "hostsim/module_loader.hpp"
 
@@ -45,6 +46,10 @@ class module_session {
   // state it shares through the host's registry; set by the routine query,
   // so only after eurox_routine(). Nothing when the module keeps none.
   std::optional<char> euro_char() const;
+  // All that the tool's checks take from the module and its host: the widest
+  // field, the euro byte and the host's case and class tables. Only after
+  // eurox_routine(), as euro_char().
+  module_facts facts() const;
 
  private:
   // Declared first: the host outlives the module that holds its context.

@@ -17,30 +17,33 @@ bool is_letter(char c) {
 }
 
 // Walks the field once, left to right; each step takes one part of the form.
+// `Sign` is how the euro signs are held: std::string_view or std::string.
+template <typename Sign>
 class scanner {
  public:
-  scanner(std::string_view field, std::string_view euro_sign) : field_(field), euro_(euro_sign) {}
+  scanner(std::string_view field, std::span<const Sign> euro_signs)
+      : field_(field), euro_(euro_signs) {}
 
   std::optional<std::string> problem() {
     skip_blanks();
     if (at_end()) {
       return std::nullopt;
     }
-    if (take(euro_)) {
+    if (take_euro_sign()) {
       skip_blanks();
-      if (starts_with(euro_)) {
+      if (euro_sign_here() != 0) {
         return "euro sign given twice";
       }
     }
     const bool parenthesis = peek() == '(';
-    const bool sign = parenthesis || peek() == '-';
+    const bool sign = parenthesis || peek() == '-' || peek() == '+';
     if (sign) {
       ++at_;
       skip_blanks();
-      if (peek() == '-' || peek() == '(') {
+      if (peek() == '-' || peek() == '(' || peek() == '+') {
         return "sign given twice";
       }
-      if (starts_with(euro_)) {
+      if (euro_sign_here() != 0) {
         return "euro sign after the sign";
       }
     }
@@ -78,21 +81,39 @@ class scanner {
       }
       return at_end() ? "no digits" : what_is_off();
     }
-    bool grouped = false;
-    while (peek() == '.') {
-      ++at_;
-      grouped = true;
-      if (digits() != 3) {
-        return "'.' not between groups of three digits";
+    // Groups of three, all marked by '.' or all by one blank.
+    char mark = 0;
+    for (;;) {
+      if (peek() == '.' && mark != ' ') {
+        ++at_;
+        mark = '.';
+        if (digits() != 3) {
+          return "'.' not between groups of three digits";
+        }
+      } else if (peek() == ' ' && mark != '.' && blank_group_follows()) {
+        at_ += 4;
+        mark = ' ';
+      } else {
+        break;
       }
     }
-    if (grouped && first_group > 3) {
+    if (mark == '.' && first_group > 3) {
       return "'.' not between groups of three digits";
     }
-    if (grouped && field_[first_group_at] == '0') {
-      return "leading zero before '.'";
+    if (mark == ' ' && first_group > 3) {
+      return "blank inside the number";
+    }
+    if (mark != 0 && field_[first_group_at] == '0') {
+      return mark == '.' ? "leading zero before '.'" : "leading zero before a group";
     }
     return std::nullopt;
+  }
+
+  // A blank, then exactly three digits.
+  bool blank_group_follows() const {
+    const std::size_t end = at_ + 4;
+    return end <= field_.size() && is_digit(field_[at_ + 1]) && is_digit(field_[at_ + 2]) &&
+           is_digit(field_[at_ + 3]) && (end == field_.size() || !is_digit(field_[end]));
   }
 
   // Names what stands at the current place, where the form allows nothing.
@@ -112,7 +133,7 @@ class scanner {
     if (c == ',') {
       return "more than one ','";
     }
-    if (starts_with(euro_)) {
+    if (euro_sign_here() != 0) {
       return "euro sign after the number";
     }
     if ((is_digit(c) || c == '(') && at_ > 0 && field_[at_ - 1] == ' ') {
@@ -154,19 +175,27 @@ class scanner {
            field_.compare(at_, text.size(), text) == 0;
   }
 
-  bool take(std::string_view text) {
-    if (!starts_with(text)) {
-      return false;
+  // The length of the euro sign at the current place, or 0.
+  std::size_t euro_sign_here() const {
+    for (const Sign& sign : euro_) {
+      if (starts_with(sign)) {
+        return sign.size();
+      }
     }
-    at_ += text.size();
-    return true;
+    return 0;
+  }
+
+  bool take_euro_sign() {
+    const std::size_t length = euro_sign_here();
+    at_ += length;
+    return length != 0;
   }
 
   bool at_end() const { return at_ == field_.size(); }
   char peek() const { return at_end() ? '\0' : field_[at_]; }
 
   std::string_view field_;
-  std::string_view euro_;
+  std::span<const Sign> euro_;
   std::size_t at_ = 0;
 };
 
@@ -174,7 +203,13 @@ class scanner {
 
 std::optional<std::string> plain_number_problem(std::string_view field,
                                                 std::string_view euro_sign) {
-  return scanner(field, euro_sign).problem();
+  const std::string_view signs[] = {euro_sign};
+  return scanner<std::string_view>(field, signs).problem();
+}
+
+std::optional<std::string> plain_number_problem(std::string_view field,
+                                                std::span<const std::string> euro_signs) {
+  return scanner<std::string>(field, euro_signs).problem();
 }
 
 }  // namespace eurox

@@ -4,25 +4,29 @@
 // trailing minus leaves the value positive. A plain number is
 //
 //   blanks, an optional euro sign, blanks,
-//   an optional '-' or '(' (then a closing ')' after the number), blanks,
-//   digits, either not grouped or grouped by '.' in threes ("1.234.567"),
+//   an optional '-', '+' or '(' (then a closing ')' after the number), blanks,
+//   digits, either not grouped, or grouped in threes by '.' ("1.234.567")
+//   or by single blanks ("1 234 567"),
 //   an optional ',' followed by decimals,
 //   blanks and an optional '%', the ')' when '(' opened, blanks.
 //
-//   "€ 1.234,56"  "(99,95)"  "-0,5"  "12,5 %"  "1234567"   plain
+//   "€ 1.234,56"  "(99,95)"  "-0,5"  "+1,23"  "12,5 %"  "-123 456,78"   plain
 //   "-5.00"       '.' not between groups of three digits
 //   "0.123"       leading zero before '.'
 //   "9,90-"       trailing minus
 //   "1,234.56"    '.' after the decimal ','
 //   "4.093,32 €"  euro sign after the number
 //
-// A field of blanks only is plain: it stays a missing value.
+// A field of blanks only is plain: it stays a missing value. A no-break
+// space between digit groups is made a blank before the check (see
+// blank_group_spaces), as the module reads it then.
 //
 // Without --strict, the same check counts the fields that a strict run would
 // refuse although the module read them, so that a misread file is noticed.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,8 +41,17 @@ inline constexpr std::string_view kEuroSignUtf8 = "\xE2\x82\xAC";
 std::optional<std::string> plain_number_problem(std::string_view field,
                                                 std::string_view euro_sign = kEuroSignUtf8);
 
+// The same, where the module takes any of `euro_signs` (in the field's
+// encoding) for the euro sign in front.
+std::optional<std::string> plain_number_problem(std::string_view field,
+                                                std::span<const std::string> euro_signs);
+
 inline bool is_plain_number(std::string_view field, std::string_view euro_sign = kEuroSignUtf8) {
   return !plain_number_problem(field, euro_sign).has_value();
+}
+
+inline bool is_plain_number(std::string_view field, std::span<const std::string> euro_signs) {
+  return !plain_number_problem(field, euro_signs).has_value();
 }
 
 }  // namespace eurox

@@ -8,11 +8,20 @@ constexpr char kQuote = '"';
 }  // namespace
 
 void csv_printer::print(std::string& out, std::string& messages, const field_place& place,
-                        std::string_view content, const field_outcome& outcome) {
+                        std::string_view content, std::string_view cell,
+                        const field_outcome& outcome) {
+  printer_.append_message(messages, place, content, outcome);
+  const print_settings& settings = printer_.settings();
+  if (outcome.refused() && !settings.raw && !settings.refused_text) {
+    out.append(cell);
+    return;
+  }
   text_.clear();
   printer_.append_text(text_, outcome);
-  printer_.append_message(messages, place, content, outcome);
-  if (text_.find(delimiter_) == std::string::npos && text_.find(kQuote) == std::string::npos) {
+  const char needs_quotes[] = {delimiter_, kQuote, '\r', '\n'};
+  const bool quoted =
+      text_.find_first_of(needs_quotes, 0, sizeof needs_quotes) != std::string::npos;
+  if (!quoted) {
     out.append(text_);
     return;
   }

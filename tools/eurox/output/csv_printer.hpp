@@ -1,7 +1,10 @@
 // The CSV mode's output for a chosen cell: the text that replaces it and,
-// for a refusal, its message. A replaced cell is written unquoted, a number
-// text needs no quotes; only when the text holds the delimiter or a quote
-// (say, with --delimiter . and the "." of a refused cell) is it quoted.
+// for a refusal, its message. A cell read is replaced by its value, a
+// missing value (an empty cell, a placeholder) by the missing text; a
+// refused cell is written back as it stood, quotes and all, unless a
+// refused text is given. A replaced cell is written unquoted, a number text
+// needs no quotes; only when the text holds the delimiter, a quote or a line
+// break (say, with --delimiter . and a missing text ".") is it quoted.
 #pragma once
 
 #include <string>
@@ -17,9 +20,10 @@ class csv_printer {
   csv_printer(outcome_printer& printer, char delimiter) noexcept
       : printer_(printer), delimiter_(delimiter) {}
 
-  // `content` is the cell's text without its quotes.
+  // `content` is the cell's text without its quotes, `cell` its bytes as
+  // they stand in the input.
   void print(std::string& out, std::string& messages, const field_place& place,
-             std::string_view content, const field_outcome& outcome);
+             std::string_view content, std::string_view cell, const field_outcome& outcome);
 
  private:
   outcome_printer& printer_;

@@ -62,6 +62,15 @@ void append_tool_refusal(std::string& out, std::string_view source, std::uint64_
   out.push_back('\n');
 }
 
+void append_field_first_refusal(std::string& out, std::string_view source, std::uint64_t line,
+                                std::string_view field, field_bytes kind, std::string_view why) {
+  append_place(out, source, line);
+  append_visible(out, field, kind);
+  out.append(": ");
+  out.append(why);
+  out.push_back('\n');
+}
+
 std::string grouped_count(std::uint64_t count) {
   std::string digits = std::to_string(count);
   for (std::size_t at = digits.size(); at > 3; at -= 3) {

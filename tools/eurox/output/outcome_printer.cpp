@@ -15,15 +15,19 @@ outcome_printer::outcome_printer(const print_settings& settings, std::string_vie
 }
 
 void outcome_printer::append_text(std::string& out, const field_outcome& outcome) const {
-  if (outcome.kind == outcome_kind::refused_by_check) {
-    out.append(settings_.missing_text);
-  } else if (settings_.raw) {
+  // The raw triple is what the module (or the tool in its place) answered.
+  const bool answered = outcome.kind != outcome_kind::placeholder &&
+                        outcome.kind != outcome_kind::refused_by_check &&
+                        outcome.kind != outcome_kind::not_as_meant;
+  if (settings_.raw && answered) {
     append_raw(out, outcome.status, outcome.value_bits, outcome.result_info);
+  } else if (outcome.missing()) {
+    out.append(settings_.missing_text);
   } else if (outcome.read()) {
     append_value(out, outcome.value_bits,
                  value_form{settings_.output_decimals, settings_.missing_text});
   } else {
-    out.append(settings_.missing_text);
+    out.append(settings_.refused_text.value_or(settings_.missing_text));
   }
 }
 
@@ -44,7 +48,26 @@ outcome_printer::shown_field outcome_printer::shown(std::string_view field,
 
 void outcome_printer::append_message(std::string& messages, const field_place& place,
                                      std::string_view field, const field_outcome& outcome) {
-  if (outcome.read()) {
+  if (!outcome.refused()) {
+    return;
+  }
+  if (settings_.max_messages != 0 && messages_shown_ >= settings_.max_messages) {
+    return;
+  }
+  ++messages_shown_;
+  if (outcome.kind == outcome_kind::not_as_meant) {
+    detail_.assign(outcome.reason);
+    if (outcome.lenient_read) {
+      detail_.append("; --lenient reads ");
+      append_value(detail_, outcome.lenient_bits,
+                   value_form{value_form::kShortest, "the missing value"});
+    } else {
+      detail_.append("; --lenient refuses it too (")
+          .append(status_meaning(outcome.lenient_status))
+          .push_back(')');
+    }
+    const auto [text, kind] = shown(field, hostsim::status_code::ok);
+    append_field_first_refusal(messages, place.source, place.line, text, kind, detail_);
     return;
   }
   if (outcome.kind == outcome_kind::refused_by_check) {
@@ -68,7 +91,8 @@ void outcome_printer::append_message(std::string& messages, const field_place& p
   const auto [text, kind] = shown(field, outcome.status);
   const std::string hint =
       kind == field_bytes::utf8 || outcome.status == hostsim::status_code::invalid_source
-          ? refusal_hint(text, outcome.status, hint_context{input_encoding_, host_encoding_})
+          ? refusal_hint(text, outcome.status,
+                         hint_context{input_encoding_, host_encoding_, settings_.euro_sign})
           : std::string();
   append_field_message(messages, place.source, place.line, outcome.status, text, kind, detail_,
                        hint);

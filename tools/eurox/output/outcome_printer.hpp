@@ -1,7 +1,7 @@
-// Writes what reading a field gave: its text (the value, the raw triple, or
-// the missing text for a missing value and a refused field) and, for a
-// refusal, its message. Every refusal, whoever refused it, is written by
-// append_message: place, status or reason, the field shown visibly, a hint.
+// Writes what reading a field gave: its text (the value, the raw triple, the
+// missing text for a missing value, the refused text or else the missing
+// text for a refused field) and, for a refusal, its message. Every refusal, whoever refused it, is
+// written by append_message: place, status or reason, the field shown visibly, a hint.
 //
 // One printer per thread: it owns the converter that shows fields in UTF-8.
 #pragma once
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,18 @@ namespace eurox {
 struct print_settings {
   bool raw = false;  // status, value bits and result info instead of the value
   int output_decimals = value_form::kShortest;
-  std::string missing_text = ".";  // for the missing value and a refused field
+  std::string missing_text = ".";  // for the missing value (and a refused line)
+  // For a refused field instead of the missing text (line mode) or of the
+  // cell as it stood (CSV mode).
+  std::optional<std::string> refused_text;
+  // The most messages of a chunk; 0 for all. An input shows no more than
+  // that many of all its chunks, so no chunk needs more.
+  std::uint64_t max_messages = 0;
   // For the message of a field too long: the reader's widest, and whether
   // --cut-long-fields would have handed it over.
   std::size_t most_width = 32;
+  // The module's euro sign in UTF-8, for the hints.
+  std::string euro_sign = "\xE2\x82\xAC";
 };
 
 // Where a field stands, for messages.
@@ -41,9 +50,12 @@ class outcome_printer {
                   std::string_view host_encoding);
 
   void append_text(std::string& out, const field_outcome& outcome) const;
-  // Nothing for a field that was read.
+  // Nothing for a field that was read, nor for a refusal beyond the
+  // chunk's max_messages.
   void append_message(std::string& messages, const field_place& place, std::string_view field,
                       const field_outcome& outcome);
+  // A new chunk: its messages are counted from 0.
+  void start_chunk() noexcept { messages_shown_ = 0; }
 
   const print_settings& settings() const noexcept { return settings_; }
 
@@ -61,6 +73,7 @@ class outcome_printer {
   // Null when the input is UTF-8 already.
   std::unique_ptr<encoding_converter> to_utf8_;
   std::string detail_;
+  std::uint64_t messages_shown_ = 0;
 };
 
 }  // namespace eurox

@@ -1,11 +1,11 @@
 #include "output/refusal_hint.hpp"
 
+#include <cctype>
 #include <cstdint>
 
 #include "common/ascii_text.hpp"
 #include "common/utf8_decode.hpp"
 #include "common/visible_text.hpp"
-#include "field/plain_number_check.hpp"
 
 namespace eurox {
 namespace {
@@ -19,8 +19,13 @@ bool holds_letters_eur(std::string_view field) {
   return false;
 }
 
-std::string euro_sign_hint(std::string_view field) {
-  const std::size_t euro = field.find(kEuroSignUtf8);
+// A letter taken for the euro sign (where the host has no other) stands in
+// too many words to be told for one.
+std::string euro_sign_hint(std::string_view field, std::string_view sign) {
+  if (sign.empty() || (sign.size() == 1 && std::isalpha(static_cast<unsigned char>(sign[0])))) {
+    return {};
+  }
+  const std::size_t euro = field.find(sign);
   if (euro == std::string_view::npos) {
     return {};
   }
@@ -29,7 +34,7 @@ std::string euro_sign_hint(std::string_view field) {
     return {};
   }
   if (before == "-" || before == "(") {
-    return "the euro sign is read only in front, before the sign (\xE2\x82\xAC-5)";
+    return "the euro sign is read only in front, before the sign (" + std::string(sign) + "-5)";
   }
   return "the euro sign is read only in front";
 }
@@ -78,7 +83,7 @@ std::string refusal_hint(std::string_view field, hostsim::status status,
     return "the input is not valid " + std::string(context.input_encoding) +
            "; check --input-encoding";
   }
-  if (std::string hint = euro_sign_hint(field); !hint.empty()) {
+  if (std::string hint = euro_sign_hint(field, context.euro_sign); !hint.empty()) {
     return hint;
   }
   if (holds_letters_eur(field)) {

@@ -18,6 +18,7 @@ void chunk_worker::read(const input_chunk& chunk, chunk_result& result) noexcept
   result.totals = {};
   result.input_bytes = chunk.bytes.size();
   result.failure = nullptr;
+  printer_.start_chunk();
   try {
     if (chunk.csv == nullptr) {
       line_printer lines(printer_);

@@ -36,7 +36,7 @@ std::size_t csv_passthrough::pass(std::string_view bytes, bool final, std::strin
     }
     if (selected(cell.column)) {
       out.append(bytes, written, cell.start - written);
-      replace(cell, out, messages);
+      replace(cell, bytes.substr(cell.start, cell.end - cell.start), out, messages);
       written = cell.end;
     }
   });
@@ -45,10 +45,11 @@ std::size_t csv_passthrough::pass(std::string_view bytes, bool final, std::strin
   return rest;
 }
 
-void csv_passthrough::replace(const csv_cell& cell, std::string& out, std::string& messages) {
+void csv_passthrough::replace(const csv_cell& cell, std::string_view raw, std::string& out,
+                              std::string& messages) {
   const field_outcome outcome = reader_.read(cell.content);
-  printer_.print(out, messages, field_place{source_, record_line_}, cell.content, outcome);
-  totals_.count(outcome);
+  printer_.print(out, messages, field_place{source_, record_line_}, cell.content, raw, outcome);
+  totals_.count(outcome, cell.content);
 }
 
 void csv_passthrough::feed(std::string_view bytes, std::string& out, std::string& messages) {

@@ -1,5 +1,6 @@
 // The CSV mode: the input is written back byte for byte, except that the
-// cells of the chosen columns are replaced by the values read from them.
+// cells of the chosen columns are replaced by the values read from them; a
+// refused cell stays as it stood (see csv_printer).
 //
 // csv_cell_scanner finds the cells (RFC 4180: quoted fields, doubled quotes,
 // delimiters and line breaks inside quotes) with their raw bytes; everything
@@ -46,7 +47,8 @@ class csv_passthrough {
   // Scans `bytes` (the carried cell first); returns where the cell not yet
   // ended begins.
   std::size_t pass(std::string_view bytes, bool final, std::string& out, std::string& messages);
-  void replace(const csv_cell& cell, std::string& out, std::string& messages);
+  // `raw` is the cell's bytes, quotes included.
+  void replace(const csv_cell& cell, std::string_view raw, std::string& out, std::string& messages);
   bool selected(std::size_t column) const noexcept {
     return column < chosen_.size() && chosen_[column];
   }

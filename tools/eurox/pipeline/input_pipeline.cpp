@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -51,6 +52,7 @@ void input_pipeline::read(const std::string& name) {
     return;
   }
   label_ = input->label();
+  messages_shown_ = 0;
   bytes_done_ = 0;
   fields_done_ = 0;
   progress_display progress(progress_allowed(request_.quiet), label_, input->regular_size());
@@ -186,6 +188,12 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
   if (!write_all(input_totals)) {
     return;
   }
+  const std::uint64_t left_out = input_totals.refused - messages_shown_;
+  if (request_.print.max_messages != 0 && left_out > 0) {
+    print_error(label_ + ": " + grouped_count(left_out) +
+                (left_out == 1 ? " more refusal" : " more refusals") +
+                " not shown (--max-messages 0 shows all)");
+  }
   if (request_.csv && !request_.csv->header) {
     const std::string unreached =
         unreached_columns_message(request_.csv->columns, input_totals.widest);
@@ -239,6 +247,7 @@ bool input_pipeline::write_oldest(chunk_totals& input_totals) {
     sink_.buffer().append(chunk.out);
   }
   messages_.swap(chunk.messages);
+  keep_shown_messages(messages_);
   totals_.fields += chunk.totals;
   input_totals += chunk.totals;
   fields_done_ += chunk.totals.fields;
@@ -252,6 +261,24 @@ bool input_pipeline::write_oldest(chunk_totals& input_totals) {
     std::rethrow_exception(failure);
   }
   return sink_.ok();
+}
+
+// An input shows its first max_messages refusals; the chunks give theirs
+// in input order, one line each.
+void input_pipeline::keep_shown_messages(std::string& messages) {
+  const std::uint64_t most = request_.print.max_messages;
+  if (most == 0) {
+    messages_shown_ +=
+        static_cast<std::uint64_t>(std::count(messages.begin(), messages.end(), '\n'));
+    return;
+  }
+  std::size_t kept = 0;
+  while (kept < messages.size() && messages_shown_ < most) {
+    const std::size_t line_end = messages.find('\n', kept);
+    kept = line_end == std::string::npos ? messages.size() : line_end + 1;
+    ++messages_shown_;
+  }
+  messages.resize(kept);
 }
 
 bool input_pipeline::write_all(chunk_totals& input_totals) {

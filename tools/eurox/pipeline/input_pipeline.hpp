@@ -5,6 +5,9 @@
 // terminal showing both the same picture). A failure is reported after the
 // chunks read before it.
 //
+// An input shows at most --max-messages refusals, the first in input order,
+// then says how many it left out.
+//
 // With a CSV header the columns are not known until the header has been
 // read: until then the runs are read here, by a header_search, and only the
 // runs after it go to the readers.
@@ -52,6 +55,7 @@ class input_pipeline {
   bool write_all(chunk_totals& input_totals);
   void show_progress();
   void finish_after_failure();
+  void keep_shown_messages(std::string& messages);
 
   const read_request& request_;
   ordered_chunk_reader& readers_;
@@ -60,6 +64,7 @@ class input_pipeline {
   std::string label_;
   std::optional<csv_columns> columns_;
   std::string messages_;
+  std::uint64_t messages_shown_ = 0;  // refusal messages of this input written
   progress_display* progress_ = nullptr;
   const text_source* text_ = nullptr;
   std::uint64_t bytes_done_ = 0;

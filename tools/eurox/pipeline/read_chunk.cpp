@@ -20,7 +20,7 @@ chunk_totals read_chunk(field_reader& reader, line_printer& printer, const line_
     const std::string_view field(p, static_cast<std::size_t>(field_end - p));
     const field_outcome outcome = reader.read(field);
     printer.print(out, messages, place, field, outcome);
-    totals.count(outcome);
+    totals.count(outcome, field);
     ++place.line;
     p = line_feed != nullptr ? line_feed + 1 : end;
   }

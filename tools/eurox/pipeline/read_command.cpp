@@ -6,9 +6,11 @@
 #include <string>
 
 #include "common/exit_status.hpp"
+#include "input/encoding_converter.hpp"
 #include "input/input_file.hpp"
 #include "output/messages.hpp"
 #include "output/output_sink.hpp"
+#include "output/refusal_summary.hpp"
 #include "pipeline/input_pipeline.hpp"
 #include "pipeline/ordered_chunk_reader.hpp"
 #include "pipeline/worker_factory.hpp"
@@ -18,7 +20,7 @@ namespace {
 
 // What every reader is made of, with the facts the module gives of itself:
 // the widest field from its reader's definition, the euro sign from the euro
-// state it keeps in the host's registry.
+// state it keeps in the host's registry, and the host's tables it reads.
 reader_recipe recipe_for(const read_request& request, const module_session& session) {
   reader_recipe recipe{request.module_path,
                        request.host,
@@ -26,10 +28,18 @@ reader_recipe recipe_for(const read_request& request, const module_session& sess
                        request.print,
                        std::string(request.input_encoding->name),
                        std::string(request.host_encoding->name)};
-  recipe.field.most_width = session.eurox_most_width();
-  recipe.print.most_width = recipe.field.most_width;
-  const std::optional<char> euro = session.euro_char();
-  recipe.field.host_euro_sign = euro ? std::string(1, *euro) : std::string();
+  recipe.field.module = session.facts();
+  recipe.print.most_width = recipe.field.module.most_width;
+  recipe.print.euro_sign.clear();
+  if (const std::optional<unsigned char> euro = recipe.field.module.euro_char) {
+    // The result may be the byte itself, passed through: it must outlive it.
+    const std::string byte(1, static_cast<char>(*euro));
+    encoding_converter to_utf8(request.host_encoding->name, "UTF-8");
+    const encoding_converter::result sign = to_utf8.convert(byte);
+    if (sign.status == hostsim::status_code::ok) {
+      recipe.print.euro_sign = sign.text;
+    }
+  }
   return recipe;
 }
 
@@ -72,7 +82,7 @@ int run_read(const read_request& request) {
     warn_about_lenient_fields(totals.fields.lenient);
   }
   if (totals.fields.refused > 0) {
-    print_error(refused_summary(totals.fields.refused, totals.fields.fields));
+    print_error(refusal_summary(totals.fields, request.input_encoding->name));
   }
   if (totals.trouble) {
     return kExitTrouble;
