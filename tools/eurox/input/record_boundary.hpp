@@ -43,6 +43,7 @@ class csv_record_boundary final : public record_boundary {
  public:
   explicit csv_record_boundary(char delimiter) : delimiter_(delimiter) {}
   std::size_t whole_records(std::string_view bytes) override;
+  char delimiter() const noexcept { return delimiter_; }
   void drop(std::size_t length) override;
 
  private:
