@@ -30,6 +30,10 @@ void append_field_message(std::string& out, std::string_view source, std::uint64
 void append_tool_refusal(std::string& out, std::string_view source, std::uint64_t line,
                          std::string_view what, std::string_view field, field_bytes kind);
 
+// Appends "SOURCE:LINE: <text>\n": the text already shows its fields visibly.
+void append_tool_message(std::string& out, std::string_view source, std::uint64_t line,
+                         std::string_view text);
+
 // "3 of 1,204 fields refused": counts with thousands separators.
 std::string refused_summary(std::uint64_t refused, std::uint64_t fields);
 
