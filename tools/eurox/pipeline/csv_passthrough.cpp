@@ -31,7 +31,11 @@ csv_passthrough::csv_passthrough(field_reader& reader, outcome_printer& printer,
       source_(source),
       scanner_(columns.delimiter),
       line_(first_line),
-      record_line_(first_line) {}
+      record_line_(first_line) {
+  for (const std::string& value : columns_.sign_values) {
+    longest_sign_value_ = std::max(longest_sign_value_, value.size());
+  }
+}
 
 std::size_t csv_passthrough::pass(std::string_view bytes, bool final, std::string& out,
                                   std::string& messages) {
@@ -119,7 +123,9 @@ bool csv_passthrough::sign_says_negative() {
     return false;
   }
   const encoding_converter::result converted = to_utf8_.convert(sign_text_);
-  if (converted.status != hostsim::status_code::ok) {
+  // Folding keeps a text's length: most cells are told apart by it alone.
+  if (converted.status != hostsim::status_code::ok ||
+      trim_blanks(converted.text).size() > longest_sign_value_) {
     return false;
   }
   const std::string folded = fold_name(converted.text);

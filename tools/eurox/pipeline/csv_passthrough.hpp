@@ -99,6 +99,7 @@ class csv_passthrough {
   std::string held_text_;
   std::size_t filled_ = 0;
   std::string sign_text_;
+  std::size_t longest_sign_value_ = 0;
   std::string message_;
   chunk_totals totals_;
 };
