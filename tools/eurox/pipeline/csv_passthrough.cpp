@@ -1,6 +1,7 @@
 #include "pipeline/csv_passthrough.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "common/ascii_text.hpp"
@@ -89,7 +90,9 @@ std::size_t csv_passthrough::pass(std::string_view bytes, bool final, std::strin
 
 void csv_passthrough::hold(const csv_cell& cell, std::string_view bytes) {
   const char* text = cell.content.data();
-  if (cell.content.empty() || (text >= bytes.data() && text <= bytes.data() + bytes.size())) {
+  const std::less_equal<const char*> not_after;  // a total order, also for another buffer
+  if (cell.content.empty() ||
+      (not_after(bytes.data(), text) && not_after(text, bytes.data() + bytes.size()))) {
     held_.push_back({cell.start, cell.end,
                      cell.content.empty() ? 0 : static_cast<std::size_t>(text - bytes.data()),
                      cell.content.size(), false});
