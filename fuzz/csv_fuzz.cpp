@@ -4,7 +4,10 @@
 // jobs read).
 //
 // Byte 0 picks the delimiter, byte 1 the converted columns (a bit each for
-// the first four), byte 2 the read block size; the rest is the CSV text.
+// the first four), a header's count of cells (two bits: none, or 2 to 4,
+// whose records of other counts are not read) and a sign column (the fifth,
+// "s" or "-" negating the record's values), byte 2 the read block size; the
+// rest is the CSV text.
 //  - With no column chosen the output is the input, byte for byte.
 //  - The output read back as CSV has the input's records, and in every column
 //    not converted the same cells.
@@ -60,9 +63,23 @@ eurox::outcome_printer& shared_printer() {
 }
 
 reading read_run(std::string_view bytes, char delimiter, const std::vector<bool>& chosen,
-                 std::uint64_t first_line) {
+                 std::uint64_t first_line, std::uint8_t shape = 0) {
   reading r;
-  eurox::csv_passthrough cells(shared_reader(), shared_printer(), delimiter, chosen, "f",
+  eurox::csv_columns columns;
+  columns.delimiter = delimiter;
+  columns.chosen.listed = chosen;
+  if (const std::size_t header = (shape >> 4) & 3) {
+    columns.header_cells = header + 1;
+    columns.header_filled = header + 1;
+  }
+  if ((shape & 0x40) != 0) {
+    columns.sign_column = 4;
+    columns.sign_name = std::to_string(columns.sign_column + 1);
+    columns.sign_values.emplace_back("s");
+    columns.sign_values.emplace_back("-");
+  }
+  static eurox::encoding_converter to_utf8("UTF-8", "UTF-8");
+  eurox::csv_passthrough cells(shared_reader(), shared_printer(), columns, to_utf8, "f",
                                first_line);
   cells.feed(bytes, r.out, r.messages);
   cells.finish(r.out, r.messages);
@@ -120,11 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chosen[column] = ((columns >> column) & 1) != 0;
   }
 
-  if (read_run(csv, delimiter, std::vector<bool>(4), 1).out != csv) {
+  if (read_run(csv, delimiter, std::vector<bool>(4), 1, columns).out != csv) {
     fail("with no column chosen the output differs from the input", csv);
   }
 
-  const reading whole = read_run(csv, delimiter, chosen, 1);
+  const reading whole = read_run(csv, delimiter, chosen, 1, columns);
   const records before = cells_of(csv, delimiter);
   const records after = cells_of(whole.out, delimiter);
   if (before.size() != after.size()) {
@@ -149,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t line = 1;
   const auto hand_out = [&](std::size_t length) {
     const std::string_view run = csv.substr(start, length);
-    const reading r = read_run(run, delimiter, chosen, line);
+    const reading r = read_run(run, delimiter, chosen, line, columns);
     runs.out += r.out;
     runs.messages += r.messages;
     line += line_feeds(run);

@@ -142,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "a;price\nx;1,5\n",
                   "",
                   "eurox: <stdin>: no record among the first 2 holds every column asked for "
-                  "('cost'); closest is record 1, without 'cost': 'a', 'price'\n",
+                  "('cost'); closest is record 1, without 'cost': 'a', 'price'; the cells were "
+                  "split at ';', the delimiter found in the first records (--delimiter sets "
+                  "another)\n",
                   2},
         tool_case{"HeaderBeyondTheSearch",
                   {"--header", "--header-search", "2", "--columns", "Betrag"},
@@ -150,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "eurox: <stdin>: no record among the first 2 holds every column asked for "
                   "('Betrag'); closest is record 1, without 'Betrag': 'Konto', "
-                  "'DE00 1234 5678'\n",
+                  "'DE00 1234 5678'; the cells were split at ';', the delimiter found in the "
+                  "first records (--delimiter sets another)\n",
                   2},
         tool_case{"DuplicateNameNamesItsColumns",
                   {"--header", "--columns", "Betrag"},
@@ -277,6 +280,267 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     test_names::param_name);
 
+// With a header, a record of another count of cells than the header's is not
+// read by position: its chosen cells are kept as they stand, and one message
+// gives both counts and the delimiter.
+const std::string kSevenNames = "Buchungstag;Valuta;Text;Betrag;Währung;Saldo;Info\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ragged, CsvTest,
+    ::testing::Values(
+        // Valuta is missing: read by position, Betrag would be "EUR".
+        tool_case{"ShortRecordIsKeptAndReported",
+                  {"--header", "--columns", "Betrag,Saldo"},
+                  kSevenNames + "02.01.2024;02.01.2024;Miete;-850,00;EUR;3.243,32;x\n" +
+                      "05.01.2024;Lohn;\"1.200,00\";\"EUR\";4.443,32;y\n" +
+                      "06.01.2024;06.01.2024;Brot;-4,80;EUR;4.438,52;z\n",
+                  kSevenNames + "02.01.2024;02.01.2024;Miete;-850;EUR;3243.32;x\n" +
+                      "05.01.2024;Lohn;\"1.200,00\";\"EUR\";4.443,32;y\n" +
+                      "06.01.2024;06.01.2024;Brot;-4.8;EUR;4438.52;z\n",
+                  "<stdin>:3: not read: record has 6 cells, the header 7 (delimiter ';'): 'EUR', "
+                  "'y'\neurox: 2 of 6 fields refused: 2 \xC3\x97 record with another count of "
+                  "cells than the header\n",
+                  1},
+        tool_case{"LongRecordIsKeptAndReported",
+                  {"--header", "--columns", "2"},
+                  "a;b\n1;2,5\n1;\"2,5\";3\n",
+                  "a;b\n1;2.5\n1;\"2,5\";3\n",
+                  "<stdin>:3: not read: record has 3 cells, the header 2 (delimiter ';'): '2,5'\n"
+                  "eurox: 1 of 2 fields refused: 1 \xC3\x97 record with another count of cells "
+                  "than the header\n",
+                  1},
+        // Empty cells at the end count for nothing, on either side.
+        tool_case{"TrailingEmptyCellsAside",
+                  {"--header", "--columns", "b"},
+                  "a;b;c;\n1;2,5;3\n1;2,5;3;;;\n1;2,5;;\n",
+                  "a;b;c;\n1;2.5;3\n1;2.5;3;;;\n1;2.5;;\n"},
+        // A record that ends before the chosen columns, or whose chosen cells
+        // are empty, has nothing to misread.
+        tool_case{"ShortRecordWithoutChosenCellsPassesSilently",
+                  {"--header", "--columns", "Saldo"},
+                  kSevenNames + "Summe;;;-854,80\n;\n;;;;;\n",
+                  kSevenNames + "Summe;;;-854,80\n;\n;;;;;\n"},
+        // The line is the record's, counted from the input's start.
+        tool_case{"LineNumbersCountTheLinesAboveTheHeader",
+                  {"--header", "--columns", "Betrag"},
+                  kExport + "\"03.01.\n2024\";1\n04.01.2024;-3,00;;\n",
+                  kExportRead.substr(0, kExportRead.rfind(";1000")) +
+                      ";1.000,00\n\"03.01.\n2024\";1\n04.01.2024;-3;;\n",
+                  "<stdin>:6: not read: record has 2 cells, the header 3 (delimiter ';'): '1'\n"
+                  "eurox: 1 of 3 fields refused: 1 \xC3\x97 record with another count of cells "
+                  "than the header\n",
+                  1},
+        // The delimiter found is the one named.
+        tool_case{"TabFileNamesTheTab",
+                  {"--header", "--columns", "Betrag"},
+                  "Text\tBetrag\tSaldo\nMiete\t-850,00\t1,00\nLohn\t1.200,00\n",
+                  "Text\tBetrag\tSaldo\nMiete\t-850\t1,00\nLohn\t1.200,00\n",
+                  "<stdin>:3: not read: record has 2 cells, the header 3 (delimiter tab): "
+                  "'1.200,00'\neurox: 1 of 2 fields refused: 1 \xC3\x97 record with another count "
+                  "of cells than the header\n",
+                  1},
+        // Without a header there is nothing to compare with: by position.
+        tool_case{"WithoutHeaderRecordsAreReadAsTheyAre",
+                  {"--columns", "2"},
+                  "a;1,5;c\nb;2,5\n",
+                  "a;1.5;c\nb;2.5\n"}),
+    test_names::param_name);
+
+// Column ranges: "4-19", "4-" to the last column, mixed with numbers and names.
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, CsvTest,
+    ::testing::Values(
+        tool_case{"RangeWithoutHeader", {"--columns", "2-3"}, "a;1,5;2,5;x\n", "a;1.5;2.5;x\n"},
+        // Without a header, "2-" runs to each record's last column.
+        tool_case{"ToEachRecordsLastColumn",
+                  {"--columns", "1,3-"},
+                  "1,5;x;2,5\n1,5;y;2,5;3,5;4,5\n1,5\n",
+                  "1.5;x;2.5\n1.5;y;2.5;3.5;4.5\n1.5\n"},
+        // With one, to the header's last column.
+        tool_case{"ToTheHeadersLastColumn",
+                  {"--header", "--columns", "Land,3-"},
+                  "Land;Einheit;2022;2023\n1;Mio;1,5;2,5\n",
+                  "Land;Einheit;2022;2023\n1;Mio;1.5;2.5\n"},
+        tool_case{"HeaderCellNamedAsTheRangeIsThatColumn",
+                  {"--header", "--columns", "2010-2019"},
+                  "Land;2000-2009;2010-2019\nDE;1,5;2,5\n",
+                  "Land;2000-2009;2010-2019\nDE;1,5;2.5\n"},
+        tool_case{"RangePastTheHeader",
+                  {"--header", "--columns", "2-5"},
+                  "a;b;c\n1;2;3\n",
+                  "",
+                  "eurox: <stdin>: --columns 2-5: the header has only 3 columns\n",
+                  2},
+        tool_case{"RangeNoRecordReached",
+                  {"--columns", "2-5"},
+                  "1;2\n3;4;5\n",
+                  "1;2\n3;4;5\n",
+                  "eurox: <stdin>: --columns 2-5: no record reached every column given (the "
+                  "widest had 3)\n",
+                  2},
+        tool_case{"RangeEndsBeforeItBegins",
+                  {"--columns", "5-3"},
+                  "1\n",
+                  "",
+                  "eurox: --columns: the range 5-3 ends before it begins; give it from the lower "
+                  "column, such as 3-5\nTry 'eurox read --help' for more information.\n",
+                  2}),
+    test_names::param_name);
+
+// The delimiter found in each input's first records; --delimiter still wins.
+INSTANTIATE_TEST_SUITE_P(
+    Delimiter, CsvTest,
+    ::testing::Values(
+        tool_case{"CommaFile",
+                  {"--header", "--columns", "Amount"},
+                  "Date,Text,Amount\n2024-01-02,\"Rent, January\",\"-850,00\"\n",
+                  "Date,Text,Amount\n2024-01-02,\"Rent, January\",-850\n"},
+        tool_case{"TabFile",
+                  {"--header", "--columns", "Betrag"},
+                  "Datum\tBetrag\n02.01.2024\t-850,00\n05.01.2024\t1.200,00\n",
+                  "Datum\tBetrag\n02.01.2024\t-850\n05.01.2024\t1200\n"},
+        tool_case{"BarFile", {"--columns", "2"}, "a|1,5\nb|2,5\n", "a|1.5\nb|2.5\n"},
+        tool_case{"AutoByName",
+                  {"--delimiter", "auto", "--columns", "2"},
+                  "a\t1,5\nb\t2,5\n",
+                  "a\t1.5\nb\t2.5\n"},
+        // One column of amounts: the ',' is their decimal sign.
+        tool_case{"OneColumnOfAmounts",
+                  {"--header", "--columns", "Betrag"},
+                  "Betrag\n-850,00\n1.200,00\n",
+                  "Betrag\n-850\n1200\n"},
+        tool_case{"GivenDelimiterWins",
+                  {"--delimiter", ";", "--columns", "1"},
+                  "1,5\t2,5\n",
+                  "1,5\t2,5\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: 1,5\\t2,5",
+                  1,
+                  true},
+        tool_case{"HeaderNotFoundNamesTheGivenDelimiter",
+                  {"--delimiter", ";", "--header", "--columns", "Amount"},
+                  "Date,Amount\n2024-01-02,-850.00\n",
+                  "",
+                  "eurox: <stdin>: no record among the first 2 holds every column asked for "
+                  "('Amount'); closest is record 1, without 'Amount': 'Date,Amount'; the cells "
+                  "were split at ';', as --delimiter says\n",
+                  2}),
+    test_names::param_name);
+
+// A sign column: its texts negate the values read from the record.
+const std::string kSollHaben =
+    "Buchungstag;Betrag;Soll/Haben\n"
+    "02.01.2024;850,00;S\n"
+    "05.01.2024;1.200,00;H\n"
+    "06.01.2024;4,80; s \n"
+    "07.01.2024;\"2,00\";\"S\"\n"
+    "08.01.2024;3,00;\n"
+    "09.01.2024;0,00;S\n"
+    "10.01.2024;;S\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    SignColumn, CsvTest,
+    ::testing::Values(
+        // The sign column after the amount: known once the record is read.
+        tool_case{"SollHaben",
+                  {"--header", "--columns", "Betrag", "--sign-column", "Soll/Haben=S"},
+                  kSollHaben,
+                  "Buchungstag;Betrag;Soll/Haben\n"
+                  "02.01.2024;-850;S\n"
+                  "05.01.2024;1200;H\n"
+                  "06.01.2024;-4.8; s \n"
+                  "07.01.2024;-2;\"S\"\n"
+                  "08.01.2024;3;\n"
+                  "09.01.2024;0;S\n"
+                  "10.01.2024;;S\n"},
+        tool_case{"WithOutputDecimals",
+                  {"--header", "--columns", "Betrag", "--sign-column", "soll/haben=S",
+                   "--output-decimals", "2"},
+                  "Betrag;Soll/Haben\n12,5;S\n",
+                  "Betrag;Soll/Haben\n-12.50;S\n"},
+        // An amount with a sign of its own in a negative record is not guessed at.
+        tool_case{"SignedAmountIsKeptAndReported",
+                  {"--header", "--columns", "Betrag,Gebühr", "--sign-column", "Soll/Haben=S"},
+                  "Betrag;Gebühr;Soll/Haben\n\"-850,00\";(1,50);S\n-850,00;1,50;H\n",
+                  "Betrag;Gebühr;Soll/Haben\n\"-850,00\";(1,50);S\n-850;1.5;H\n",
+                  "<stdin>:2: not read: the amount has a sign of its own, and sign column "
+                  "'Soll/Haben' holds 'S': -850,00\n"
+                  "<stdin>:2: not read: the amount has a sign of its own, and sign column "
+                  "'Soll/Haben' holds 'S': (1,50)\n"
+                  "eurox: 2 of 4 fields refused: 2 \xC3\x97 amount with a sign of its own in a "
+                  "signed record\n",
+                  1},
+        tool_case{"NameWithABlankAndSeveralValues",
+                  {"--header", "--columns", "Bedrag", "--sign-column", "Af Bij=Af, D"},
+                  "Bedrag;Af Bij\n1,5;Af\n2,5;Bij\n3,5;d\n",
+                  "Bedrag;Af Bij\n-1.5;Af\n2.5;Bij\n-3.5;d\n"},
+        tool_case{"ByNumberWithoutHeader",
+                  {"--columns", "1,3", "--sign-column", "2=D,Debit"},
+                  "1,5;D;2\n1,5;C;2\n1,5;debit;2\n1,5\n",
+                  "-1.5;D;-2\n1.5;C;2\n-1.5;debit;-2\n1.5\n"},
+        // Latin-1 letters match whatever their case, in the input's encoding.
+        tool_case{"Latin1LettersIgnoreCase",
+                  {"--input-encoding", "ISO-8859-1", "--columns", "1", "--sign-column", "2=ä"},
+                  "1,5;\xC4\n2,5;a\n",
+                  "-1.5;\xC4\n2.5;a\n"},
+        // The header must hold the sign column too.
+        tool_case{"HeaderNeedsTheSignColumn",
+                  {"--header", "--columns", "Betrag", "--sign-column", "S/H=S"},
+                  "Betrag;Soll/Haben\n1;S\n",
+                  "",
+                  "eurox: <stdin>: no record among the first 2 holds every column asked for "
+                  "('Betrag', 'S/H'); closest is record 1, without 'S/H': 'Betrag', "
+                  "'Soll/Haben'; the cells were split at ';', the delimiter found in the first "
+                  "records (--delimiter sets another)\n",
+                  2},
+        tool_case{"SignColumnReadToo",
+                  {"--header", "--columns", "2-", "--sign-column", "Soll/Haben=S"},
+                  kSollHaben,
+                  "",
+                  "eurox: <stdin>: --sign-column 'Soll/Haben': column 3 is read by --columns "
+                  "too; the sign column must be another\n",
+                  2}),
+    test_names::param_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    SignColumnUsage, CsvTest,
+    ::testing::Values(
+        tool_case{"NameNeedsAHeader",
+                  {"--columns", "1", "--sign-column", "Soll/Haben=S"},
+                  "1\n",
+                  "",
+                  "eurox: --sign-column: a name needs --header; without it, give the column's "
+                  "number from 1\nTry 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"NoValues",
+                  {"--columns", "1", "--sign-column", "2"},
+                  "1\n",
+                  "",
+                  "--sign-column wants COLUMN=VALUES, such as 'Soll/Haben=S', not \"2\"",
+                  2,
+                  true},
+        tool_case{"EmptyValue",
+                  {"--columns", "1", "--sign-column", "2=S,"},
+                  "1\n",
+                  "",
+                  "--sign-column: an empty value",
+                  2,
+                  true},
+        tool_case{"ColumnReadToo",
+                  {"--columns", "1-3", "--sign-column", "2=S"},
+                  "1\n",
+                  "",
+                  "--sign-column 2: column read by --columns too",
+                  2,
+                  true},
+        tool_case{"NotWithRaw",
+                  {"--raw", "--columns", "1", "--sign-column", "2=S"},
+                  "1\n",
+                  "",
+                  "--sign-column cannot be combined with --raw",
+                  2,
+                  true}),
+    test_names::param_name);
+
 INSTANTIATE_TEST_SUITE_P(
     Usage, CsvTest,
     ::testing::Values(
@@ -306,6 +570,61 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   true}),
     test_names::param_name);
+
+// A statistics table with 72 value columns, read with one range.
+TEST(CsvRanges, SeventyTwoValueColumns) {
+  std::string table = "Land;Einheit";
+  std::string expected = table;
+  for (int year = 1950; year < 2022; ++year) {
+    table += ";" + std::to_string(year);
+  }
+  expected = table + "\n";
+  table += "\n";
+  for (const std::string land : {"DE", "AT"}) {
+    table += land + ";Mio";
+    expected += land + ";Mio";
+    for (int column = 0; column < 72; ++column) {
+      table += ";" + std::to_string(column + 1) + "." + std::to_string(100 + column) + ",5";
+      expected += ";" + std::to_string((column + 1) * 1000 + 100 + column) + ".5";
+    }
+    table += "\n";
+    expected += "\n";
+  }
+  for (const std::vector<std::string>& columns :
+       {std::vector<std::string>{"--header", "--columns", "3-"},
+        std::vector<std::string>{"--header", "--columns", "3-74"},
+        std::vector<std::string>{"--header", "--columns", "Einheit,3-"},
+        std::vector<std::string>{"--columns", "3-"}}) {
+    std::vector<std::string> args{"read", "--csv"};
+    args.insert(args.end(), columns.begin(), columns.end());
+    SCOPED_TRACE(columns.front() + " " + columns.back());
+    const run_result r = run_eurox(args, table);
+    if (columns.back() == "Einheit,3-") {
+      EXPECT_NE(r.err.find("text is not a number: Mio"), std::string::npos) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, 0);
+  }
+}
+
+// Each input has its own delimiter, found in its own first records.
+TEST(CsvDelimiter, EveryInputItsOwn) {
+  const scratch_dir dir;
+  const std::string semicolons = dir.write("a.csv", "Datum;Betrag\n02.01.;-850,00\n");
+  const std::string commas = dir.write("b.csv", "Date,Amount\n2024-01-02,\"-850,00\"\n");
+  const std::string tabs = dir.write("c.csv", "Datum\tBetrag\n02.01.\t1.200,50\n");
+  const run_result r =
+      run_eurox({"read", "--csv", "--header", "--columns", "Betrag", semicolons, tabs, "-"},
+                "Betrag|Text\n1,5|x\n");
+  EXPECT_EQ(r.out,
+            "Datum;Betrag\n02.01.;-850\nDatum\tBetrag\n02.01.\t1200.5\nBetrag|Text\n1.5|x\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_status, 0);
+  const run_result amount = run_eurox({"read", "--csv", "--header", "--columns", "Amount", commas});
+  EXPECT_EQ(amount.out, "Date,Amount\n2024-01-02,-850\n");
+}
 
 TEST(CsvWithoutCsv, ColumnsAreAUsageError) {
   const run_result r = run_eurox({"read", "--columns", "1"}, "1\n");

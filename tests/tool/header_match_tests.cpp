@@ -31,8 +31,31 @@ TEST(ColumnSpecs, ListsMayBeRepeatedAndNamesKeepTheirBlanks) {
   EXPECT_FALSE(eurox::any_by_name(choices({"1,2"})));
 }
 
+TEST(ColumnSpecs, RangesKeepTheirTextAndOtherDashesAreNames) {
+  constexpr std::size_t kLast = column_choice::kLastColumn;
+  EXPECT_EQ(
+      choices({"4-19,2", "4-", "1-1"}),
+      (std::vector<column_choice>{{"4-19", 4, 19}, {"", 2, 0}, {"4-", 4, kLast}, {"1-1", 1, 1}}));
+  for (const char* name : {"-5", "a-b", "4-x", "4--5", "Soll-Haben", "4 - 5"}) {
+    EXPECT_EQ(choices({name}), (std::vector<column_choice>{{name, 0, 0}})) << name;
+  }
+  EXPECT_FALSE(eurox::any_by_name(choices({"1-3,5-"})));
+}
+
+TEST(ColumnSpecs, NumbersAndRangesMakeOneSet) {
+  const eurox::column_set set = eurox::numbered_columns(choices({"2,4-6,9-,5"}));
+  EXPECT_EQ(set.listed, (std::vector<bool>{false, true, false, true, true, true}));
+  EXPECT_EQ(set.all_from, 8u);
+  for (std::size_t column = 0; column < 12; ++column) {
+    const bool expected = column == 1 || (column >= 3 && column <= 5) || column >= 8;
+    EXPECT_EQ(set.contains(column), expected) << column;
+  }
+  EXPECT_FALSE(eurox::numbered_columns(choices({"3"})).contains(1'000'000));
+}
+
 TEST(ColumnSpecs, BadItemsAreRefusedNamingTheOption) {
-  for (const char* bad : {"", "1,,2", "Betrag,", "0", "99999999999999999999999"}) {
+  for (const char* bad : {"", "1,,2", "Betrag,", "0", "99999999999999999999999", "5-3", "0-3",
+                          "3-0", "1-99999999999"}) {
     EXPECT_THROW(
         {
           try {
@@ -49,8 +72,16 @@ TEST(ColumnSpecs, BadItemsAreRefusedNamingTheOption) {
 
 TEST(ColumnSpecs, UnreachedNumbersAreListed) {
   EXPECT_EQ(eurox::unreached_columns_message(choices({"2,7,Betrag,9"}), 5),
-            "--columns 7, 9: no record reached that column (the widest had 5)");
+            "--columns 7, 9: no record reached every column given (the widest had 5)");
   EXPECT_EQ(eurox::unreached_columns_message(choices({"2,5"}), 5), "");
+  EXPECT_EQ(eurox::unreached_columns_message(choices({"7"}), 5),
+            "--columns 7: no record reached that column (the widest had 5)");
+  // A range is reached when its last column is; one to the last column when
+  // its first is.
+  EXPECT_EQ(eurox::unreached_columns_message(choices({"2-5,6-,5-"}), 5),
+            "--columns 6-: no record reached every column given (the widest had 5)");
+  EXPECT_EQ(eurox::unreached_columns_message(choices({"4-9"}), 5),
+            "--columns 4-9: no record reached every column given (the widest had 5)");
 }
 
 struct match_case {
@@ -60,15 +91,24 @@ struct match_case {
   outcome kind;
   std::vector<std::size_t> found;  // when found
   std::string error = {};          // when an error
+  std::string sign = {};           // the sign column asked for, if any
+  std::size_t sign_column = 0;     // when found with one
 };
 
 class HeaderMatch : public ::testing::TestWithParam<match_case> {};
 
 TEST_P(HeaderMatch, FindsTheColumnsOrSaysWhy) {
-  const header_match match = eurox::match_header(GetParam().cells, choices(GetParam().columns));
-  EXPECT_EQ(match.kind, GetParam().kind);
-  EXPECT_EQ(match.columns, GetParam().found);
-  EXPECT_EQ(match.error, GetParam().error);
+  const match_case& c = GetParam();
+  const std::vector<column_choice> sign =
+      c.sign.empty() ? std::vector<column_choice>{} : choices({c.sign});
+  const header_match match =
+      eurox::match_header(c.cells, choices(c.columns), sign.empty() ? nullptr : &sign.front());
+  EXPECT_EQ(match.kind, c.kind);
+  EXPECT_EQ(match.columns, c.found);
+  EXPECT_EQ(match.error, c.error);
+  if (!c.sign.empty() && c.kind == outcome::found) {
+    EXPECT_EQ(match.sign_column, c.sign_column);
+  }
 }
 
 const std::vector<std::string> kHeader{"Buchungstag", "Valuta", "Betrag", "Währung",
@@ -118,6 +158,75 @@ INSTANTIATE_TEST_SUITE_P(
                    "--columns 99: the header has only 5 columns"}),
     test_names::param_name);
 
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, HeaderMatch,
+    ::testing::Values(
+        match_case{"RangeOfNumbers", kHeader, {"2-4"}, outcome::found, {1, 2, 3}},
+        match_case{"ToTheHeadersLastColumn", kHeader, {"4-"}, outcome::found, {3, 4}},
+        match_case{"MixedWithNamesAndNumbers",
+                   kHeader,
+                   {"Buchungstag,4-", "2"},
+                   outcome::found,
+                   {0, 1, 3, 4}},
+        // A header cell named as the range was typed is that one column.
+        match_case{"HeaderCellNamedAsTheRangeWins",
+                   {"Jahr", "1-2", "2010-2019"},
+                   {"1-2", "2010-2019"},
+                   outcome::found,
+                   {1, 2}},
+        match_case{"RangeNeedsNoHeaderCell", {"Konto", "DE12"}, {"1-2"}, outcome::found, {0, 1}},
+        match_case{"RangePastTheLastColumn",
+                   kHeader,
+                   {"4-9"},
+                   outcome::error,
+                   {},
+                   "--columns 4-9: the header has only 5 columns"},
+        match_case{"RangeToTheLastFromPastIt",
+                   kHeader,
+                   {"7-"},
+                   outcome::error,
+                   {},
+                   "--columns 7-: the header has only 5 columns"}),
+    test_names::param_name);
+
+// The sign column is one more name the header must hold, and no column read.
+INSTANTIATE_TEST_SUITE_P(
+    SignColumn, HeaderMatch,
+    ::testing::Values(
+        match_case{"ByName", kHeader, {"Betrag"}, outcome::found, {2}, {}, "währung", 3},
+        match_case{"ByNumber", kHeader, {"3"}, outcome::found, {2}, {}, "2", 1},
+        match_case{"ItsNameIsNeededForTheHeader",
+                   kHeader,
+                   {"Betrag"},
+                   outcome::not_header,
+                   {},
+                   {},
+                   "Soll/Haben"},
+        match_case{"NumberPastTheLastColumn",
+                   kHeader,
+                   {"Betrag"},
+                   outcome::error,
+                   {},
+                   "--sign-column 6: the header has only 5 columns",
+                   "6"},
+        match_case{"NameHeldTwice",
+                   {"Betrag", "S/H", "S/H"},
+                   {"Betrag"},
+                   outcome::error,
+                   {},
+                   "--sign-column: the header holds 'S/H' in columns 2 and 3; give the number "
+                   "of the one to read",
+                   "S/H"},
+        match_case{"ReadByColumnsToo",
+                   kHeader,
+                   {"2-"},
+                   outcome::error,
+                   {},
+                   "--sign-column 'Währung': column 4 is read by --columns too; the sign "
+                   "column must be another",
+                   "Währung"}),
+    test_names::param_name);
+
 TEST(ClosestRecord, NamesWhatWasAskedAndTheRecordThatCameClosest) {
   const std::vector<column_choice> asked = choices({"Buchungstag,Betrag"});
   const std::vector<std::vector<std::string>> records{
@@ -132,6 +241,17 @@ TEST(ClosestRecord, NamesWhatWasAskedAndTheRecordThatCameClosest) {
             "no record among the first 4 holds every column asked for ('Buchungstag', "
             "'Betrag'); closest is record 2, without 'Betrag': 'Buchungstag', 'Valuta', "
             "'Betrag (EUR)'");
+}
+
+TEST(ClosestRecord, AsksForTheSignColumnToo) {
+  const std::vector<column_choice> asked = choices({"Betrag"});
+  const std::vector<column_choice> sign = choices({"Soll/Haben"});
+  const std::vector<std::string> record{"Datum", "Betrag"};
+  eurox::closest_record closest;
+  closest.offer(1, record, eurox::match_header(record, asked, &sign.front()));
+  EXPECT_EQ(closest.message(asked, 1, &sign.front()),
+            "no record among the first 1 holds every column asked for ('Betrag', "
+            "'Soll/Haben'); closest is record 1, without 'Soll/Haben': 'Datum', 'Betrag'");
 }
 
 TEST(ClosestRecord, OnATieTheWiderRecordThenTheEarlierWins) {

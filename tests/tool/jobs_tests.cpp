@@ -321,14 +321,110 @@ TEST_P(JobsTest, PipedCsv) {
   }
 }
 
+// A bank export of the shapes that need a whole record: short and long
+// records under a seven-name header, a sign column after the amounts (with
+// amounts signed themselves, empty signs, cases and blanks), quoted cells
+// with the delimiter and line breaks, refused amounts, blank lines, a quoted
+// cell longer than a block, and account lines above the header. With ','
+// the amounts are quoted, as such files have them.
+std::string shaped_csv(int records, char delimiter) {
+  const std::string d(1, delimiter);
+  const auto amount = [&](const std::string& text) {
+    return delimiter == ',' || text.size() % 3 == 0 ? "\"" + text + "\"" : text;
+  };
+  std::string csv = "Konto" + d + "DE00 1234\r\nSaldo" + d + amount("1.000,00") + "\n\n";
+  csv += "Buchungstag" + d + "Text" + d + "Betrag" + d + "Geb\xC3\xBChr" + d + "Saldo" + d +
+         "Soll/Haben" + d + "Info\r\n";
+  for (int record = 1; record <= records; ++record) {
+    const std::string n = std::to_string(record);
+    const std::string sign = record % 11 == 0  ? ""
+                             : record % 5 == 0 ? " s "
+                             : record % 2      ? "S"
+                                               : "H";
+    const std::string text = record % 7 == 0 ? "\"Miete" + d + " Monat\n" + n + "\"" : "Text " + n;
+    const std::string betrag = record % 31 == 0   ? "x" + n
+                               : record % 17 == 0 ? "-" + n + ",50"
+                                                  : n + ",25";
+    if (record % 13 == 0) {
+      csv += n + d + amount(betrag) + d + amount("1,00") + d + amount(n + ".000,00") + d + sign +
+             d + "i\n";
+    } else if (record % 29 == 0) {
+      csv += n + d + text + d + amount(betrag) + d + amount("1,00") + d + "2" + d + sign + d + "i" +
+             d + "extra\n";
+    } else {
+      csv += n + d + text + d + amount(betrag) + d + amount("1,00") + d + amount(n + ".000,00") +
+             d + sign + d + "i" + (record % 3 == 0 ? d + d : "") + "\r\n";
+    }
+    if (record % 19 == 0) {
+      csv += "\n";
+    }
+    if (record == records / 2) {
+      csv += "1" + d + "\"" + std::string(300 << 10, 'q') + "\n\"" + d + amount("1,5") + d + "0" +
+             d + "0" + d + "S" + d + "i\n";
+    }
+  }
+  return csv + "z" + d + "y" + d + amount("7,5") + d + "0" + d + "0" + d + "S" + d + "i";
+}
+
+// The delimiter is found in each input (no --delimiter), the header and the
+// sign column are found, ragged records kept: all as on one thread.
+TEST_P(JobsTest, CsvShapesGiveWhatOneThreadGives) {
+  for (const char delimiter : {';', ',', '\t'}) {
+    const std::string file = dir_.write("shapes.csv", shaped_csv(kManyLines / 8, delimiter));
+    for (const std::vector<std::string>& columns :
+         {std::vector<std::string>{"--header", "--columns", "3-5", "--sign-column", "Soll/Haben=S"},
+          std::vector<std::string>{"--header", "--columns", "Saldo,Betrag", "--sign-column", "6=s",
+                                   "--output-decimals", "2"},
+          std::vector<std::string>{"--columns", "3-", "--missing", "NA"},
+          std::vector<std::string>{"--columns", "3,5", "--sign-column", "6=S,H"}}) {
+      std::vector<std::string> args{"--csv", "--quiet"};
+      args.insert(args.end(), columns.begin(), columns.end());
+      args.push_back(file);
+      SCOPED_TRACE(std::string(1, delimiter) + " " + columns[2]);
+      const run_result one_thread = read_with_jobs(1, args);
+      ASSERT_EQ(one_thread.exit_status, 1) << one_thread.err.substr(0, 500);
+      if (columns.front() == "--header") {
+        ASSERT_NE(one_thread.err.find("not read: record has 6 cells, the header 7"),
+                  std::string::npos)
+            << one_thread.err.substr(0, 500);
+        ASSERT_NE(one_thread.err.find("not read: the amount has a sign of its own"),
+                  std::string::npos);
+      }
+      expect_same_run(read_with_jobs(GetParam(), args), one_thread);
+    }
+  }
+}
+
+// Through a pipe the delimiter is found in the same first bytes, however
+// short the reads.
+TEST_P(JobsTest, PipedCsvShapes) {
+  for (const char delimiter : {',', '\t'}) {
+    const std::string file = dir_.write("shapes.csv", shaped_csv(kManyLines / 16, delimiter));
+    const auto piped = [&](unsigned jobs) {
+      return run_program("/bin/sh",
+                         {"-c",
+                          "cat \"$1\" | \"$2\" read --csv --header --columns 3-5 --sign-column "
+                          "Soll/Haben=S --jobs \"$3\"",
+                          "sh", file, EUROX_PATH, std::to_string(jobs)});
+    };
+    const run_result one_thread = piped(1);
+    ASSERT_EQ(one_thread.exit_status, 1) << one_thread.err.substr(0, 500);
+    expect_same_run(piped(GetParam()), one_thread);
+  }
+}
+
 TEST_P(JobsTest, SmallCsvInputs) {
   for (const std::string& input : {""s, "\n"s, "5"s, "\"1\n2\";3\r\n4;\"5"s,
                                    "\xEF\xBB\xBF"
                                    "1,5;2\r\n"s,
-                                   "a;\"b\"c\nd;e"s}) {
+                                   "a;\"b\"c\nd;e"s, "a,b\n1,\"2,5\"\n3"s, "a\tb;\n1\t2;"s}) {
     SCOPED_TRACE(input);
-    const std::vector<std::string> args{"--csv", "--columns", "1,2"};
-    expect_same_run(read_with_jobs(GetParam(), args, input), read_with_jobs(1, args, input));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--csv", "--columns", "1,2"},
+          std::vector<std::string>{"--csv", "--header", "--columns", "2-", "--sign-column",
+                                   "1=a"}}) {
+      expect_same_run(read_with_jobs(GetParam(), args, input), read_with_jobs(1, args, input));
+    }
   }
 }
 

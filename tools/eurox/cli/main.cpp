@@ -65,6 +65,16 @@ record starts. Replaced cells are unquoted unless the delimiter, a quote or
 a line break is part of the text. With --header, the header is the first
 record that holds every named column; the lines above it pass through.
 
+Without --delimiter, each input's delimiter is the one of ';', ',', tab and
+'|' that splits most of its first 50 records into the same number of cells
+(';' on a tie; not ',' where it would cut numbers such as -5,00 in two).
+With --header, a record whose count of cells differs from the header's
+(empty cells at the end aside) is not read: its chosen cells are kept as
+they stand and reported with both counts and the delimiter. --columns 3-
+reads from column 3 to the last. --sign-column 'Soll/Haben=S' negates the
+values of a record whose Soll/Haben cell is S; an amount signed itself there
+is kept and reported.
+
 --jobs N reads a large input in chunks of whole lines or CSV records (cut
 at line breaks outside quotes) on N threads and writes the output and the
 messages in input order, byte for byte as --jobs 1 does.

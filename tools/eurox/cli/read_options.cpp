@@ -65,13 +65,17 @@ std::pair<std::string, std::string> host_option(const std::string& assignment) {
   return {assignment.substr(0, equals), assignment.substr(equals + 1)};
 }
 
-char csv_delimiter(const std::string& text) {
+std::optional<char> csv_delimiter(const std::string& text) {
+  if (text == "auto") {
+    return std::nullopt;
+  }
   if (text == "\\t" || text == "tab") {
     return '\t';
   }
   if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n') {
-    throw usage_error("--delimiter wants one byte other than a quote or a line break, not \"" +
-                      text + "\"");
+    throw usage_error(
+        "--delimiter wants one byte other than a quote or a line break, or auto, not \"" + text +
+        "\"");
   }
   return text[0];
 }
@@ -85,6 +89,53 @@ std::vector<column_choice> checked_columns(const std::vector<std::string>& value
     throw usage_error("--columns: names need --header; without it, give column numbers from 1");
   }
   return choices;
+}
+
+// "Soll/Haben=S", "Af Bij=Af", "5=D,Debit".
+sign_settings checked_sign_column(const std::string& text, bool header, bool raw,
+                                  std::span<const column_choice> columns) {
+  const std::size_t equals = text.find('=');
+  const std::string name = equals == std::string::npos ? text : text.substr(0, equals);
+  if (equals == std::string::npos || name.empty()) {
+    throw usage_error("--sign-column wants COLUMN=VALUES, such as 'Soll/Haben=S', not \"" + text +
+                      "\"");
+  }
+  if (raw) {
+    throw usage_error(
+        "--sign-column cannot be combined with --raw, which shows the module's "
+        "own answer");
+  }
+  sign_settings sign;
+  std::vector<column_choice> named = parse_column_choices(std::vector<std::string>{name});
+  if (named.size() != 1 || named.front().is_range() || name.find(',') != std::string::npos) {
+    throw usage_error("--sign-column: one column, by its number or header name, not \"" + name +
+                      "\"");
+  }
+  sign.column = std::move(named.front());
+  if (sign.column.by_name() && !header) {
+    throw usage_error(
+        "--sign-column: a name needs --header; without it, give the column's "
+        "number from 1");
+  }
+  std::string_view rest = std::string_view(text).substr(equals + 1);
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view value = trim_blanks(rest.substr(0, comma));
+    if (value.empty()) {
+      throw usage_error("--sign-column: an empty value in \"" + text +
+                        "\"; give the texts that mark a negative amount, separated by ','");
+    }
+    sign.values.emplace_back(value);
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(comma + 1);
+  }
+  if (!sign.column.by_name() && numbered_columns(columns).contains(sign.column.number - 1)) {
+    throw usage_error("--sign-column " + std::to_string(sign.column.number) +
+                      ": column read by --columns too; the sign column must be another");
+  }
+  return sign;
 }
 
 // `--columns A B FILE` reads B as a file. When B names no file and could
@@ -233,14 +284,17 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
       ->check(CLI::Range(1u, kMostJobs));
   CLI::Option* csv_flag = read.add_flag("--csv", arguments.csv, "Read the input as CSV");
   read.add_option("--delimiter", arguments.delimiter,
-                  "CSV field delimiter (one byte; \\t for a tab)")
+                  "CSV field delimiter: one byte (\\t for a tab), or auto: the one of ';', ',', "
+                  "tab and '|' that splits most of each input's first records into the same "
+                  "number of cells, ';' on a tie")
       ->type_name("C")
       ->capture_default_str()
       ->needs(csv_flag);
   arguments.columns_option =
       read.add_option("--columns", arguments.columns,
-                      "CSV columns to read: a comma-separated list of 1-based numbers, or of "
-                      "header names with --header; may be repeated")
+                      "CSV columns to read: a comma-separated list of 1-based numbers, ranges "
+                      "(4-19, or 4- to the last column) and, with --header, header names (a "
+                      "header cell named as a range is that column); may be repeated")
           ->type_name("LIST")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -251,6 +305,13 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
                     "The first record that holds every named column is the header; it and the "
                     "records before it pass through")
           ->needs(csv_flag);
+  read.add_option("--sign-column", arguments.sign_column,
+                  "A column that marks negative amounts, e.g. 'Soll/Haben=S': in a record whose "
+                  "cell there is one of VALUES (comma-separated; blanks around and case "
+                  "ignored), the values read are negated; an amount with a sign of its own "
+                  "there is refused. A header name with --header, else a number")
+      ->type_name("COLUMN=VALUES")
+      ->needs(csv_flag);
   read.add_option("--header-search", arguments.header_search,
                   "Records looked through for the header")
       ->type_name("N")
@@ -320,7 +381,11 @@ read_request make_read_request(const read_arguments& arguments) {
     check_no_column_taken_for_a_file(arguments);
     request.csv =
         csv_settings{csv_delimiter(arguments.delimiter), arguments.header, arguments.header_search,
-                     checked_columns(arguments.columns, arguments.header)};
+                     checked_columns(arguments.columns, arguments.header), std::nullopt};
+    if (arguments.sign_column) {
+      request.csv->sign = checked_sign_column(*arguments.sign_column, arguments.header,
+                                              arguments.raw, request.csv->columns);
+    }
   }
   request.quiet = arguments.quiet;
   request.binary = arguments.binary;

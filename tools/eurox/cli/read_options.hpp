@@ -35,8 +35,9 @@ struct read_arguments {
   bool binary = false;
   std::optional<unsigned> jobs;
   bool csv = false;
-  std::string delimiter = ";";
+  std::string delimiter = "auto";
   std::vector<std::string> columns;
+  std::optional<std::string> sign_column;
   bool header = false;
   std::uint64_t header_search = 100;
   std::vector<std::string> files;

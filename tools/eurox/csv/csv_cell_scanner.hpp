@@ -11,7 +11,8 @@
 // The fuzz target csv_cells compares it with libcsv on arbitrary input.
 //
 // The text may come in pieces: a scan stops before a cell that has not ended
-// yet and hands that cell's start back, and the next scan begins there.
+// yet and hands that cell's start back, and the next scan begins there (or,
+// after restart_record, at the start of that cell's record).
 #pragma once
 
 #include <array>
@@ -42,6 +43,10 @@ class csv_cell_scanner {
   // not ended, or bytes.size().
   template <typename OnCell>
   std::size_t scan(std::string_view bytes, bool final, OnCell&& on_cell);
+
+  // Forgets the record begun: the next scan begins at a record's start, so
+  // that a record not ended can be scanned again from its first cell.
+  void restart_record() noexcept { in_record_ = false; }
 
  private:
   char delimiter_;

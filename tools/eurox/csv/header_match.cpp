@@ -59,9 +59,10 @@ std::vector<std::size_t> positions_of(std::span<const std::string> cells, std::s
   return loose;
 }
 
-std::string duplicate_message(std::span<const std::string> cells, std::string_view name,
-                              const std::vector<std::size_t>& positions) {
-  std::string text = "--columns: the header holds " + quoted_name(name) + " in columns ";
+std::string duplicate_message(std::string_view option, std::span<const std::string> cells,
+                              std::string_view name, const std::vector<std::size_t>& positions) {
+  std::string text =
+      std::string(option) + ": the header holds " + quoted_name(name) + " in columns ";
   for (std::size_t i = 0; i < positions.size(); ++i) {
     if (i > 0) {
       text.append(i + 1 == positions.size() ? " and " : ", ");
@@ -72,6 +73,12 @@ std::string duplicate_message(std::span<const std::string> cells, std::string_vi
     }
   }
   return text + "; give the number of the one to read";
+}
+
+std::string too_narrow_message(std::string_view option, const column_choice& choice,
+                               std::size_t width) {
+  return std::string(option) + " " + choice_text(choice) + ": the header has only " +
+         std::to_string(width) + " columns";
 }
 
 void append_quoted_list(std::string& out, std::span<const std::string> names) {
@@ -89,14 +96,17 @@ std::string quoted_name(std::string_view name) {
   return "'" + visible(name, field_bytes::utf8) + "'";
 }
 
+std::string fold_name(std::string_view name) {
+  return folded(name);
+}
+
 header_match match_header(std::span<const std::string> cells,
-                          std::span<const column_choice> choices) {
+                          std::span<const column_choice> choices, const column_choice* sign) {
   header_match match;
+  // The positions of every name, in the order of the choices, the sign
+  // column's last.
   std::vector<std::vector<std::size_t>> found;
-  for (const column_choice& choice : choices) {
-    if (!choice.by_name()) {
-      continue;
-    }
+  const auto find = [&](const column_choice& choice) {
     std::vector<std::size_t> positions = positions_of(cells, choice.name);
     if (positions.empty()) {
       match.missing.push_back(choice.name);
@@ -104,6 +114,14 @@ header_match match_header(std::span<const std::string> cells,
       ++match.names_held;
     }
     found.push_back(std::move(positions));
+  };
+  for (const column_choice& choice : choices) {
+    if (choice.by_name()) {
+      find(choice);
+    }
+  }
+  if (sign != nullptr && sign->by_name()) {
+    find(*sign);
   }
   if (!match.missing.empty()) {
     return match;
@@ -112,24 +130,62 @@ header_match match_header(std::span<const std::string> cells,
   std::vector<std::size_t> columns;
   std::size_t named = 0;
   for (const column_choice& choice : choices) {
-    if (!choice.by_name()) {
-      if (choice.number > cells.size()) {
-        match.error = "--columns " + std::to_string(choice.number) + ": the header has only " +
-                      std::to_string(cells.size()) + " columns";
+    if (choice.by_name()) {
+      const std::vector<std::size_t>& positions = found[named++];
+      if (positions.size() > 1) {
+        match.error = duplicate_message("--columns", cells, choice.name, positions);
         return match;
       }
-      columns.push_back(choice.number - 1);
+      columns.push_back(positions.front());
       continue;
     }
-    const std::vector<std::size_t>& positions = found[named++];
-    if (positions.size() > 1) {
-      match.error = duplicate_message(cells, choice.name, positions);
+    if (choice.is_range()) {
+      // A header cell named as the range was typed is that column.
+      const std::vector<std::size_t> positions = positions_of(cells, choice.name);
+      if (positions.size() > 1) {
+        match.error = duplicate_message("--columns", cells, choice.name, positions);
+        return match;
+      }
+      if (positions.size() == 1) {
+        columns.push_back(positions.front());
+        continue;
+      }
+    }
+    const std::size_t last = choice.last == column_choice::kLastColumn ? cells.size()
+                             : choice.last == 0                        ? choice.number
+                                                                       : choice.last;
+    if (choice.number > cells.size() || last > cells.size()) {
+      match.error = too_narrow_message("--columns", choice, cells.size());
       return match;
     }
-    columns.push_back(positions.front());
+    for (std::size_t column = choice.number; column <= last; ++column) {
+      columns.push_back(column - 1);
+    }
   }
   std::sort(columns.begin(), columns.end());
   columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  if (sign != nullptr) {
+    if (sign->by_name()) {
+      const std::vector<std::size_t>& positions = found.back();
+      if (positions.size() > 1) {
+        match.error = duplicate_message("--sign-column", cells, sign->name, positions);
+        return match;
+      }
+      match.sign_column = positions.front();
+    } else if (sign->number > cells.size()) {
+      match.error = too_narrow_message("--sign-column", *sign, cells.size());
+      return match;
+    } else {
+      match.sign_column = sign->number - 1;
+    }
+    if (std::binary_search(columns.begin(), columns.end(), match.sign_column)) {
+      match.error = "--sign-column " +
+                    (sign->by_name() ? quoted_name(sign->name) : choice_text(*sign)) + ": column " +
+                    std::to_string(match.sign_column + 1) +
+                    " is read by --columns too; the sign column must be another";
+      return match;
+    }
+  }
   match.columns = std::move(columns);
   match.kind = header_match::outcome::found;
   return match;
@@ -149,12 +205,16 @@ void closest_record::offer(std::uint64_t record_number, std::span<const std::str
 }
 
 std::string closest_record::message(std::span<const column_choice> choices,
-                                    std::uint64_t records_searched) const {
+                                    std::uint64_t records_searched,
+                                    const column_choice* sign) const {
   std::vector<std::string> names;
   for (const column_choice& choice : choices) {
     if (choice.by_name()) {
       names.push_back(choice.name);
     }
+  }
+  if (sign != nullptr && sign->by_name()) {
+    names.push_back(sign->name);
   }
   std::string text = "no record among the first " + std::to_string(records_searched) +
                      " holds every column asked for (";

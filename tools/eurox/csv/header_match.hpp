@@ -28,16 +28,24 @@ struct header_match {
   };
   outcome kind = outcome::not_header;
   std::vector<std::size_t> columns;  // found: 0-based, ascending, each once
+  std::size_t sign_column = 0;       // found, with a sign column asked for: 0-based
   std::size_t names_held = 0;        // named columns the record holds
   std::vector<std::string> missing;  // not_header: the names it lacks
   std::string error;                 // error: the message, naming --columns
 };
 
-// Whether `cells` is the header for `choices`. A column number is checked
-// against the header's width only once every name is found. When `choices`
-// holds no name, the record is the header.
+// Whether `cells` is the header for `choices` and `sign` (the sign column,
+// or null), which must be found by name too. A column number is checked
+// against the header's width only once every name is found. A range is a
+// header cell's name first when one is named so; "4-" runs to the header's
+// last column. When no choice is a name, the record is the header.
 header_match match_header(std::span<const std::string> cells,
-                          std::span<const column_choice> choices);
+                          std::span<const column_choice> choices,
+                          const column_choice* sign = nullptr);
+
+// A name as names and cells are compared loosely: the blanks around it
+// dropped, ASCII and Latin-1 capitals in lower case (UTF-8).
+std::string fold_name(std::string_view name);
 
 // The record that came closest to holding every name: most names held, then
 // most cells, then the earliest.
@@ -50,8 +58,10 @@ class closest_record {
 
   // "no record among the first N holds every column asked for ('A', 'B');
   // closest is record R, without 'B': 'A', 'C', ..." (no program name, no
-  // line end). `records_searched` is how many records were looked at.
-  std::string message(std::span<const column_choice> choices, std::uint64_t records_searched) const;
+  // line end). The sign column's name, when given by name, is asked for too.
+  // `records_searched` is how many records were looked at.
+  std::string message(std::span<const column_choice> choices, std::uint64_t records_searched,
+                      const column_choice* sign = nullptr) const;
 
  private:
   std::uint64_t record_number_ = 0;

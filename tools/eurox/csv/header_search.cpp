@@ -3,13 +3,17 @@
 #include <algorithm>
 
 #include "common/tool_error.hpp"
+#include "csv/delimiter_finder.hpp"
 
 namespace eurox {
 
-header_search::header_search(std::span<const column_choice> choices, char delimiter,
-                             std::string_view input_encoding, std::uint64_t most_records,
-                             std::string_view source)
+header_search::header_search(std::span<const column_choice> choices, const column_choice* sign,
+                             char delimiter, bool delimiter_found, std::string_view input_encoding,
+                             std::uint64_t most_records, std::string_view source)
     : specs_(choices),
+      sign_(sign),
+      delimiter_(delimiter),
+      delimiter_found_(delimiter_found),
       to_utf8_(input_encoding, "UTF-8"),
       most_records_(most_records),
       source_(source),
@@ -60,15 +64,21 @@ void header_search::on_cell(const csv_cell& cell, std::size_t offset) {
     return;
   }
   ++records_;
-  const header_match match = match_header(cells_, specs_);
+  const header_match match = match_header(cells_, specs_, sign_);
   switch (match.kind) {
     case header_match::outcome::found:
       found_ = true;
       header_end_ = offset + cell.end;
-      chosen_.assign(match.columns.empty() ? 0 : match.columns.back() + 1, false);
+      chosen_.listed.assign(match.columns.empty() ? 0 : match.columns.back() + 1, false);
       for (const std::size_t column : match.columns) {
-        chosen_[column] = true;
+        chosen_.listed[column] = true;
       }
+      header_cells_ = cells_.size();
+      header_filled_ = header_cells_;
+      while (header_filled_ > 0 && cells_[header_filled_ - 1].empty()) {
+        --header_filled_;
+      }
+      sign_column_ = match.sign_column;
       break;
     case header_match::outcome::error:
       throw input_error(source_ + ": " + match.error);
@@ -80,7 +90,12 @@ void header_search::on_cell(const csv_cell& cell, std::size_t offset) {
 }
 
 void header_search::not_found() const {
-  throw input_error(source_ + ": " + closest_.message(specs_, records_));
+  std::string text = source_ + ": " + closest_.message(specs_, records_, sign_);
+  text.append("; the cells were split at ").append(delimiter_name(delimiter_));
+  text.append(delimiter_found_ ? ", the delimiter found in the first records (--delimiter sets "
+                                 "another)"
+                               : ", as --delimiter says");
+  throw input_error(text);
 }
 
 std::string_view header_search::passed() const noexcept {

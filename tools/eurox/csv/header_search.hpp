@@ -24,10 +24,11 @@ namespace eurox {
 
 class header_search {
  public:
-  // `choices` must outlive the search; at most `most_records` records are
-  // looked through.
-  header_search(std::span<const column_choice> choices, char delimiter,
-                std::string_view input_encoding, std::uint64_t most_records,
+  // `choices` and `sign` (the sign column, or null) must outlive the
+  // search; at most `most_records` records are looked through. The
+  // delimiter was found in the input (see find_delimiter) or given.
+  header_search(std::span<const column_choice> choices, const column_choice* sign, char delimiter,
+                bool delimiter_found, std::string_view input_encoding, std::uint64_t most_records,
                 std::string_view source);
 
   // Holds the next run of whole records (or the bytes that go before the
@@ -45,8 +46,12 @@ class header_search {
   std::string_view passed() const noexcept;
   std::string_view rest() const noexcept;
   std::uint64_t rest_line_feeds_before() const noexcept;
-  // By 0-based column.
-  const std::vector<bool>& chosen() const noexcept { return chosen_; }
+  const column_set& chosen() const noexcept { return chosen_; }
+  // The header's cells, and those up to its last that is not empty.
+  std::size_t cells() const noexcept { return header_cells_; }
+  std::size_t filled_cells() const noexcept { return header_filled_; }
+  // With a sign column: its 0-based column.
+  std::size_t sign_column() const noexcept { return sign_column_; }
 
  private:
   void scan_held(bool final);
@@ -54,6 +59,9 @@ class header_search {
   [[noreturn]] void not_found() const;
 
   std::span<const column_choice> specs_;
+  const column_choice* sign_;
+  char delimiter_;
+  bool delimiter_found_;
   encoding_converter to_utf8_;
   std::uint64_t most_records_;
   std::string source_;
@@ -65,7 +73,10 @@ class header_search {
   closest_record closest_;
   bool found_ = false;
   std::size_t header_end_ = 0;
-  std::vector<bool> chosen_;
+  column_set chosen_;
+  std::size_t header_cells_ = 0;
+  std::size_t header_filled_ = 0;
+  std::size_t sign_column_ = 0;
 };
 
 }  // namespace eurox

@@ -21,6 +21,9 @@ struct chunk_totals {
   std::size_t widest = 0;
   // The refusals by reason.
   refusal_tally reasons;
+  // The refusal messages they give: one per refused field, or per record
+  // refused as a whole.
+  std::uint64_t messages = 0;
 
   // `field` as the input gave it.
   void count(const field_outcome& outcome, std::string_view field) {
@@ -28,8 +31,18 @@ struct chunk_totals {
     lenient += outcome.lenient ? 1 : 0;
     if (outcome.refused()) {
       ++refused;
+      ++messages;
       reasons.add(outcome, field);
     }
+  }
+
+  // `count` fields the tool refused for `why` without reading them, under
+  // one message.
+  void count_tool_refusal(std::string_view why, std::uint64_t count) {
+    fields += count;
+    refused += count;
+    messages += 1;
+    reasons.add_unread(why, count);
   }
 
   chunk_totals& operator+=(const chunk_totals& other) {
@@ -38,6 +51,7 @@ struct chunk_totals {
     lenient += other.lenient;
     widest = std::max(widest, other.widest);
     reasons += other.reasons;
+    messages += other.messages;
     return *this;
   }
 };

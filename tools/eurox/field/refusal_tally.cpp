@@ -28,6 +28,14 @@ void refusal_tally::add(const field_outcome& outcome, std::string_view field) {
   add(reason, 1);
 }
 
+void refusal_tally::add_unread(std::string_view why, std::uint64_t count) {
+  // Named by its reason alone, as the fields not read as meant are.
+  refusal_reason reason;
+  reason.kind = outcome_kind::not_as_meant;
+  reason.check.assign(why);
+  add(reason, count);
+}
+
 void refusal_tally::add(const refusal_reason& reason, std::uint64_t count) {
   const auto [place, added] = index_.try_emplace(reason, entries_.size());
   if (added) {

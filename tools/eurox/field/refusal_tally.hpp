@@ -41,6 +41,8 @@ class refusal_tally {
 
   // Counts a refused field (`field` as the input gave it).
   void add(const field_outcome& outcome, std::string_view field);
+  // Counts `count` fields the tool refused for `why` without reading them.
+  void add_unread(std::string_view why, std::uint64_t count);
   refusal_tally& operator+=(const refusal_tally& other);
 
   // In the order of their first refusal.

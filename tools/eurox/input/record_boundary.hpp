@@ -21,6 +21,11 @@ class record_boundary {
   // The first `length` bytes (a prefix of whole records) are gone: what
   // followed them now begins at 0.
   virtual void drop(std::size_t length) = 0;
+  // The input cannot be read past `bytes`: the longest prefix of whole
+  // records among them, which are still written out.
+  virtual std::size_t whole_records_before_failure(std::string_view bytes) {
+    return whole_records(bytes);
+  }
 };
 
 // A record is a line ended by LF.
@@ -43,6 +48,7 @@ class csv_record_boundary final : public record_boundary {
  public:
   explicit csv_record_boundary(char delimiter) : delimiter_(delimiter) {}
   std::size_t whole_records(std::string_view bytes) override;
+  char delimiter() const noexcept { return delimiter_; }
   void drop(std::size_t length) override;
 
  private:

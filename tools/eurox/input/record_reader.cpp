@@ -1,6 +1,7 @@
 #include "input/record_reader.hpp"
 
 #include <cstring>
+#include <utility>
 
 namespace eurox {
 
@@ -23,11 +24,31 @@ bool record_reader::next(std::string_view& records) {
     boundary_.drop(start_);
     start_ = 0;
   }
+  if (failure_) {
+    std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
   while (!at_end_) {
     if (end_ == buffer_.size()) {
       buffer_.resize(buffer_.size() * 2);
     }
-    if (fill() == 0) {
+    std::size_t got = 0;
+    try {
+      got = fill();
+    } catch (...) {
+      // The whole records read before the failure go out first.
+      at_end_ = true;
+      const std::size_t whole =
+          boundary_.whole_records_before_failure(std::string_view(buffer_.data(), end_));
+      if (whole == 0) {
+        throw;
+      }
+      failure_ = std::current_exception();
+      start_ = whole;
+      end_ = whole;
+      records = std::string_view(buffer_.data(), start_);
+      return true;
+    }
+    if (got == 0) {
       at_end_ = true;
       break;
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,8 @@ class record_reader {
   std::size_t start_ = 0;  // first byte not yet handed out
   std::size_t end_ = 0;    // end of the bytes read
   bool at_end_ = false;
+  // What stopped the reading, thrown once the whole records before it are out.
+  std::exception_ptr failure_;
   std::uint64_t bytes_read_ = 0;
 };
 

@@ -71,6 +71,13 @@ void append_field_first_refusal(std::string& out, std::string_view source, std::
   out.push_back('\n');
 }
 
+void append_tool_message(std::string& out, std::string_view source, std::uint64_t line,
+                         std::string_view text) {
+  append_place(out, source, line);
+  out.append(text);
+  out.push_back('\n');
+}
+
 std::string grouped_count(std::uint64_t count) {
   std::string digits = std::to_string(count);
   for (std::size_t at = digits.size(); at > 3; at -= 3) {

@@ -35,6 +35,10 @@ void append_tool_refusal(std::string& out, std::string_view source, std::uint64_
 void append_field_first_refusal(std::string& out, std::string_view source, std::uint64_t line,
                                 std::string_view field, field_bytes kind, std::string_view why);
 
+// Appends "SOURCE:LINE: <text>\n": the text already shows its fields visibly.
+void append_tool_message(std::string& out, std::string_view source, std::uint64_t line,
+                         std::string_view text);
+
 // "3 of 1,204 fields refused": counts with thousands separators.
 std::string refused_summary(std::uint64_t refused, std::uint64_t fields);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "csv/column_choice.hpp"
 #include "field/chunk_totals.hpp"
 
 namespace eurox {
@@ -17,7 +18,17 @@ namespace eurox {
 // The CSV mode's columns, fixed for the rest of an input once known.
 struct csv_columns {
   char delimiter = ';';
-  std::vector<bool> chosen;  // by 0-based column
+  column_set chosen;
+  // With a header: its cells, and those up to its last that is not empty. A
+  // record whose count of cells differs from it (empty cells at the end
+  // aside) is not read. 0 without a header.
+  std::size_t header_cells = 0;
+  std::size_t header_filled = 0;
+  // The sign column (0-based), or column_set::kNone, as messages name it;
+  // its texts that make a record's values negative, folded (fold_name).
+  std::size_t sign_column = column_set::kNone;
+  std::string sign_name;
+  std::vector<std::string> sign_values;
 };
 
 struct input_chunk {

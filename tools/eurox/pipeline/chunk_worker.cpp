@@ -9,8 +9,11 @@
 namespace eurox {
 
 chunk_worker::chunk_worker(std::unique_ptr<module_session> own_host, field_reader reader,
-                           outcome_printer printer)
-    : own_host_(std::move(own_host)), reader_(std::move(reader)), printer_(std::move(printer)) {}
+                           outcome_printer printer, encoding_converter to_utf8)
+    : own_host_(std::move(own_host)),
+      reader_(std::move(reader)),
+      printer_(std::move(printer)),
+      to_utf8_(std::move(to_utf8)) {}
 
 void chunk_worker::read(const input_chunk& chunk, chunk_result& result) noexcept {
   result.out.clear();
@@ -27,8 +30,7 @@ void chunk_worker::read(const input_chunk& chunk, chunk_result& result) noexcept
                      result.out, result.messages);
       return;
     }
-    csv_passthrough cells(reader_, printer_, chunk.csv->delimiter, chunk.csv->chosen, chunk.source,
-                          chunk.first_line);
+    csv_passthrough cells(reader_, printer_, *chunk.csv, to_utf8_, chunk.source, chunk.first_line);
     try {
       cells.feed(chunk.bytes, result.out, result.messages);
       cells.finish(result.out, result.messages);

@@ -88,10 +88,13 @@ void input_pipeline::read_text(int fd) {
   std::optional<line_boundary> lines;
   std::optional<csv_record_boundary> records;
   record_boundary* boundary = nullptr;
-  if (request_.csv) {
-    boundary = &records.emplace(request_.csv->delimiter);
-  } else {
+  finder_.reset();
+  if (!request_.csv) {
     boundary = &lines.emplace();
+  } else if (request_.csv->delimiter) {
+    boundary = &records.emplace(*request_.csv->delimiter);
+  } else {
+    boundary = &finder_.emplace();
   }
   record_reader reader(text.bytes(), *boundary);
   text_ = &text;
@@ -104,17 +107,33 @@ void input_pipeline::read_text(int fd) {
   text_ = nullptr;
 }
 
+csv_columns input_pipeline::columns_for(const header_search* header) const {
+  const csv_settings& csv = *request_.csv;
+  csv_columns columns;
+  columns.delimiter = delimiter_;
+  if (header != nullptr) {
+    columns.chosen = header->chosen();
+    columns.header_cells = header->cells();
+    columns.header_filled = header->filled_cells();
+  } else {
+    columns.chosen = numbered_columns(csv.columns);
+  }
+  if (csv.sign) {
+    const column_choice& sign = csv.sign->column;
+    columns.sign_column = header != nullptr ? header->sign_column() : sign.number - 1;
+    columns.sign_name = sign.by_name() ? quoted_name(sign.name) : std::to_string(sign.number);
+    for (const std::string& value : csv.sign->values) {
+      columns.sign_values.push_back(fold_name(value));
+    }
+  }
+  return columns;
+}
+
 void input_pipeline::read_runs(record_reader& reader, int fd) {
   std::optional<header_search> header;
   columns_.reset();
-  if (request_.csv) {
-    if (request_.csv->header) {
-      header.emplace(request_.csv->columns, request_.csv->delimiter, request_.input_encoding->name,
-                     request_.csv->header_search, label_);
-    } else {
-      columns_ = csv_columns{request_.csv->delimiter, numbered_columns(request_.csv->columns)};
-    }
-  }
+  const column_choice* sign =
+      request_.csv && request_.csv->sign ? &request_.csv->sign->column : nullptr;
   chunk_totals input_totals;
   std::exception_ptr read_failure;
   std::uint64_t next_line = 1;
@@ -146,6 +165,17 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
     }
     if (first) {
       first = false;
+      if (request_.csv) {
+        // The delimiter was found before the first run was cut, or, when the
+        // input is shorter than what it is looked for in, is found in it.
+        delimiter_ = finder_ ? finder_->settle(run) : *request_.csv->delimiter;
+        if (request_.csv->header) {
+          header.emplace(request_.csv->columns, sign, delimiter_, finder_.has_value(),
+                         request_.input_encoding->name, request_.csv->header_search, label_);
+        } else {
+          columns_ = columns_for(nullptr);
+        }
+      }
       const std::string_view mark = admit_start(run);
       run.remove_prefix(mark.size());
       if (header) {
@@ -163,7 +193,7 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
       }
       // The header and what came before it pass through unread.
       sink_.buffer().append(header->passed());
-      columns_ = csv_columns{request_.csv->delimiter, header->chosen()};
+      columns_ = columns_for(&*header);
       // The rest is counted again when its chunk is written.
       bytes_done_ -= header->rest().size();
       submit(header->rest(), 1 + header->rest_line_feeds_before());
@@ -180,7 +210,7 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
     // The input ended while the header was looked for, or with it.
     if (header->finish()) {
       sink_.buffer().append(header->passed());
-      columns_ = csv_columns{request_.csv->delimiter, header->chosen()};
+      columns_ = columns_for(&*header);
       submit(header->rest(), 1 + header->rest_line_feeds_before());
       header.reset();
     }
@@ -188,7 +218,7 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
   if (!write_all(input_totals)) {
     return;
   }
-  const std::uint64_t left_out = input_totals.refused - messages_shown_;
+  const std::uint64_t left_out = input_totals.messages - messages_shown_;
   if (request_.print.max_messages != 0 && left_out > 0) {
     print_error(label_ + ": " + grouped_count(left_out) +
                 (left_out == 1 ? " more refusal" : " more refusals") +

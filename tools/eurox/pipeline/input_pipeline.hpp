@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "csv/delimiter_finder.hpp"
 #include "field/chunk_totals.hpp"
 #include "output/output_sink.hpp"
 #include "output/progress_display.hpp"
@@ -27,6 +28,7 @@
 
 namespace eurox {
 
+class header_search;
 class record_reader;
 class text_source;
 
@@ -49,6 +51,8 @@ class input_pipeline {
  private:
   void read_text(int fd);
   void read_runs(record_reader& reader, int fd);
+  // The CSV columns of this input, after its header when it has one.
+  csv_columns columns_for(const header_search* header) const;
   std::string_view admit_start(std::string_view run) const;
   void submit(std::string_view run, std::uint64_t first_line);
   bool write_oldest(chunk_totals& input_totals);
@@ -62,6 +66,9 @@ class input_pipeline {
   output_sink& sink_;
   run_totals& totals_;
   std::string label_;
+  // The CSV mode's delimiter, found in this input or given, and the columns.
+  std::optional<delimiter_finding_boundary> finder_;
+  char delimiter_ = ';';
   std::optional<csv_columns> columns_;
   std::string messages_;
   std::uint64_t messages_shown_ = 0;  // refusal messages of this input written

@@ -18,14 +18,23 @@
 
 namespace eurox {
 
+// A column whose cell says that the record's amounts are negative: "S" in
+// "Soll/Haben", "Af" in "Af Bij".
+struct sign_settings {
+  column_choice column;             // by name with a header, else by number
+  std::vector<std::string> values;  // as typed, blanks around them dropped
+};
+
 struct csv_settings {
-  char delimiter = ';';  // ',' is the decimal sign
+  // Unset: found in each input's first records (see find_delimiter).
+  std::optional<char> delimiter;
   // The header is the first record that holds every column named in
   // `columns`, looked for among the first `header_search` records; it and the
   // records before it pass through.
   bool header = false;
   std::uint64_t header_search = 100;
   std::vector<column_choice> columns;
+  std::optional<sign_settings> sign;
 };
 
 struct read_request {

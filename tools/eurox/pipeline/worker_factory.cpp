@@ -47,7 +47,8 @@ std::unique_ptr<chunk_reader> worker_factory::worker(std::unique_ptr<module_sess
       std::move(own_host),
       field_reader(routine, recipe_.field,
                    encoding_converter(recipe_.input_encoding, recipe_.host_encoding)),
-      outcome_printer(recipe_.print, recipe_.input_encoding, recipe_.host_encoding));
+      outcome_printer(recipe_.print, recipe_.input_encoding, recipe_.host_encoding),
+      encoding_converter(recipe_.input_encoding, "UTF-8"));
 }
 
 std::unique_ptr<chunk_reader> worker_factory::shared_worker() const {
