@@ -656,7 +656,7 @@ TEST(CsvSample, BankExportMatchesItsGoldenOutput) {
 // are and are reported, its placeholders are missing values.
 TEST(CsvSample, StatisticsTableMatchesItsGoldenOutput) {
   const std::string table = source_path("examples/statistics.csv");
-  const run_result r = run_eurox({"read", "--csv", "--header", "--columns", "2,3,4,5", "--na", "-",
+  const run_result r = run_eurox({"read", "--csv", "--header", "--columns", "2-", "--na", "-",
                                   "--na", ".", "--na", "x", table});
   EXPECT_EQ(r.out, read_file(source_path("examples/statistics.expected")));
   std::string metadata;

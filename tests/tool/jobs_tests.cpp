@@ -124,7 +124,7 @@ TEST_P(JobsTest, LargeFileGivesWhatOneThreadGives) {
   ASSERT_EQ(one_thread.err,
             expected.err + "eurox: warning: " + std::to_string(expected.lenient).insert(3, ",") +
                 " fields were read although no plain European number (such as "
-                "\"-5.00\", \"9,90-\", \"31.12.2024\"); --strict refuses them\n" +
+                "\"-5.00\", \"9,90-\", \"31.12.2024\"); without --lenient they are checked\n" +
                 refused_summary(expected, kManyLines));
   ASSERT_EQ(one_thread.exit_status, 1);
   expect_same_run(read_with_jobs(GetParam(), args), one_thread);

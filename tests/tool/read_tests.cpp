@@ -530,7 +530,7 @@ const std::string kDotLines1204 = [] {
 
 const std::string kLenientWarning =
     "eurox: warning: 2 fields were read although no plain European number (such as \"-5.00\", "
-    "\"9,90-\", \"31.12.2024\"); --strict refuses them\n";
+    "\"9,90-\", \"31.12.2024\"); without --lenient they are checked\n";
 
 // What a person reads on standard error.
 INSTANTIATE_TEST_SUITE_P(
@@ -645,7 +645,7 @@ TEST(ReadSample, MatchesItsGoldenOutput) {
   // "$ 1.000" reads 1000: the module drops what it does not know.
   EXPECT_EQ(r.err,
             "eurox: warning: 1 field was read although no plain European number (such as "
-            "\"-5.00\", \"9,90-\", \"31.12.2024\"); --strict refuses them\n");
+            "\"-5.00\", \"9,90-\", \"31.12.2024\"); without --lenient they are checked\n");
   EXPECT_EQ(r.exit_status, 0);
 }
 

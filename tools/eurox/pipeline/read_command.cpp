@@ -47,7 +47,7 @@ void warn_about_lenient_fields(std::uint64_t lenient) {
   print_error("warning: " + grouped_count(lenient) +
               (lenient == 1 ? " field was" : " fields were") +
               " read although no plain European number (such as \"-5.00\", \"9,90-\", "
-              "\"31.12.2024\"); --strict refuses them");
+              "\"31.12.2024\"); without --lenient they are checked");
 }
 
 }  // namespace
