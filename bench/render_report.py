@@ -467,8 +467,10 @@ def block_csv(data, csv, add):
         "by the peer's script in `bench/peers/` (Node's or R's start-up, the imports or "
         "`library()` and DuckDB's instance left out). *Whole run s* is every program's process "
         "from start to exit, start-up and imports included, and *Max RSS* its peak (GNU time). "
-        f"Median of {csv.get('runs', data['run']['tool_runs'])} runs. The last run's output "
-        "of each row is checked by `bench/csv_compare.py`: *Amounts not nearest* counts the "
+        f"Median of {csv.get('runs', data['run']['tool_runs'])} runs, taken in rounds: one run "
+        "of every row per round, in a shuffled order, so that a change of the machine's load "
+        "falls on all rows alike. The first run's output of each row is checked by "
+        "`bench/csv_compare.py`: *Amounts not nearest* counts the "
         f"output amounts (of {csv['records'] * amounts:,}) that are not the double nearest the "
         "input cell's decimal text (both read with Python's correctly rounded `float()`, the "
         "input with '.' dropped and ',' made '.'); *Bytes changed* counts the bytes inserted, "
@@ -501,20 +503,17 @@ def growth_series(growth):
     return series
 
 
-def log_slope(points):
-    """Least-squares slope of log(y) against log(x)."""
-    xs = [math.log(x) for x, _ in points]
-    ys = [math.log(y) for _, y in points]
-    mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
-    den = sum((x - mx) ** 2 for x in xs)
-    return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / den if den else None
-
-
-def growth_fit(points):
-    """The sizes the fit uses: 100 MB and up when two such were measured, else all but the
-    smallest (whose time is mostly the process' start)."""
-    large = [(x, y) for x, y in points if x >= 0.99e8]
-    return large if len(large) >= 2 else points[1:]
+def affine_fit(points):
+    """(a, b) of the line t = a + b × size that fits the (size, t) points with the least sum
+    of squared relative errors: a start-up part and a part proportional to the size."""
+    weights = [1 / t ** 2 for _, t in points]
+    total = sum(weights)
+    sx = sum(w * x for w, (x, _) in zip(weights, points))
+    sy = sum(w * t for w, (_, t) in zip(weights, points))
+    sxx = sum(w * x * x for w, (x, _) in zip(weights, points))
+    sxy = sum(w * x * t for w, (x, t) in zip(weights, points))
+    slope = (total * sxy - sx * sy) / (total * sxx - sx * sx)
+    return (sy - slope * sx) / total, slope
 
 
 def size_label(size):
@@ -530,13 +529,15 @@ def block_growth(data, growth, add):
     small = sorted({row["runs"] for row in growth["rows"].values() if row["bytes"] <= 1e8})
     large = sorted({row["runs"] for row in growth["rows"].values() if row["bytes"] > 1e8})
     runs = " or ".join(map(str, small)) + (
-        f" up to 100 MB and {' or '.join(map(str, large))} above" if large else "")
+        f" runs ({' or '.join(map(str, large))} above 100 MB)" if large else " runs")
     add(f"`{growth['command']} --jobs N FILE`, N = 1 and {cores} (all cores), on exports of "
         + ", ".join(size_label(s) for s in growth["sizes"])
         + f": the header and the first {growth['block_bytes'] / 1e6:.0f} MB of records of the "
         "generator above, repeated up to the size in whole records. Output to /dev/null; each "
-        "file is read once before its runs, so the runs read it from the page cache. Median "
-        f"wall and CPU time of {runs} runs, peak RSS the largest of the runs (GNU time).")
+        "file is read with `cat` just before each run, so that the run reads it from the page "
+        f"cache. Median wall and CPU time of {runs}, taken in rounds: one run of every size "
+        "and job count per round, in a shuffled order, so that a change of the machine's load "
+        "falls on all sizes alike. Peak RSS is the largest of the runs (GNU time).")
     for skip in growth.get("skipped", []):
         add("")
         add(f"Skipped: {size_label(skip['bytes'])}, {skip['reason']}.")
@@ -554,21 +555,18 @@ def block_growth(data, growth, add):
     for n, points in series.items():
         if len(points) < 3:
             continue
-        fit = growth_fit([(size, row["wall"]) for size, row in points])
-        slope = log_slope(fit)
-        per_gb = [row["wall"] / size * 1e9 for size, row in points if (size, row["wall"]) in fit]
-        spread = (max(per_gb) - min(per_gb)) / min(per_gb)
+        start, per_byte = affine_fit([(size, row["wall"]) for size, row in points])
+        off = [(size, row["wall"] / (start + per_byte * size) - 1) for size, row in points]
+        worst = max(abs(d) for _, d in off)
         rss = [row["max_rss_kib"] / 1024 for _, row in points]
-        fit_rss = [row["max_rss_kib"] / 1024 for size, row in points
-                   if (size, row["wall"]) in fit]
-        linear = slope is not None and abs(slope - 1) <= 0.1 and spread <= 0.2
-        flat = max(fit_rss) <= 1.1 * min(fit_rss) + 1
-        add(f"- **--jobs {n}.** Time: from {size_label(fit[0][0])} to {size_label(fit[-1][0])} "
-            f"the slope of log time against log size is {slope:.3f} (1 is proportional), the "
-            f"seconds per GB {min(per_gb):.2f} to {max(per_gb):.2f} ({spread * 100:.0f} % "
-            f"apart): {'linear' if linear else '**not linear**'} in size. Memory: peak RSS "
-            f"{rss[0]:.1f} MiB on {size_label(points[0][0])}, {min(fit_rss):.1f} to "
-            f"{max(fit_rss):.1f} MiB from {size_label(fit[0][0])} to {size_label(fit[-1][0])}: "
+        large = [r for (size, _), r in zip(points, rss) if size >= 0.99e8] or rss[1:]
+        flat = max(large) <= 1.1 * min(large) + 1
+        add(f"- **--jobs {n}.** Time: the line that fits all sizes best (least squares of the "
+            f"relative errors) is {start:.3f} s + {per_byte * 1e9:.2f} s per GB; the sizes are "
+            + ", ".join(f"{size_label(size)} {d * 100:+.0f} %" for size, d in off)
+            + f" off it: {'linear' if worst <= 0.15 else '**not linear**'} in size (within "
+            f"15 % or not). Memory: peak RSS {rss[0]:.1f} MiB on {size_label(points[0][0])}, "
+            f"{min(large):.1f} to {max(large):.1f} MiB from 100 MB on: "
             f"{'flat' if flat else '**grows with the file**'}.")
 
 
@@ -606,8 +604,8 @@ def write_growth_svg(growth, path):
         f'<rect width="{width}" height="{height}" fill="#ffffff"/>',
         f'<text x="{panels[0][0]}" y="22" font-size="15" font-weight="bold">'
         'eurox read --csv against the size of the export</text>',
-        f'<text x="{panels[0][0]}" y="44" fill="#555">wall s, logarithmic axes; dashed: '
-        'proportional to the size</text>',
+        f'<text x="{panels[0][0]}" y="44" fill="#555">wall s, log axes; dashed: '
+        'fitted start-up + time per byte</text>',
         f'<text x="{panels[1][0]}" y="44" fill="#555">peak RSS MiB, logarithmic size axis</text>',
     ]
     for panel in (0, 1):
@@ -623,6 +621,10 @@ def write_growth_svg(growth, path):
             parts.append(f'<text x="{x:.1f}" y="{bottom + 16}" text-anchor="middle" '
                          f'fill="#555">{size_label(10 ** exponent)}</text>')
             exponent += 1
+        largest = max(sizes)
+        if abs(math.log10(largest) - round(math.log10(largest))) > 0.1:
+            parts.append(f'<text x="{x_of(panel, largest):.1f}" y="{bottom + 16}" '
+                         f'text-anchor="middle" fill="#555">{size_label(largest)}</text>')
     for exponent in range(lo_t, hi_t + 1):
         y = y_time(10 ** exponent)
         parts.append(f'<line x1="{panels[0][0]}" y1="{y:.1f}" x2="{panels[0][1]}" y2="{y:.1f}" '
@@ -641,13 +643,14 @@ def write_growth_svg(growth, path):
         tick += step
     for i, (n, points) in enumerate(series.items()):
         colour = colours[i % len(colours)]
-        fit = growth_fit([(size, row["wall"]) for size, row in points]) or points
-        base_size, base_wall = fit[0]
-        ends = [base_size, points[-1][0]]
-        parts.append('<polyline fill="none" stroke="' + colour + '" stroke-dasharray="5,4" '
-                     'stroke-width="1" points="' + " ".join(
-                         f"{x_of(0, s):.1f},{y_time(base_wall * s / base_size):.1f}"
-                         for s in ends) + '"/>')
+        if len(points) >= 2:
+            start, per_byte = affine_fit([(size, row["wall"]) for size, row in points])
+            steps = [points[0][0] * (points[-1][0] / points[0][0]) ** (k / 40)
+                     for k in range(41)]
+            line = [(x_of(0, s), start + per_byte * s) for s in steps]
+            parts.append('<polyline fill="none" stroke="' + colour + '" stroke-dasharray="5,4" '
+                         'stroke-width="1" points="' + " ".join(
+                             f"{x:.1f},{y_time(t):.1f}" for x, t in line if t > 0) + '"/>')
         for panel, y_of, value in ((0, y_time, lambda r: r["wall"]),
                                    (1, y_rss, lambda r: r["max_rss_kib"] / 1024)):
             parts.append('<polyline fill="none" stroke="' + colour + '" stroke-width="2" '

@@ -42,6 +42,7 @@ import argparse
 import json
 import os
 import platform
+import random
 import re
 import shutil
 import subprocess
@@ -418,7 +419,9 @@ def probe(command, env=None):
         return None, f"`{command[0]}` is not installed"
     result = subprocess.run(command, capture_output=True, text=True, env=env)
     if result.returncode != 0:
-        return None, (result.stderr.strip().splitlines() or ["the probe failed"])[-1]
+        lines = result.stderr.strip().splitlines() or ["the probe failed"]
+        # Node ends its report with its version; the error is the line that names one.
+        return None, next((line.strip() for line in lines if "Error" in line), lines[-1])
     return (result.stdout.strip().splitlines() or ["?"])[-1], None
 
 
@@ -460,30 +463,51 @@ def csv_peers(node_folder, problems, cores):
     return peers
 
 
-def timed_csv(command, runs, output, export, env=None, inner=False):
-    """Median times of `runs` runs of a CSV conversion, and what its last output changed.
+class Series:
+    """The runs of one command, each run once per round of an interleaved measurement."""
 
-    Without `inner` the command's standard output is the CSV; with it the command writes the
-    CSV to `output` itself and prints the seconds it measured inside its process."""
-    walls, cpus, rss, inside = [], [], [], []
-    report = output.with_suffix(".seconds")
-    for _ in range(runs):
-        output.unlink(missing_ok=True)
-        wall, cpu, peak, code = run_measured(command, stdout_path=report if inner else output,
-                                             env=env)
-        if code != 0:
-            message = report.read_text().strip() if inner and report.exists() else ""
-            return {"error": f"exited with {code}" + (f": {message}" if message else "")}
-        walls.append(wall)
-        cpus.append(cpu)
-        rss.append(peak)
-        if inner:
-            inside.append(json.loads(report.read_text().strip().splitlines()[-1])["seconds"])
-    row = {"wall": median(inside) if inner else median(walls),
-           "includes": "inside" if inner else "process",
-           "process_wall": median(walls), "cpu": median(cpus), "max_rss_kib": max(rss)}
-    row.update(export.compare(output))
-    return row
+    def __init__(self, command, env=None, inner=False):
+        self.command, self.env, self.inner = command, env, inner
+        self.walls, self.cpus, self.rss, self.inside = [], [], [], []
+        self.error = None
+
+    def run(self, stdout_path, ok_codes=(0,)):
+        """One run; with `inner` the command prints the seconds it measured inside its
+        process to `stdout_path` and writes its output itself."""
+        wall, cpu, peak, code = run_measured(self.command, stdout_path=stdout_path, env=self.env)
+        if code not in ok_codes:
+            message = ""
+            if self.inner and Path(stdout_path).exists():
+                message = Path(stdout_path).read_text(errors="replace").strip()[-300:]
+            self.error = f"exited with {code}" + (f": {message}" if message else "")
+            return False
+        self.walls.append(wall)
+        self.cpus.append(cpu)
+        self.rss.append(peak)
+        if self.inner:
+            self.inside.append(
+                json.loads(Path(stdout_path).read_text().strip().splitlines()[-1])["seconds"])
+        return True
+
+    def row(self):
+        if self.error is not None:
+            return {"error": self.error}
+        return {"wall": median(self.inside) if self.inner else median(self.walls),
+                "includes": "inside" if self.inner else "process",
+                "process_wall": median(self.walls), "cpu": median(self.cpus),
+                "max_rss_kib": max(self.rss), "runs": len(self.walls)}
+
+
+def interleaved(series, runs, one_run, seed=20241231):
+    """Runs every series `runs[key]` times, one run of each per round in a shuffled order,
+    so that a change of the machine's load falls on all of them alike. `one_run(key, round)`
+    makes one run of series[key]."""
+    order = random.Random(seed)
+    for number in range(max(runs.values(), default=0)):
+        keys = [key for key in series if number < runs[key] and series[key].error is None]
+        order.shuffle(keys)
+        for key in keys:
+            one_run(key, number)
 
 
 def run_csv(bin_dir, work, args):
@@ -494,28 +518,45 @@ def run_csv(bin_dir, work, args):
     write_bank_export(export_path, args.csv_records)
     export = csv_compare.Input(export_path, AMOUNT_COLUMNS)
     out = work / "bank.out.csv"
+    seconds = work / "bank.seconds"
     cores = os.cpu_count() or 1
-    rows = {}
     base = [str(eurox), "read", "--quiet", "--csv", "--header", "--columns",
             ",".join(AMOUNT_COLUMNS)]
-    for n in (1, cores):
-        log(f"eurox read --csv --jobs {n}")
-        rows[("eurox", n)] = timed_csv([*base, "--jobs", str(n), str(export_path)],
-                                       args.tool_runs, out, export)
-        out.rename(work / f"bank.{n}.csv")
-    same = (work / "bank.1.csv").read_bytes() == (work / f"bank.{cores}.csv").read_bytes()
+    series = {("eurox", n): Series([*base, "--jobs", str(n), str(export_path)])
+              for n in (1, cores)}
     node_folder, problems = install_peers(args.build)
     versions = {"eurox": None}
+    missing = {}
     for program, version, runs, why in csv_peers(node_folder, problems, cores):
         versions[program] = version
         if why is not None:
             log(f"{program}: not measured: {why}")
-            rows[(program, 1)] = {"error": why}
-            continue
+            missing[(program, 1)] = {"error": why}
         for n, command, env in runs:
-            log(f"{program}, {n} thread{'s' if n > 1 else ''}")
-            rows[(program, n)] = timed_csv([*command, str(export_path), str(out)],
-                                           args.tool_runs, out, export, env=env, inner=True)
+            series[(program, n)] = Series([*command, str(export_path), str(out)], env=env,
+                                          inner=True)
+    checks = {}
+
+    def one_run(key, number):
+        program, n = key
+        log(f"CSV round {number + 1}: {program}, {n} thread{'s' if n > 1 else ''}")
+        done = series[key].run(seconds if series[key].inner else out)
+        # The first run's output of each row is the one checked.
+        if done and number == 0:
+            checks[key] = export.compare(out)
+            if program == "eurox":
+                out.rename(work / f"bank.{n}.csv")
+        out.unlink(missing_ok=True)
+
+    interleaved(series, {key: args.tool_runs for key in series}, one_run)
+    same = all((work / f"bank.{n}.csv").exists() for n in (1, cores)) and \
+        (work / "bank.1.csv").read_bytes() == (work / f"bank.{cores}.csv").read_bytes()
+    rows = {}
+    for key, measured in series.items():
+        rows[key] = dict(measured.row(), **checks.get(key, {}))
+    rows.update(missing)
+    order = ["eurox", "duckdb", "polars", "readr", "data.table", "pandas"]
+    rows = dict(sorted(rows.items(), key=lambda item: (order.index(item[0][0]), item[0][1])))
     size = export_path.stat().st_size
     for path in work.glob("bank*"):
         path.unlink()
@@ -561,28 +602,38 @@ def run_growth(bin_dir, work, args):
     write_bank_export(block, min(max(args.growth_sizes), GROWTH_BLOCK) // 58 + 1)
     command = [str(eurox), "read", "--quiet", "--csv", "--header", "--columns",
                ",".join(AMOUNT_COLUMNS)]
-    rows, skipped = {}, []
-    for size in args.growth_sizes:
+    files, skipped = {}, []
+    for size in sorted(args.growth_sizes):
         free = shutil.disk_usage(work).free
         # The file, and a margin for whatever else the machine writes meanwhile.
         if free < size + 2 * 10**9:
-            reason = (f"{free / 1e9:.1f} GB free in {work.parent} by `df`, the file needs "
+            reason = (f"`df` shows {free / 1e9:.1f} GB free in {work.parent}, the file needs "
                       f"{size / 1e9:.1f} GB and a 2 GB margin")
             log(f"growth: {size:,} bytes skipped: {reason}")
             skipped.append({"bytes": size, "reason": reason})
             continue
         path = work / f"growth_{size}.csv"
-        actual, records = write_export_of_size(block, path, size)
-        # Read once before the runs, so that every run finds the file in the page cache.
-        subprocess.run(["cat", str(path)], stdout=subprocess.DEVNULL, check=True)
-        runs = args.tool_runs if size <= 10**8 else args.growth_large_runs
-        for n in (1, cores):
-            log(f"growth: eurox read --csv --jobs {n} on {actual:,} bytes, {runs} runs")
-            row = timed_any([*command, "--jobs", str(n), str(path)], runs)
-            row.update(records=records, bytes=actual, runs=runs)
-            rows[(size, n)] = row
-        path.unlink()
+        files[size] = (path, *write_export_of_size(block, path, size))
+        log(f"growth: {files[size][1]:,} bytes written")
     block.unlink()
+    series = {(size, n): Series([*command, "--jobs", str(n), str(path)])
+              for size, (path, _, _) in files.items() for n in (1, cores)}
+    runs = {key: args.tool_runs if key[0] <= 10**8 else args.growth_large_runs
+            for key in series}
+
+    def one_run(key, number):
+        size, n = key
+        log(f"growth round {number + 1}: --jobs {n} on {files[size][1]:,} bytes")
+        # Read just before, so that the run finds the file in the page cache.
+        subprocess.run(["cat", str(files[size][0])], stdout=subprocess.DEVNULL, check=True)
+        series[key].run(os.devnull)
+
+    interleaved(series, runs, one_run)
+    rows = {}
+    for (size, n), measured in sorted(series.items()):
+        rows[(size, n)] = dict(measured.row(), bytes=files[size][1], records=files[size][2])
+    for path, _, _ in files.values():
+        path.unlink()
     return {"rows": rows, "cores": cores, "sizes": args.growth_sizes, "skipped": skipped,
             "command": "eurox read --quiet --csv --header --columns " + ",".join(AMOUNT_COLUMNS),
             "block_bytes": GROWTH_BLOCK}

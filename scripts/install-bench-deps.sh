@@ -3,10 +3,11 @@
 # tests need: Debian's pandas, R with readr and data.table, and Node; then the pinned Node
 # packages of bench/peers/package.json (DuckDB, Polars) with `npm ci` into a folder of their
 # own. A part that fails says so on standard error and the others still run (exit status 1).
-# Usage: scripts/install-bench-deps.sh [FOLDER]   (default: build/bench-peers)
+# Usage: scripts/install-bench-deps.sh [FOLDER]   (default: build/default/bench-peers, where
+# bench/report.py looks with the default build directory)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-target=${1:-build/bench-peers}
+target=${1:-build/default/bench-peers}
 status=0
 
 packages=(python3-pandas nodejs r-base-core r-cran-readr r-cran-data.table)
