@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Renders a measured run (the JSON bench/report.py writes) into docs/performance.md and
-docs/performance.svg.
+"""Renders a measured run (the JSON bench/report.py writes) into docs/performance.md,
+docs/performance.svg (the parsers) and docs/performance-growth.svg (time and memory against
+the size of a CSV export).
 
     python3 bench/render_report.py build/default/performance.json
 
@@ -62,6 +63,9 @@ def from_json(data):
                             for corpus, rows in tool["jobs"].items()}
     if csv and "rows" in csv:
         csv["rows"] = {(program, n): row for program, n, row in csv["rows"]}
+    growth = data.get("growth")
+    if growth and "rows" in growth:
+        growth["rows"] = {(size, n): row for size, n, row in growth["rows"]}
     return data
 
 
@@ -145,9 +149,10 @@ def cores_goals(tool, csv):
                           f"{r:.2f} × ({ours_all:.3f} s against {duck_all:.3f} s)", r <= 0.5,
                           f"{(r / 0.5 - 1) * 100:.0f} % over"))
         else:
+            why = (csv["rows"].get(("duckdb", cores)) or csv["rows"].get(("duckdb", 1)) or
+                   {}).get("error", "no row")
             goals.append(("`eurox read --csv` on all cores ≤ 0.5 × DuckDB on all cores",
-                          "not measured: " + csv["rows"][("duckdb", cores)].get("error", "?"),
-                          False, ""))
+                          "not measured: " + why, False, ""))
         if ours_one and duck_one:
             r = ours_one / duck_one
             goals.append(("`eurox read --csv --jobs 1` ≤ 0.6 × DuckDB on one thread",
@@ -199,11 +204,18 @@ def needs(part):
 def block_run(data):
     run = data["run"]
     context = data["parsers"]["context"]
-    load = context.get("load_avg", [])
+    load = run.get("load") or {"start": context.get("load_avg", [])}
+
+    def averages(key):
+        return ", ".join(f"{x:.1f}" for x in load[key]) if load.get(key) else "?"
+
+    later = "".join(f", {when} {averages(key)}" for key, when in (
+        ("csv", "before the CSV peers"), ("growth", "before the growth runs"),
+        ("end", "at the end")) if key in load)
     return [
         f"Run of {run['when']}: {run['machine']}, {context.get('num_cpus', '?')} CPUs at "
-        f"{context.get('mhz_per_cpu', '?')} MHz, load average at the start "
-        f"{', '.join(f'{x:.1f}' for x in load) if load else '?'}; the project built "
+        f"{context.get('mhz_per_cpu', '?')} MHz, load average (1, 5, 15 minutes) at the start "
+        f"{averages('start')}{later}; the project built "
         f"{run['build_type']} in `{run['build']}` (Google Benchmark's own library is a "
         f"{context.get('library_build_type', '?')} build, but one timed iteration is a whole "
         "pass over the corpus in the benchmarks' own code). The machine is shared and noisy: "
@@ -409,33 +421,262 @@ def block_callgrind(data, callgrind, add):
         + (", ".join(f"`{n}`" for n in callgrind["allocating"]) or "none") + ".")
 
 
+CSV_LABELS = {
+    "eurox": lambda v: "`eurox read --csv --header --columns Betrag,Saldo`",
+    "duckdb": lambda v: f"DuckDB {v} (`@duckdb/node-api`): `read_csv(all_varchar)`, "
+                        "`replace()` twice and a cast per amount, `COPY` to CSV",
+    "polars": lambda v: f"Polars {v} (`nodejs-polars`): `readCSV` all as text, "
+                        "`str.replaceAll` twice and a cast to Float64 per amount, `writeCSV`",
+    "readr": lambda v: f"readr {v} (R): `read_delim` with `locale(decimal_mark = \",\", "
+                       "grouping_mark = \".\")`, `col_number()` for the amounts, `write_delim`",
+    "data.table": lambda v: f"data.table {v} (R): `fread` all as character, `gsub` twice and "
+                            "`as.numeric` per amount, `fwrite`",
+    "pandas": lambda v: f"pandas {v}: `read_csv(sep=';', decimal=',', thousands='.')` and "
+                        "`to_csv`",
+}
+
+INCLUDES = {"process": "whole run", "inside": "inside"}
+
+
+def count(value):
+    return "–" if value is None else f"{value:,}"
+
+
+def csv_versions(csv):
+    return csv.get("versions") or {"duckdb": csv.get("duckdb"), "pandas": csv.get("pandas")}
+
+
+def csv_label(csv, program):
+    make = CSV_LABELS.get(program)
+    version = csv_versions(csv).get(program) or ""
+    return make(version).replace("  ", " ") if make else program
+
+
 @needs("csv")
 def block_csv(data, csv, add):
     cores = csv["cores"]
+    amounts = len(csv.get("amount_columns", ["Betrag", "Saldo"]))
     add(f"One generated bank export of {csv['records']:,} records ({csv['bytes'] / 1e6:.0f} MB; "
         f"`{csv['header']}`, two European amounts, every 50th memo cell quoted with a ';' and "
         "doubled quotes inside), the amounts converted and the file written back as CSV, in "
-        "input order, to a file. The tool's times are whole runs of the command; DuckDB's and "
-        "pandas' are the query or the read and write alone, timed inside Node and Python, "
-        "without start-up and imports. Median of the runs.")
+        "input order, to a file. Each program on one thread and, where it has threads, on all "
+        f"{cores} cores: `--jobs`, DuckDB's `threads` setting, `POLARS_MAX_THREADS`, readr's "
+        "`num_threads`, data.table's `setDTthreads`; pandas has one. *Wall s* is what *Includes* "
+        "says: for the tool the *whole run* of the command (process start-up included); for the "
+        "others the time from the read to the end of the write, timed *inside* their process "
+        "by the peer's script in `bench/peers/` (Node's or R's start-up, the imports or "
+        "`library()` and DuckDB's instance left out). *Whole run s* is every program's process "
+        "from start to exit, start-up and imports included, and *Max RSS* its peak (GNU time). "
+        f"Median of {csv.get('runs', data['run']['tool_runs'])} runs, taken in rounds: one run "
+        "of every row per round, in a shuffled order, so that a change of the machine's load "
+        "falls on all rows alike. The first run's output of each row is checked by "
+        "`bench/csv_compare.py`: *Amounts not nearest* counts the "
+        f"output amounts (of {csv['records'] * amounts:,}) that are not the double nearest the "
+        "input cell's decimal text (both read with Python's correctly rounded `float()`, the "
+        "input with '.' dropped and ',' made '.'); *Bytes changed* counts the bytes inserted, "
+        "deleted or replaced outside the amount columns, every other cell compared as raw "
+        "text, quotes included, with the input's, record by record.")
     add("")
-    add("| Program | Threads | Wall s | × eurox on all cores |")
-    add("|---|---:|---:|---:|")
+    add("| Program | Threads | Wall s | Includes | Whole run s | Max RSS MiB | × eurox on all "
+        "cores | Amounts not nearest | Bytes changed outside the amounts |")
+    add("|---|---:|---:|---|---:|---:|---:|---:|---:|")
     ours_all = csv_row(csv, "eurox", cores)
-    labels = {
-        "eurox": "`eurox read --csv --header --columns Betrag,Saldo`",
-        "duckdb": ("DuckDB " + (csv["duckdb"] or "") + " (`@duckdb/node-api`): `read_csv(all_varchar)`, "
-                   "`replace()` and a cast per amount, `COPY` to CSV"),
-        "pandas": ("pandas " + (csv["pandas"] or "") + ": `read_csv(sep=';', decimal=',', "
-                   "thousands='.')` and `to_csv`"),
-    }
     for (program, n), row in csv["rows"].items():
         threads = f"{n} (all cores)" if n == cores and n > 1 else str(n)
+        label = csv_label(csv, program)
         if "error" in row:
-            add(f"| {labels[program]} | {threads} | not measured: {row['error']} | |")
+            add(f"| {label} | – | not measured: {row['error']} | | | | | | |")
             continue
         times = f"{row['wall'] / ours_all:.2f}" if ours_all else "–"
-        add(f"| {labels[program]} | {threads} | {row['wall']:.3f} | {times} |")
+        rss = row.get("max_rss_kib")
+        add(f"| {label} | {threads} | {row['wall']:.3f} | "
+            f"{INCLUDES.get(row.get('includes'), '?')} | {fmt(row.get('process_wall'), 3)} | "
+            f"{'–' if rss is None else f'{rss / 1024:.1f}'} | {times} | "
+            f"{count(row.get('amounts_not_nearest'))} | {count(row.get('changed_bytes'))} |")
+
+
+def growth_series(growth):
+    """{jobs: [(bytes, row), ...] by size}."""
+    series = {}
+    for (size, n), row in sorted(growth["rows"].items()):
+        series.setdefault(n, []).append((row["bytes"], row))
+    return series
+
+
+def affine_fit(points):
+    """(a, b) of the line t = a + b × size that fits the (size, t) points with the least sum
+    of squared relative errors: a start-up part and a part proportional to the size."""
+    weights = [1 / t ** 2 for _, t in points]
+    total = sum(weights)
+    sx = sum(w * x for w, (x, _) in zip(weights, points))
+    sy = sum(w * t for w, (_, t) in zip(weights, points))
+    sxx = sum(w * x * x for w, (x, _) in zip(weights, points))
+    sxy = sum(w * x * t for w, (x, t) in zip(weights, points))
+    slope = (total * sxy - sx * sy) / (total * sxx - sx * sx)
+    return (sy - slope * sx) / total, slope
+
+
+def size_label(size):
+    for unit, scale in (("GB", 1e9), ("MB", 1e6), ("kB", 1e3)):
+        if size >= scale * 0.99:
+            return f"{size / scale:.3g} {unit}"
+    return f"{size} B"
+
+
+@needs("growth")
+def block_growth(data, growth, add):
+    cores = growth["cores"]
+    small = sorted({row["runs"] for row in growth["rows"].values() if row["bytes"] <= 1e8})
+    large = sorted({row["runs"] for row in growth["rows"].values() if row["bytes"] > 1e8})
+    runs = " or ".join(map(str, small)) + (
+        f" runs ({' or '.join(map(str, large))} above 100 MB)" if large else " runs")
+    add(f"`{growth['command']} --jobs N FILE`, N = 1 and {cores} (all cores), on exports of "
+        + ", ".join(size_label(s) for s in growth["sizes"])
+        + f": the header and the first {growth['block_bytes'] / 1e6:.0f} MB of records of the "
+        "generator above, repeated up to the size in whole records. Output to /dev/null; each "
+        "file is read with `cat` just before each run, so that the run reads it from the page "
+        f"cache. Median wall and CPU time of {runs}, taken in rounds: one run of every size "
+        "and job count per round, in a shuffled order, so that a change of the machine's load "
+        "falls on all sizes alike. Peak RSS is the largest of the runs (GNU time).")
+    for skip in growth.get("skipped", []):
+        add("")
+        add(f"Skipped: {size_label(skip['bytes'])}, {skip['reason']}.")
+    add("")
+    add("| Size | Records | Jobs | Wall s | CPU s | MB/s | ns per record | Max RSS MiB |")
+    add("|---:|---:|---:|---:|---:|---:|---:|---:|")
+    series = growth_series(growth)
+    for n, points in series.items():
+        jobs = f"{n} (all cores)" if n == cores and n > 1 else str(n)
+        for size, row in points:
+            add(f"| {size_label(size)} | {row['records']:,} | {jobs} | {row['wall']:.3f} | "
+                f"{row['cpu']:.2f} | {size / 1e6 / row['wall']:.0f} | "
+                f"{row['wall'] / row['records'] * 1e9:.0f} | {row['max_rss_kib'] / 1024:.1f} |")
+    add("")
+    for n, points in series.items():
+        if len(points) < 3:
+            continue
+        start, per_byte = affine_fit([(size, row["wall"]) for size, row in points])
+        off = [(size, row["wall"] / (start + per_byte * size) - 1) for size, row in points]
+        worst = max(abs(d) for _, d in off)
+        rss = [row["max_rss_kib"] / 1024 for _, row in points]
+        large = [r for (size, _), r in zip(points, rss) if size >= 0.99e8] or rss[1:]
+        flat = max(large) <= 1.1 * min(large) + 1
+        add(f"- **--jobs {n}.** Time: the line that fits all sizes best (least squares of the "
+            f"relative errors) is {start:.3f} s + {per_byte * 1e9:.2f} s per GB; the sizes are "
+            + ", ".join(f"{size_label(size)} {d * 100:+.0f} %" for size, d in off)
+            + f" off it: {'linear' if worst <= 0.15 else '**not linear**'} in size (within "
+            f"15 % or not). Memory: peak RSS {rss[0]:.1f} MiB on {size_label(points[0][0])}, "
+            f"{min(large):.1f} to {max(large):.1f} MiB from 100 MB on: "
+            f"{'flat' if flat else '**grows with the file**'}.")
+
+
+def write_growth_svg(growth, path):
+    """Wall time (log-log) and peak RSS against the export's size, one line per job count."""
+    if not growth or "rows" not in growth or not growth["rows"]:
+        return
+    series = growth_series(growth)
+    cores = growth["cores"]
+    colours = ["#1f6feb", "#2da44e", "#8250df"]
+    width, height, top, bottom = 900, 400, 56, 330
+    panels = [(70, 420), (520, 870)]
+    sizes = [size for points in series.values() for size, _ in points]
+    walls = [row["wall"] for points in series.values() for _, row in points]
+    rss = [row["max_rss_kib"] / 1024 for points in series.values() for _, row in points]
+    lo_x, hi_x = math.log10(min(sizes)) - 0.1, math.log10(max(sizes)) + 0.1
+    lo_t = math.floor(math.log10(min(walls)))
+    hi_t = math.ceil(math.log10(max(walls)))
+    hi_t = hi_t + 1 if hi_t == lo_t else hi_t
+    hi_m = max(rss) * 1.2
+
+    def x_of(panel, size):
+        left, right = panels[panel]
+        return left + (right - left) * (math.log10(size) - lo_x) / (hi_x - lo_x)
+
+    def y_time(seconds):
+        return bottom - (bottom - top) * (math.log10(seconds) - lo_t) / (hi_t - lo_t)
+
+    def y_rss(mib):
+        return bottom - (bottom - top) * mib / hi_m
+
+    parts = [
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+        f'viewBox="0 0 {width} {height}" font-family="sans-serif" font-size="13">',
+        f'<rect width="{width}" height="{height}" fill="#ffffff"/>',
+        f'<text x="{panels[0][0]}" y="22" font-size="15" font-weight="bold">'
+        'eurox read --csv against the size of the export</text>',
+        f'<text x="{panels[0][0]}" y="44" fill="#555">wall s, log axes; dashed: '
+        'fitted start-up + time per byte</text>',
+        f'<text x="{panels[1][0]}" y="44" fill="#555">peak RSS MiB, logarithmic size axis</text>',
+    ]
+    for panel in (0, 1):
+        left, right = panels[panel]
+        parts.append(f'<line x1="{left}" y1="{bottom}" x2="{right}" y2="{bottom}" '
+                     'stroke="#444"/>')
+        parts.append(f'<line x1="{left}" y1="{top}" x2="{left}" y2="{bottom}" stroke="#444"/>')
+        exponent = math.ceil(lo_x)
+        while exponent <= hi_x:
+            x = x_of(panel, 10 ** exponent)
+            parts.append(f'<line x1="{x:.1f}" y1="{top}" x2="{x:.1f}" y2="{bottom}" '
+                         'stroke="#d0d7de"/>')
+            parts.append(f'<text x="{x:.1f}" y="{bottom + 16}" text-anchor="middle" '
+                         f'fill="#555">{size_label(10 ** exponent)}</text>')
+            exponent += 1
+        largest = max(sizes)
+        if abs(math.log10(largest) - round(math.log10(largest))) > 0.1:
+            parts.append(f'<text x="{x_of(panel, largest):.1f}" y="{bottom + 16}" '
+                         f'text-anchor="middle" fill="#555">{size_label(largest)}</text>')
+    for exponent in range(lo_t, hi_t + 1):
+        y = y_time(10 ** exponent)
+        parts.append(f'<line x1="{panels[0][0]}" y1="{y:.1f}" x2="{panels[0][1]}" y2="{y:.1f}" '
+                     'stroke="#d0d7de"/>')
+        parts.append(f'<text x="{panels[0][0] - 6}" y="{y + 4:.1f}" text-anchor="end" '
+                     f'fill="#555">{10 ** exponent:g}</text>')
+    step = 10 ** math.floor(math.log10(hi_m / 2))
+    step *= 5 if hi_m / step > 25 else 2 if hi_m / step > 10 else 1
+    tick = 0.0
+    while tick <= hi_m:
+        y = y_rss(tick)
+        parts.append(f'<line x1="{panels[1][0]}" y1="{y:.1f}" x2="{panels[1][1]}" y2="{y:.1f}" '
+                     'stroke="#d0d7de"/>')
+        parts.append(f'<text x="{panels[1][0] - 6}" y="{y + 4:.1f}" text-anchor="end" '
+                     f'fill="#555">{tick:g}</text>')
+        tick += step
+    for i, (n, points) in enumerate(series.items()):
+        colour = colours[i % len(colours)]
+        if len(points) >= 2:
+            start, per_byte = affine_fit([(size, row["wall"]) for size, row in points])
+            steps = [points[0][0] * (points[-1][0] / points[0][0]) ** (k / 40)
+                     for k in range(41)]
+            line = [(x_of(0, s), start + per_byte * s) for s in steps]
+            parts.append('<polyline fill="none" stroke="' + colour + '" stroke-dasharray="5,4" '
+                         'stroke-width="1" points="' + " ".join(
+                             f"{x:.1f},{y_time(t):.1f}" for x, t in line if t > 0) + '"/>')
+        for panel, y_of, value in ((0, y_time, lambda r: r["wall"]),
+                                   (1, y_rss, lambda r: r["max_rss_kib"] / 1024)):
+            parts.append('<polyline fill="none" stroke="' + colour + '" stroke-width="2" '
+                         'points="' + " ".join(f"{x_of(panel, s):.1f},{y_of(value(r)):.1f}"
+                                               for s, r in points) + '"/>')
+            for s, r in points:
+                parts.append(f'<circle cx="{x_of(panel, s):.1f}" cy="{y_of(value(r)):.1f}" '
+                             f'r="3.5" fill="{colour}"/>')
+            last_size, last = points[-1]
+            note = f"{last['wall']:.2f} s" if panel == 0 else \
+                f"{last['max_rss_kib'] / 1024:.1f} MiB"
+            parts.append(f'<text x="{x_of(panel, last_size) - 8:.1f}" '
+                         f'y="{y_of(value(last)) + (16 if i else -8):.1f}" text-anchor="end" '
+                         f'fill="{colour}">{note}</text>')
+        label = f"--jobs {n}" + (" (all cores)" if n == cores and n > 1 else "")
+        parts.append(f'<rect x="{panels[0][0] + 10}" y="{top + 8 + i * 20}" width="14" '
+                     f'height="4" fill="{colour}"/>')
+        parts.append(f'<text x="{panels[0][0] + 30}" y="{top + 14 + i * 20}">{label}</text>')
+    parts.append(f'<text x="{panels[0][0]}" y="{bottom + 40}" fill="#555">output to '
+                 '/dev/null, input from the page cache; details in performance.md</text>')
+    parts.append("</svg>")
+    path.write_text("\n".join(parts) + "\n")
+
+
+def growth_chart_path(markdown_path):
+    return markdown_path.with_name(markdown_path.stem + "-growth.svg")
 
 
 @needs("tool")
@@ -495,6 +736,7 @@ BLOCKS = {
     "budget": block_budget,
     "callgrind": block_callgrind,
     "csv": block_csv,
+    "growth": block_growth,
     "files": block_files,
     "jobs": block_jobs,
     "command": block_command,
@@ -525,6 +767,7 @@ def render(data, markdown_path):
                  "'<!-- report:NAME -->' and '<!-- /report:NAME -->' lines where each belongs")
     markdown_path.write_text(text)
     write_svg(data["parsers"]["results"], markdown_path.with_suffix(".svg"))
+    write_growth_svg(data.get("growth"), growth_chart_path(markdown_path))
     return text
 
 
@@ -536,7 +779,8 @@ def main():
                              "beside it)")
     args = parser.parse_args()
     render(json.loads(args.json.read_text()), args.output)
-    print(f"[render] wrote {args.output} and {args.output.with_suffix('.svg')}", file=sys.stderr)
+    print(f"[render] wrote {args.output}, {args.output.with_suffix('.svg')} and "
+          f"{growth_chart_path(args.output)}", file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The renderer replaces the generated blocks of docs/performance.md and nothing else, fills
-every one of them from a run, and refuses a file that lacks a block's markers.
+every one of them from a run (a table row for each measured CSV and growth row), writes both
+charts, and refuses a file that lacks a block's markers.
 
     python3 bench/render_report_test.py   (CTest: bench.render_report)
 """
@@ -53,8 +54,15 @@ def main():
                               re.MULTILINE)
         if len(verdicts) != len(goals) or len(goals) < 16:
             failures.append(f"{len(verdicts)} goal rows with a verdict for {len(goals)} goals")
-        if not (markdown.with_suffix(".svg")).read_text().startswith("<svg"):
-            failures.append("no chart")
+        run = render_report.from_json(json.loads(RUN.read_text()))
+        for name, part in (("csv", "csv"), ("growth", "growth")):
+            rows = re.findall(r"^\| .*\d \|$", blocks.get(name, ""), re.MULTILINE)
+            if len(rows) != len(run[part]["rows"]):
+                failures.append(f"{len(rows)} table rows in block {name} for "
+                                f"{len(run[part]['rows'])} measured rows")
+        for chart in (markdown.with_suffix(".svg"), render_report.growth_chart_path(markdown)):
+            if not chart.exists() or not chart.read_text().startswith("<svg"):
+                failures.append(f"no chart {chart.name}")
 
         markdown.write_text(before.replace("<!-- /report:jobs -->\n", ""))
         refused = render(markdown)

@@ -3,7 +3,8 @@
 blocks of docs/performance.md and into docs/performance.svg (bench/render_report.py).
 
     cmake --preset default && cmake --build --preset default
-    python3 bench/report.py                # full run, about five minutes
+    scripts/install-bench-deps.sh          # the peers of part 5 (the report runs it too)
+    python3 bench/report.py                # full run, about fifteen minutes
     python3 bench/report.py --quick        # smaller corpus and files, to try the script
     python3 bench/report.py --measure-only # the JSON only (build/default/performance.json)
     python3 bench/render_report.py build/default/performance.json   # render it later
@@ -18,9 +19,20 @@ Parts of the report:
   3. eurox read --jobs N for 1, 2, 4, ... all cores, on the corpus and on one
      with refused fields;
   4. callgrind instruction counts per field of the product path (read_fields);
-  5. eurox read --csv with --jobs 1 and all cores against DuckDB
-     (@duckdb/node-api, installed by npm into a temporary folder) and pandas
-     (Debian's python3-pandas) on one generated bank export.
+  5. eurox read --csv with --jobs 1 and all cores against DuckDB, Polars (the
+     pinned Node packages of bench/peers, installed by npm into the build
+     directory), readr, data.table (Debian's R) and pandas (Debian's
+     python3-pandas) on one generated bank export, each on one thread and on all
+     cores where it has threads; every output is checked by bench/csv_compare.py
+     (amounts not the double nearest the input's text, bytes changed outside the
+     amounts);
+  6. growth: eurox read --csv with --jobs 1 and all cores on exports of 1 MB,
+     100 MB, 1 GB and 5 GB (a size is skipped when the disk has too little room),
+     wall time and peak RSS against size.
+
+Part 5 first runs scripts/install-bench-deps.sh, which installs what is missing
+(apt-get for Debian's packages, npm ci for the Node ones); a peer it could not
+install gets a row that says why.
 
 The script itself uses the Python standard library only. Ratios are taken between medians of
 one run; absolute times on a shared machine say little.
@@ -30,6 +42,7 @@ import argparse
 import json
 import os
 import platform
+import random
 import re
 import shutil
 import subprocess
@@ -39,6 +52,7 @@ import time
 from datetime import datetime, timezone
 from pathlib import Path
 
+import csv_compare
 import render_report
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -133,7 +147,7 @@ def run_parsers(bin_dir, work, args, env):
 GNU_TIME = "/usr/bin/time"
 
 
-def run_measured(command, stdout_path=os.devnull):
+def run_measured(command, stdout_path=os.devnull, env=None):
     """Runs a command; returns (wall seconds, cpu seconds, max RSS in KiB, exit code).
 
     A child forked from this Python process starts out with the interpreter's
@@ -145,7 +159,8 @@ def run_measured(command, stdout_path=os.devnull):
             tempfile.NamedTemporaryFile("r", suffix=".rss") as rss_file:
         full = [GNU_TIME, "-f", "%M", "-o", rss_file.name, *command] if use_time else command
         start = time.perf_counter()
-        process = subprocess.Popen(full, stdin=subprocess.DEVNULL, stdout=sink, stderr=errors)
+        process = subprocess.Popen(full, stdin=subprocess.DEVNULL, stdout=sink, stderr=errors,
+                                   env=env)
         peak = 0
         while True:
             pid, status, usage = os.wait4(process.pid, 0 if use_time else os.WNOHANG)
@@ -379,110 +394,249 @@ def write_bank_export(path, records, seed=20241231):
             out.write(f"{day};{day};{memo};{european(amount)};{european(balance)}\n")
 
 
-DUCKDB_SCRIPT = r"""
-const { DuckDBInstance } = require('@duckdb/node-api');
-const [threads, input, output] = process.argv.slice(2);
-const amount = (c) => `CAST(replace(replace(${c}, '.', ''), ',', '.') AS DOUBLE) AS ${c}`;
-(async () => {
-  const instance = await DuckDBInstance.create(':memory:', { threads });
-  const connection = await instance.connect();
-  const started = process.hrtime.bigint();
-  await connection.run(
-    `COPY (SELECT Buchungstag, Valuta, Verwendungszweck, ${amount('Betrag')}, ${amount('Saldo')}
-           FROM read_csv('${input}', delim = ';', header = true, all_varchar = true))
-     TO '${output}' (HEADER, DELIMITER ';')`);
-  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-  console.log(JSON.stringify({ seconds }));
-})().catch((e) => { console.error(String(e)); process.exit(1); });
-"""
-
-PANDAS_SCRIPT = r"""
-import json, sys, time
-import pandas
-started = time.perf_counter()
-frame = pandas.read_csv(sys.argv[1], sep=";", decimal=",", thousands=".", dtype={
-    "Buchungstag": str, "Valuta": str, "Verwendungszweck": str})
-frame.to_csv(sys.argv[2], sep=";", index=False)
-print(json.dumps({"seconds": time.perf_counter() - started}))
-"""
+AMOUNT_COLUMNS = ["Betrag", "Saldo"]
+PEERS_DIR = Path(__file__).resolve().parent / "peers"
+INSTALL_PEERS = ROOT / "scripts" / "install-bench-deps.sh"
 
 
-def install_duckdb(work):
-    """@duckdb/node-api installed with npm into a temporary folder: (folder, None)
-    or (None, why not)."""
-    node, npm = shutil.which("node"), shutil.which("npm")
-    if node is None or npm is None:
-        return None, "Node or npm is not installed"
-    folder = work / "duckdb"
-    folder.mkdir(exist_ok=True)
-    (folder / "package.json").write_text('{"name": "report-duckdb", "private": true}\n')
-    log("npm install @duckdb/node-api (into a temporary folder)")
-    result = subprocess.run([npm, "install", "--no-audit", "--no-fund", "--silent",
-                             "@duckdb/node-api"], cwd=folder, capture_output=True, text=True)
+def install_peers(build):
+    """Runs scripts/install-bench-deps.sh for the Node packages' folder in the build
+    directory: (folder, the script's complaints)."""
+    folder = build / "bench-peers"
+    log(f"{INSTALL_PEERS.relative_to(ROOT)} {folder}")
+    result = subprocess.run(["bash", str(INSTALL_PEERS), str(folder)], capture_output=True,
+                            text=True)
+    problems = [line.split(":", 1)[1].strip() for line in result.stderr.splitlines()
+                if line.startswith("install-bench-deps:")]
+    if result.returncode != 0 and not problems:
+        problems = [(result.stderr.strip().splitlines() or ["it failed"])[-1]]
+    return folder, problems
+
+
+def probe(command, env=None):
+    """The last line a probe printed, or (None, why it failed)."""
+    if shutil.which(command[0]) is None:
+        return None, f"`{command[0]}` is not installed"
+    result = subprocess.run(command, capture_output=True, text=True, env=env)
     if result.returncode != 0:
-        reason = (result.stderr.strip().splitlines() or ["no message"])[-1]
-        return None, f"`npm install @duckdb/node-api` failed: {reason}"
-    (folder / "run.js").write_text(DUCKDB_SCRIPT)
-    version = subprocess.run([node, "-e", "console.log(require('@duckdb/node-api/package.json')"
-                              ".version)"], cwd=folder, capture_output=True, text=True)
-    return folder, version.stdout.strip() or None
+        lines = result.stderr.strip().splitlines() or ["the probe failed"]
+        # Node ends its report with its version; the error is the line that names one.
+        return None, next((line.strip() for line in lines if "Error" in line), lines[-1])
+    return (result.stdout.strip().splitlines() or ["?"])[-1], None
 
 
-def timed_inner(command, runs, cwd=None):
-    """Median of the seconds a script reports itself (start-up and imports left out)."""
-    seconds = []
-    for _ in range(runs):
-        result = subprocess.run(command, capture_output=True, text=True, cwd=cwd)
-        if result.returncode != 0:
-            return {"error": (result.stderr.strip().splitlines() or ["failed"])[-1]}
-        seconds.append(json.loads(result.stdout.strip().splitlines()[-1])["seconds"])
-    return {"wall": median(seconds)}
+def csv_peers(node_folder, problems, cores):
+    """Every peer as (program, version or None, [(threads, command, environment)], why not).
+
+    The peers' own scripts are in bench/peers; each prints the seconds from its read to the
+    end of its write."""
+    node_env = dict(os.environ, NODE_PATH=str(node_folder / "node_modules"))
+    installed = "" if not problems else " (scripts/install-bench-deps.sh: " + \
+        "; ".join(problems) + ")"
+    peers = []
+    counts = (1, cores)
+
+    def add(program, version, why, runs):
+        peers.append((program, version, runs if version else [], None if version else
+                      (why or "?") + installed))
+
+    version, why = probe(["node", "-e", "require('@duckdb/node-api'); console.log("
+                          "require('@duckdb/node-api/package.json').version)"], node_env)
+    add("duckdb", version, why,
+        [(n, ["node", str(PEERS_DIR / "duckdb.js"), str(n)], node_env) for n in counts])
+    version, why = probe(["node", "-e", "require('nodejs-polars'); console.log("
+                          "require('nodejs-polars/package.json').version)"], node_env)
+    add("polars", version, why,
+        [(n, ["node", str(PEERS_DIR / "polars.js")], dict(node_env, POLARS_MAX_THREADS=str(n)))
+         for n in counts])
+    for program, package, script in (("readr", "readr", "readr.R"),
+                                     ("data.table", "data.table", "datatable.R")):
+        version, why = probe(["Rscript", "-e", f"suppressPackageStartupMessages(library("
+                              f"{package})); cat(as.character(packageVersion('{package}')), "
+                              "'\\n')"])
+        add(program, version, why,
+            [(n, ["Rscript", str(PEERS_DIR / script), str(n)], None) for n in counts])
+    # Debian's python3-pandas belongs to Debian's interpreter, whichever runs this script.
+    python = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
+    version, why = probe([python, "-c", "import pandas; print(pandas.__version__)"])
+    add("pandas", version, why, [(1, [python, str(PEERS_DIR / "pandas_run.py")], None)])
+    return peers
+
+
+class Series:
+    """The runs of one command, each run once per round of an interleaved measurement."""
+
+    def __init__(self, command, env=None, inner=False):
+        self.command, self.env, self.inner = command, env, inner
+        self.walls, self.cpus, self.rss, self.inside = [], [], [], []
+        self.error = None
+
+    def run(self, stdout_path, ok_codes=(0,)):
+        """One run; with `inner` the command prints the seconds it measured inside its
+        process to `stdout_path` and writes its output itself."""
+        wall, cpu, peak, code = run_measured(self.command, stdout_path=stdout_path, env=self.env)
+        if code not in ok_codes:
+            message = ""
+            if self.inner and Path(stdout_path).exists():
+                message = Path(stdout_path).read_text(errors="replace").strip()[-300:]
+            self.error = f"exited with {code}" + (f": {message}" if message else "")
+            return False
+        self.walls.append(wall)
+        self.cpus.append(cpu)
+        self.rss.append(peak)
+        if self.inner:
+            self.inside.append(
+                json.loads(Path(stdout_path).read_text().strip().splitlines()[-1])["seconds"])
+        return True
+
+    def row(self):
+        if self.error is not None:
+            return {"error": self.error}
+        return {"wall": median(self.inside) if self.inner else median(self.walls),
+                "includes": "inside" if self.inner else "process",
+                "process_wall": median(self.walls), "cpu": median(self.cpus),
+                "max_rss_kib": max(self.rss), "runs": len(self.walls)}
+
+
+def interleaved(series, runs, one_run, seed=20241231):
+    """Runs every series `runs[key]` times, one run of each per round in a shuffled order,
+    so that a change of the machine's load falls on all of them alike. `one_run(key, round)`
+    makes one run of series[key]."""
+    order = random.Random(seed)
+    for number in range(max(runs.values(), default=0)):
+        keys = [key for key in series if number < runs[key] and series[key].error is None]
+        order.shuffle(keys)
+        for key in keys:
+            one_run(key, number)
 
 
 def run_csv(bin_dir, work, args):
     eurox = bin_dir / "eurox"
     if not eurox.exists():
         return {"error": f"{eurox} not built"}
-    export = work / "bank.csv"
-    write_bank_export(export, args.csv_records)
+    export_path = work / "bank.csv"
+    write_bank_export(export_path, args.csv_records)
+    export = csv_compare.Input(export_path, AMOUNT_COLUMNS)
     out = work / "bank.out.csv"
+    seconds = work / "bank.seconds"
     cores = os.cpu_count() or 1
+    base = [str(eurox), "read", "--quiet", "--csv", "--header", "--columns",
+            ",".join(AMOUNT_COLUMNS)]
+    series = {("eurox", n): Series([*base, "--jobs", str(n), str(export_path)])
+              for n in (1, cores)}
+    node_folder, problems = install_peers(args.build)
+    versions = {"eurox": None}
+    missing = {}
+    for program, version, runs, why in csv_peers(node_folder, problems, cores):
+        versions[program] = version
+        if why is not None:
+            log(f"{program}: not measured: {why}")
+            missing[(program, 1)] = {"error": why}
+        for n, command, env in runs:
+            series[(program, n)] = Series([*command, str(export_path), str(out)], env=env,
+                                          inner=True)
+    checks = {}
+
+    def one_run(key, number):
+        program, n = key
+        log(f"CSV round {number + 1}: {program}, {n} thread{'s' if n > 1 else ''}")
+        done = series[key].run(seconds if series[key].inner else out)
+        # The first run's output of each row is the one checked.
+        if done and number == 0:
+            checks[key] = export.compare(out)
+            if program == "eurox":
+                out.rename(work / f"bank.{n}.csv")
+        out.unlink(missing_ok=True)
+
+    interleaved(series, {key: args.tool_runs for key in series}, one_run)
+    same = all((work / f"bank.{n}.csv").exists() for n in (1, cores)) and \
+        (work / "bank.1.csv").read_bytes() == (work / f"bank.{cores}.csv").read_bytes()
     rows = {}
-    base = [str(eurox), "read", "--quiet", "--csv", "--header", "--columns", "Betrag,Saldo"]
-    for n in (1, cores):
-        log(f"eurox read --csv --jobs {n}")
-        rows[("eurox", n)] = timed_any([*base, "--jobs", str(n), str(export)], args.tool_runs,
-                                       stdout_path=out)
-        out.rename(work / f"bank.{n}.csv")
-    same = (work / "bank.1.csv").read_bytes() == (work / f"bank.{cores}.csv").read_bytes()
-    folder, duckdb_version = install_duckdb(work)
-    if folder is None:
-        rows[("duckdb", 1)] = rows[("duckdb", cores)] = {"error": duckdb_version}
-        duckdb_version = None
-    else:
-        for n in (1, cores):
-            log(f"DuckDB, {n} threads")
-            rows[("duckdb", n)] = timed_inner(["node", "run.js", str(n), str(export), str(out)],
-                                              args.tool_runs, cwd=folder)
-    # Debian's python3-pandas belongs to Debian's interpreter, whichever runs this script.
-    debian_python = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else sys.executable
-    probe = subprocess.run([debian_python, "-c", "import pandas; print(pandas.__version__)"],
-                           capture_output=True, text=True)
-    pandas_version = probe.stdout.strip() if probe.returncode == 0 else None
-    if pandas_version is None:
-        rows[("pandas", 1)] = {"error": "pandas cannot be imported (Debian: python3-pandas)"}
-    else:
-        log("pandas")
-        script = work / "pandas_run.py"
-        script.write_text(PANDAS_SCRIPT)
-        rows[("pandas", 1)] = timed_inner([debian_python, str(script), str(export), str(out)],
-                                          max(1, args.tool_runs // 2))
-    size = export.stat().st_size
-    for path in work.glob("bank*.csv"):
+    for key, measured in series.items():
+        rows[key] = dict(measured.row(), **checks.get(key, {}))
+    rows.update(missing)
+    order = ["eurox", "duckdb", "polars", "readr", "data.table", "pandas"]
+    rows = dict(sorted(rows.items(), key=lambda item: (order.index(item[0][0]), item[0][1])))
+    size = export_path.stat().st_size
+    for path in work.glob("bank*"):
         path.unlink()
     return {"rows": rows, "cores": cores, "records": args.csv_records, "bytes": size,
-            "same_output": same, "duckdb": duckdb_version, "pandas": pandas_version,
-            "header": BANK_HEADER}
+            "same_output": same, "versions": versions, "header": BANK_HEADER,
+            "amount_columns": AMOUNT_COLUMNS, "runs": args.tool_runs}
+
+
+# ---------------------------------------------------------------------------
+# 6. Growth: eurox read --csv from a megabyte to gigabytes
+
+GROWTH_SIZES = [10**6, 10**8, 10**9, 5 * 10**9]
+GROWTH_BLOCK = 10**8
+
+
+def write_export_of_size(block, path, size):
+    """The header and whole records of `block` (an export) repeated up to `size` bytes:
+    (bytes written, records)."""
+    data = block.read_bytes()
+    header_end = data.index(b"\n") + 1
+    header, body = data[:header_end], data[header_end:]
+    records = 0
+    with open(path, "wb") as out:
+        out.write(header)
+        left = size - len(header)
+        while left >= len(body):
+            out.write(body)
+            left -= len(body)
+            records += body.count(b"\n")
+        cut = body.rfind(b"\n", 0, left) + 1
+        out.write(body[:cut])
+        records += body.count(b"\n", 0, cut)
+    return path.stat().st_size, records
+
+
+def run_growth(bin_dir, work, args):
+    eurox = bin_dir / "eurox"
+    if not eurox.exists():
+        return {"error": f"{eurox} not built"}
+    cores = os.cpu_count() or 1
+    block = work / "growth_block.csv"
+    # About 58 bytes a record.
+    write_bank_export(block, min(max(args.growth_sizes), GROWTH_BLOCK) // 58 + 1)
+    command = [str(eurox), "read", "--quiet", "--csv", "--header", "--columns",
+               ",".join(AMOUNT_COLUMNS)]
+    files, skipped = {}, []
+    for size in sorted(args.growth_sizes):
+        free = shutil.disk_usage(work).free
+        # The file, and a margin for whatever else the machine writes meanwhile.
+        if free < size + 2 * 10**9:
+            reason = (f"`df` shows {free / 1e9:.1f} GB free in {work.parent}, the file needs "
+                      f"{size / 1e9:.1f} GB and a 2 GB margin")
+            log(f"growth: {size:,} bytes skipped: {reason}")
+            skipped.append({"bytes": size, "reason": reason})
+            continue
+        path = work / f"growth_{size}.csv"
+        files[size] = (path, *write_export_of_size(block, path, size))
+        log(f"growth: {files[size][1]:,} bytes written")
+    block.unlink()
+    series = {(size, n): Series([*command, "--jobs", str(n), str(path)])
+              for size, (path, _, _) in files.items() for n in (1, cores)}
+    runs = {key: args.tool_runs if key[0] <= 10**8 else args.growth_large_runs
+            for key in series}
+
+    def one_run(key, number):
+        size, n = key
+        log(f"growth round {number + 1}: --jobs {n} on {files[size][1]:,} bytes")
+        # Read just before, so that the run finds the file in the page cache.
+        subprocess.run(["cat", str(files[size][0])], stdout=subprocess.DEVNULL, check=True)
+        series[key].run(os.devnull)
+
+    interleaved(series, runs, one_run)
+    rows = {}
+    for (size, n), measured in sorted(series.items()):
+        rows[(size, n)] = dict(measured.row(), bytes=files[size][1], records=files[size][2])
+    for path, _, _ in files.values():
+        path.unlink()
+    return {"rows": rows, "cores": cores, "sizes": args.growth_sizes, "skipped": skipped,
+            "command": "eurox read --quiet --csv --header --columns " + ",".join(AMOUNT_COLUMNS),
+            "block_bytes": GROWTH_BLOCK}
 
 
 # ---------------------------------------------------------------------------
@@ -521,8 +675,16 @@ def main():
     parser.add_argument("--callgrind-fields", type=int, default=100_000)
     parser.add_argument("--csv-records", type=int, default=1_000_000,
                         help="records of the generated bank export")
+    parser.add_argument("--growth-sizes", type=lambda text: [int(float(x)) for x in
+                                                             text.split(",")],
+                        default=GROWTH_SIZES,
+                        help="bytes of the exports of the growth runs, comma-separated "
+                             "(default: 1e6,1e8,1e9,5e9)")
+    parser.add_argument("--growth-large-runs", type=int, default=3,
+                        help="runs of each growth size above 100 MB")
     parser.add_argument("--quick", action="store_true",
-                        help="200 000 fields, 100 000 and 1 000 000 lines, 3 repetitions")
+                        help="200 000 fields, 100 000 and 1 000 000 lines, 3 repetitions, "
+                             "200 000 records, growth up to 100 MB")
     parser.add_argument("--output", type=Path, default=ROOT / "docs" / "performance.md",
                         help="the Markdown file whose generated blocks are replaced")
     parser.add_argument("--json", type=Path,
@@ -537,6 +699,7 @@ def main():
         args.fields, args.small_lines, args.large_lines = 200_000, 100_000, 1_000_000
         args.repetitions, args.min_time, args.callgrind_fields = 3, 0.2, 20_000
         args.csv_records = 200_000
+        args.growth_sizes = [10**6, 10**7, 10**8]
     args.build = args.build.resolve()
     bin_dir = args.build / "bin"
     for program in ("eurox_bench", "make_corpus", "plain_lines", "read_fields"):
@@ -545,6 +708,7 @@ def main():
                      "(cmake --preset default && cmake --build --preset default)")
 
     started = time.perf_counter()
+    load = {"start": os.getloadavg()}
     with tempfile.TemporaryDirectory(prefix="morvanel-perf-") as temp:
         work = Path(temp)
         env = dict(os.environ, MORVANEL_BENCH_FIELDS=str(args.fields))
@@ -560,7 +724,11 @@ def main():
         parsers, context, command = run_parsers(bin_dir, work, args, env)
         callgrind = run_callgrind(bin_dir, work, args.callgrind_fields)
         tool = run_tool(bin_dir, work, args)
+        load["csv"] = os.getloadavg()
         csv = run_csv(bin_dir, work, args)
+        load["growth"] = os.getloadavg()
+        growth = run_growth(bin_dir, work, args)
+        load["end"] = os.getloadavg()
 
     elapsed = time.perf_counter() - started
     build = args.build.relative_to(ROOT) if args.build.is_relative_to(ROOT) else args.build
@@ -570,10 +738,11 @@ def main():
            "machine": platform.machine(), "cores": os.cpu_count() or 1,
            "build": str(build), "build_type": build_type(args.build), "elapsed": elapsed,
            "repetitions": args.repetitions, "tool_runs": args.tool_runs, "fields": args.fields,
-           "locale_note": locale_note}
+           "locale_note": locale_note, "load": load}
     data = {"run": run,
             "parsers": {"results": parsers, "context": context, "command": shown},
-            "callgrind": callgrind, "tool": json_ready(tool), "csv": json_ready(csv)}
+            "callgrind": callgrind, "tool": json_ready(tool), "csv": json_ready(csv),
+            "growth": json_ready(growth)}
     args.json.parent.mkdir(parents=True, exist_ok=True)
     args.json.write_text(json.dumps(data, indent=1) + "\n")
     log(f"wrote {args.json}")
