@@ -33,6 +33,7 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 doc=usr/share/doc/morvanel
 for file in usr/bin/eurox usr/lib/morvanel/morvanel.so usr/share/man/man1/eurox.1.gz \
+  usr/share/bash-completion/completions/eurox \
   $doc/copyright $doc/changelog.gz $doc/format.md $doc/README.md; do
   [[ -f $root/$file ]] || fail "lacks $file"
 done
