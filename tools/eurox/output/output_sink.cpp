@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "common/fd_write.hpp"
 
 namespace eurox {
 
@@ -20,17 +20,9 @@ void output_sink::written() {
   }
 }
 
-void output_sink::flush() {
-  std::string_view rest = buffer_;
-  while (!rest.empty() && error_ == 0) {
-    const ssize_t done = ::write(fd_, rest.data(), rest.size());
-    if (done < 0) {
-      if (errno != EINTR) {
-        error_ = errno;
-      }
-      continue;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(done));
+void output_sink::flush() noexcept {
+  if (error_ == 0) {
+    error_ = write_all(fd_, buffer_);
   }
   buffer_.clear();
 }

@@ -21,7 +21,7 @@ class output_sink {
   std::string& buffer() noexcept { return buffer_; }
   // Writes out the buffer when it is full enough, or at once on a terminal.
   void written();
-  void flush();
+  void flush() noexcept;
   // False once a write has failed; the error number is kept.
   bool ok() const noexcept { return error_ == 0; }
   int error() const noexcept { return error_; }
