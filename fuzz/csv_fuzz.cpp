@@ -11,6 +11,8 @@
 //  - Cut where csv_record_boundary allows, fed in blocks of the chosen size,
 //    each run read by a passthrough of its own gives the whole input's output
 //    and messages.
+//  - Fed to one passthrough in pieces of that size cut anywhere, as a record
+//    longer than a read block is, it gives them too.
 #include <csv.h>
 
 #include <algorithm>
@@ -170,6 +172,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (runs.messages != whole.messages) {
     fail("the messages depend on where the input is cut", csv);
+  }
+
+  reading pieces;
+  eurox::csv_passthrough stream(shared_reader(), shared_printer(), delimiter, chosen, "f", 1);
+  for (std::size_t at = 0; at < csv.size(); at += block) {
+    stream.feed(csv.substr(at, block), pieces.out, pieces.messages);
+  }
+  stream.finish(pieces.out, pieces.messages);
+  if (pieces.out != whole.out || pieces.messages != whole.messages) {
+    fail("fed in pieces cut anywhere, the output or the messages differ", csv);
   }
   return 0;
 }

@@ -7,26 +7,30 @@
 namespace eurox {
 
 header_search::header_search(std::span<const column_choice> choices, char delimiter,
-                             std::string_view input_encoding, std::uint64_t most_records,
+                             encoding_converter& to_utf8, std::uint64_t most_records,
                              std::string_view source)
     : specs_(choices),
-      to_utf8_(input_encoding, "UTF-8"),
+      to_utf8_(to_utf8),
       most_records_(most_records),
       source_(source),
       scanner_(delimiter) {}
 
-bool header_search::feed(std::string_view bytes, bool scan) {
+bool header_search::feed(std::string_view bytes, bool scan_bytes) {
+  if (held_.size() + bytes.size() > kMostHeldBytes) {
+    throw input_error(source_ + ": " + closest_.message(specs_, records_) +
+                      " (the header is looked for in the first " +
+                      std::to_string(kMostHeldBytes / (1024 * 1024)) + " MiB only)");
+  }
+  const std::size_t offset = held_.size();
   held_.append(bytes);
-  if (scan) {
-    scan_held(false);
-  } else {
-    scanned_ = held_.size();
+  if (scan_bytes) {
+    scan(bytes, false, offset);
   }
   return found_;
 }
 
 bool header_search::finish() {
-  scan_held(true);
+  scan({}, true, held_.size());
   if (!found_ && records_ == 0) {
     // No record at all (an empty input, blank lines): nothing to look for.
     found_ = true;
@@ -38,13 +42,11 @@ bool header_search::finish() {
   return found_;
 }
 
-void header_search::scan_held(bool final) {
+void header_search::scan(std::string_view bytes, bool final, std::size_t offset) {
   if (found_) {
     return;
   }
-  const std::size_t offset = scanned_;
-  scanned_ += scanner_.scan(std::string_view(held_).substr(offset), final,
-                            [&](const csv_cell& cell) { on_cell(cell, offset); });
+  scanner_.scan(bytes, final, [&](const csv_cell& cell) { on_cell(cell, offset); });
   if (!found_ && records_ >= most_records_) {
     not_found();
   }

@@ -5,7 +5,9 @@
 // that names are given as typed.
 //
 // The search runs on the thread that feeds the readers, before any chunk of
-// the input is read: every --jobs sees the same header.
+// the input is read: every --jobs sees the same header. It holds what it has
+// looked through, at most kMostHeldBytes: a header further in than that is
+// not looked for.
 #pragma once
 
 #include <cstddef>
@@ -19,16 +21,18 @@
 #include "csv/csv_cell_scanner.hpp"
 #include "csv/header_match.hpp"
 #include "input/encoding_converter.hpp"
+#include "input/record_reader.hpp"
 
 namespace eurox {
 
 class header_search {
  public:
-  // `choices` must outlive the search; at most `most_records` records are
-  // looked through.
-  header_search(std::span<const column_choice> choices, char delimiter,
-                std::string_view input_encoding, std::uint64_t most_records,
-                std::string_view source);
+  static constexpr std::size_t kMostHeldBytes = 16 * record_reader::kDefaultBlock;
+
+  // `choices` and `to_utf8` (from the input encoding into UTF-8) must outlive
+  // the search; at most `most_records` records are looked through.
+  header_search(std::span<const column_choice> choices, char delimiter, encoding_converter& to_utf8,
+                std::uint64_t most_records, std::string_view source);
 
   // Holds the next run of whole records (or the bytes that go before the
   // first, such as a byte order mark, with `scan` false). True once the
@@ -40,7 +44,7 @@ class header_search {
   bool finish();
 
   // Once found: the bytes up to the header's end, which pass through, and the
-  // records after it, on line `rest_first_line()` of this part of the input.
+  // records after it, which begin after rest_line_feeds_before() line feeds.
   std::string_view passed() const noexcept;
   std::string_view rest() const noexcept;
   std::uint64_t rest_line_feeds_before() const noexcept;
@@ -48,17 +52,16 @@ class header_search {
   const std::vector<bool>& chosen() const noexcept { return chosen_; }
 
  private:
-  void scan_held(bool final);
+  void scan(std::string_view bytes, bool final, std::size_t offset);
   void on_cell(const csv_cell& cell, std::size_t offset);
   [[noreturn]] void not_found() const;
 
   std::span<const column_choice> specs_;
-  encoding_converter to_utf8_;
+  encoding_converter& to_utf8_;
   std::uint64_t most_records_;
   std::string source_;
   csv_cell_scanner scanner_;
   std::string held_;
-  std::size_t scanned_ = 0;  // bytes of held_ the scanner has taken
   std::vector<std::string> cells_;
   std::uint64_t records_ = 0;
   closest_record closest_;

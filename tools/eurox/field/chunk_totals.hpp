@@ -17,6 +17,8 @@ struct chunk_totals {
   std::uint64_t lenient = 0;
   // The most cells a CSV record had.
   std::size_t widest = 0;
+  // CSV quotes the input ended inside of: what followed them passed unread.
+  std::uint64_t unclosed_quotes = 0;
 
   void count(const field_outcome& outcome) noexcept {
     ++fields;
@@ -29,6 +31,7 @@ struct chunk_totals {
     refused += other.refused;
     lenient += other.lenient;
     widest = std::max(widest, other.widest);
+    unclosed_quotes += other.unclosed_quotes;
     return *this;
   }
 };

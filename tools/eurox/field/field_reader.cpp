@@ -44,6 +44,39 @@ std::size_t field_reader::bytes_read_from(std::string_view text) const noexcept 
   return text.size();
 }
 
+field_outcome field_reader::too_long(std::size_t bytes_to_read,
+                                     bool within_host_lengths) const noexcept {
+  field_outcome outcome;
+  outcome.kind = outcome_kind::too_long;
+  outcome.status = hostsim::status_code::width_above_maximum;
+  outcome.bytes_to_read = bytes_to_read;
+  outcome.within_host_lengths = within_host_lengths;
+  return outcome;
+}
+
+field_outcome field_reader::too_long_to_hold(std::size_t length) const noexcept {
+  field_outcome outcome = too_long(length, false);
+  outcome.passed_through = true;
+  return outcome;
+}
+
+// Inline in read: it runs for every field.
+[[gnu::always_inline]] inline void field_reader::call_reader(std::string_view text,
+                                                             std::int32_t width,
+                                                             field_outcome& outcome) {
+  call_.set_input(text.data())
+      .set_length(static_cast<std::int32_t>(text.size()))
+      .set_width(width)
+      .set_result_info(0)
+      .set_value_bits(0);
+  outcome.status = call_.call(routine_);
+  outcome.value_bits = call_.value_bits();
+  outcome.result_info = call_.result_info();
+  if (outcome.status != hostsim::status_code::ok) {
+    outcome.kind = outcome_kind::refused_by_module;
+  }
+}
+
 field_outcome field_reader::read(std::string_view field) {
   field_outcome outcome;
   const encoding_converter::result converted = converter_.convert(field);
@@ -69,28 +102,53 @@ field_outcome field_reader::read(std::string_view field) {
   if (cut || text.size() > kLongestField) {
     // Read from its first bytes only, the field would pass for another number;
     // a field beyond the host's lengths cannot be handed over at all.
-    outcome.kind = outcome_kind::too_long;
-    outcome.status = hostsim::status_code::width_above_maximum;
-    outcome.bytes_to_read = to_read;
-    outcome.within_host_lengths = text.size() <= kLongestField;
-    return outcome;
+    return too_long(to_read, text.size() <= kLongestField);
   }
-  const auto length = static_cast<std::int32_t>(text.size());
-  call_.set_input(text.data())
-      .set_length(length)
-      .set_width(settings_.width.value_or(length))
-      .set_result_info(0)
-      .set_value_bits(0);
-  outcome.status = call_.call(routine_);
-  outcome.value_bits = call_.value_bits();
-  outcome.result_info = call_.result_info();
-  if (outcome.status != hostsim::status_code::ok) {
-    outcome.kind = outcome_kind::refused_by_module;
+  call_reader(text, settings_.width.value_or(static_cast<std::int32_t>(text.size())), outcome);
+  if (outcome.kind != outcome_kind::value) {
     return outcome;
   }
   // Read, but perhaps not as meant: counted for the warning at the end. A
   // plain field costs one scan and no allocation.
   outcome.lenient = !settings_.strict && !is_plain_number(field, euro_sign_);
+  return outcome;
+}
+
+field_outcome field_reader::read_long(std::string_view first_bytes, std::size_t length) {
+  field_outcome outcome;
+  if (settings_.strict) {
+    if (std::optional<std::string> problem = plain_number_problem(first_bytes, euro_sign_)) {
+      reason_ = std::move(*problem);
+      outcome.kind = outcome_kind::refused_by_check;
+      outcome.reason = reason_;
+      return outcome;
+    }
+  }
+  const bool within_host_lengths = length <= kLongestField;
+  const bool cut =
+      !settings_.cut_long_fields && !settings_.check_limits &&
+      settings_.width.value_or(kLongestField) > static_cast<std::int64_t>(settings_.most_width);
+  if (cut || !within_host_lengths) {
+    return too_long(length, within_host_lengths);
+  }
+  // The reader looks at the first bytes only. A character the first bytes
+  // cut through is left out.
+  encoding_converter::result converted{hostsim::status_code::invalid_source, {}};
+  for (std::size_t cut_off = 0; cut_off < 4 && cut_off < first_bytes.size(); ++cut_off) {
+    converted = converter_.convert(first_bytes.substr(0, first_bytes.size() - cut_off));
+    if (converted.status == hostsim::status_code::ok) {
+      break;
+    }
+  }
+  if (converted.status != hostsim::status_code::ok) {
+    outcome.kind = outcome_kind::not_convertible;
+    outcome.status = converted.status;
+    return outcome;
+  }
+  call_reader(converted.text, settings_.width.value_or(static_cast<std::int32_t>(length)), outcome);
+  if (outcome.kind == outcome_kind::value) {
+    outcome.lenient = !settings_.strict && !is_plain_number(first_bytes, euro_sign_);
+  }
   return outcome;
 }
 

@@ -44,11 +44,25 @@ class field_reader {
   // valid until the next read.
   field_outcome read(std::string_view field);
 
+  // A field too long to hold, of `length` bytes, judged from its first bytes
+  // and its length: refused as too long, as a shorter field longer than the
+  // reader's widest is, or, where the reader is handed long fields
+  // (--cut-long-fields, --check-limits, a --width within the reader's
+  // widest), read from its first bytes.
+  field_outcome read_long(std::string_view first_bytes, std::size_t length);
+
+  // A CSV cell of `length` bytes that passed through as it came, being too
+  // long to hold.
+  field_outcome too_long_to_hold(std::size_t length) const noexcept;
+
   const field_settings& settings() const noexcept { return settings_; }
 
  private:
   // The bytes of `text` (in the host's encoding) that the reader looks at.
   std::size_t bytes_read_from(std::string_view text) const noexcept;
+  // Fills the record with `text` (in the host's encoding) and calls the reader.
+  void call_reader(std::string_view text, std::int32_t width, field_outcome& outcome);
+  field_outcome too_long(std::size_t bytes_to_read, bool within_host_lengths) const noexcept;
 
   hostsim::reader_routine routine_;
   field_settings settings_;

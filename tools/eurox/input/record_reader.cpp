@@ -2,14 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 namespace eurox {
 
-record_reader::record_reader(int fd, record_boundary& boundary, std::size_t block)
-    : fd_(fd), boundary_(boundary), buffer_(block) {}
+record_reader::record_reader(int fd, record_boundary& boundary, std::size_t block,
+                             std::size_t start_bytes)
+    : fd_(fd),
+      boundary_(boundary),
+      buffer_(std::max(block, start_bytes)),
+      start_bytes_(start_bytes) {}
 
 std::size_t record_reader::fill() {
   for (;;) {
@@ -25,18 +30,39 @@ std::size_t record_reader::fill() {
   }
 }
 
-bool record_reader::next(std::string_view& records) {
-  // Move the unfinished record to the front, so the buffer only grows for a
-  // record longer than the free space.
+std::string_view record_reader::start() const noexcept {
+  return std::string_view(buffer_.data(), end_);
+}
+
+bool record_reader::next(record_run& run) {
+  // Move the unfinished record to the front, so that the free space follows it.
   if (start_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
     end_ -= start_;
     boundary_.drop(start_);
     start_ = 0;
   }
+  if (!started_) {
+    started_ = true;
+    // The input's start, however it comes: a pipe may deliver a line and
+    // pause before the rest.
+    while (end_ < start_bytes_ && !at_end_) {
+      at_end_ = fill() == 0;
+    }
+    if (end_ > 0) {
+      if (const std::size_t whole = boundary_.whole_records({buffer_.data(), end_})) {
+        start_ = whole;
+        run = {std::string_view(buffer_.data(), whole), true};
+        return true;
+      }
+    }
+  }
   while (!at_end_) {
     if (end_ == buffer_.size()) {
-      buffer_.resize(buffer_.size() * 2);
+      // A record longer than the block: hand out what it has so far.
+      start_ = end_;
+      run = {std::string_view(buffer_.data(), end_), false};
+      return true;
     }
     if (fill() == 0) {
       at_end_ = true;
@@ -45,7 +71,7 @@ bool record_reader::next(std::string_view& records) {
     const std::size_t whole = boundary_.whole_records(std::string_view(buffer_.data(), end_));
     if (whole > 0) {
       start_ = whole;
-      records = std::string_view(buffer_.data(), start_);
+      run = {std::string_view(buffer_.data(), start_), true};
       return true;
     }
   }
@@ -53,7 +79,7 @@ bool record_reader::next(std::string_view& records) {
     return false;
   }
   // The input's last record, without its end.
-  records = std::string_view(buffer_.data(), end_);
+  run = {std::string_view(buffer_.data(), end_), true};
   start_ = end_;
   return true;
 }

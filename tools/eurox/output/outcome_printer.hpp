@@ -41,13 +41,22 @@ class outcome_printer {
                   std::string_view host_encoding);
 
   void append_text(std::string& out, const field_outcome& outcome) const;
-  // Nothing for a field that was read.
+  // Nothing for a field that was read. `whole_length`, when given, is the
+  // length of a field of which `field` holds the first bytes.
   void append_message(std::string& messages, const field_place& place, std::string_view field,
-                      const field_outcome& outcome);
+                      const field_outcome& outcome,
+                      std::size_t whole_length = std::string_view::npos) {
+    if (!outcome.read()) {
+      append_refusal(messages, place, field, outcome, whole_length);
+    }
+  }
 
   const print_settings& settings() const noexcept { return settings_; }
 
  private:
+  void append_refusal(std::string& messages, const field_place& place, std::string_view field,
+                      const field_outcome& outcome, std::size_t whole_length);
+
   struct shown_field {
     std::string_view text;  // valid until the next conversion
     field_bytes kind;

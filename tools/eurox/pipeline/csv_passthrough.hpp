@@ -8,9 +8,17 @@
 // A replaced cell is written by a csv_printer. A header, found before (see
 // header_search), passes through unchanged.
 //
-// A passthrough reads a run of whole records, or the whole input: records
-// may be cut into runs at their ends and each run read by a passthrough of
-// its own, given the columns and the run's first line, with the same output.
+// A passthrough reads a run of whole records, or the whole input in pieces
+// cut anywhere: records may be cut into runs at their ends and each run read
+// by a passthrough of its own, given the columns and the run's first line,
+// with the same output. Memory stays bounded whatever the cells:
+//  - a cell that is not chosen goes out as it comes, in pieces;
+//  - a chosen cell is held up to csv_cell_scanner::kMostContent bytes (a read
+//    block); a longer one cannot be replaced, so it passes through as it
+//    came and is refused as too long;
+//  - a quote that the input ends inside of never closed: from it on, the
+//    input passes through unread and unchanged, and the place where the
+//    quote opened is said.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +42,8 @@ class csv_passthrough {
                   std::uint64_t first_line);
 
   // The next bytes of the input. Appends the output so far to `out` and the
-  // messages for refused cells to `messages`.
+  // messages for refused cells to `messages`. What stops it leaves in them
+  // only what came before the record it stopped in.
   void feed(std::string_view bytes, std::string& out, std::string& messages);
   // The end of the input: the last record, with or without a line end.
   void finish(std::string& out, std::string& messages);
@@ -43,23 +52,41 @@ class csv_passthrough {
   const chunk_totals& totals() const noexcept { return totals_; }
 
  private:
-  // Scans `bytes` (the carried cell first); returns where the cell not yet
-  // ended begins.
-  std::size_t pass(std::string_view bytes, bool final, std::string& out, std::string& messages);
+  void pass(std::string_view bytes, bool final, std::string& out, std::string& messages);
+  void record_begins(std::size_t at, std::string_view bytes, std::string& out,
+                     const std::string& messages);
+  void unclosed_quote(const csv_cell& cell, std::string_view bytes, std::string& out,
+                      std::string& messages);
+  void chosen_cell(const csv_cell& cell, std::string_view bytes, std::string& out,
+                   std::string& messages);
   void replace(const csv_cell& cell, std::string& out, std::string& messages);
+  // Lines counted up to `upto` in the bytes being scanned.
+  void count_lines(std::string_view bytes, std::size_t upto);
   bool selected(std::size_t column) const noexcept {
     return column < chosen_.size() && chosen_[column];
   }
 
   field_reader& reader_;
   csv_printer printer_;
+  outcome_printer& outcomes_;
   std::string source_;
   csv_cell_scanner scanner_;
-  std::string carry_;              // a cell that has not ended yet, from its start
-  std::uint64_t line_ = 1;         // physical line where the bytes being scanned begin
-  std::uint64_t record_line_ = 1;  // line on which the current record starts
-  std::vector<bool> chosen_;       // by 0-based column
+  std::uint64_t line_;           // physical line where the bytes being scanned begin
+  std::uint64_t record_line_;    // line on which the current record starts
+  std::uint64_t cell_line_ = 0;  // line on which a cell going on past the bytes began
+  std::vector<bool> chosen_;     // by 0-based column
   chunk_totals totals_;
+  // In the bytes being scanned: written before this, lines counted before that.
+  std::size_t written_ = 0;
+  std::size_t counted_ = 0;
+  // Output and messages up to the start of the current record.
+  std::size_t out_whole_ = 0;
+  std::size_t messages_whole_ = 0;
+  // The raw bytes of a chosen cell that goes on past the bytes, not written
+  // yet; once more than the scanner holds of it, they are written and the
+  // rest of the cell passes through (`passing_`).
+  std::string held_raw_;
+  bool passing_ = false;
 };
 
 }  // namespace eurox

@@ -1,6 +1,7 @@
 #include "pipeline/input_pipeline.hpp"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <exception>
 #include <system_error>
@@ -65,7 +66,13 @@ void input_pipeline::read(const std::string& name) {
   } else {
     boundary = &lines.emplace();
   }
-  record_reader reader(input->fd(), *boundary);
+  // The start decides whether the input is read at all. The byte order mark
+  // is looked for with --binary too.
+  constexpr std::size_t kMarkBytes = 4;
+  const std::size_t start_bytes = ::isatty(input->fd()) == 1 ? 0
+                                  : request_.binary          ? kMarkBytes
+                                                             : kBinaryCheckBytes;
+  record_reader reader(input->fd(), *boundary, record_reader::kDefaultBlock, start_bytes);
   progress_display progress(progress_allowed(request_.quiet), label_, input->regular_size());
   progress_ = &progress;
   try {
@@ -85,9 +92,11 @@ void input_pipeline::read(const std::string& name) {
 void input_pipeline::read_runs(record_reader& reader, int fd) {
   std::optional<header_search> header;
   columns_.reset();
+  in_pieces_ = false;
+  here_.drop_pieces();
   if (request_.csv) {
     if (request_.csv->header) {
-      header.emplace(request_.csv->columns, request_.csv->delimiter, request_.input_encoding->name,
+      header.emplace(request_.csv->columns, request_.csv->delimiter, *header_names_,
                      request_.csv->header_search, label_);
     } else {
       columns_ = csv_columns{request_.csv->delimiter, numbered_columns(request_.csv->columns)};
@@ -96,7 +105,7 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
   chunk_totals input_totals;
   std::exception_ptr read_failure;
   std::uint64_t next_line = 1;
-  std::string_view run;
+  record_run run;
   bool first = true;
   for (;;) {
     while (readers_.oldest_ready()) {
@@ -120,10 +129,11 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
     if (!more) {
       break;
     }
+    std::string_view bytes = run.bytes;
     if (first) {
       first = false;
-      const std::string_view mark = admit_start(run);
-      run.remove_prefix(mark.size());
+      const std::string_view mark = admit_start(reader.start());
+      bytes.remove_prefix(mark.size());
       if (header) {
         header->feed(mark, false);
       } else if (request_.csv) {
@@ -131,10 +141,10 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
       }
     }
     if (header) {
-      next_line += line_feeds_in(run);
+      next_line += line_feeds_in(bytes);
       bytes_done_ = reader.bytes_read();
       progress_->update(bytes_done_, fields_done_);
-      if (!header->feed(run)) {
+      if (!header->feed(bytes)) {
         continue;
       }
       // The header and what came before it pass through unread.
@@ -142,15 +152,30 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
       columns_ = csv_columns{request_.csv->delimiter, header->chosen()};
       // The rest is counted again when its chunk is written.
       bytes_done_ -= header->rest().size();
-      submit(header->rest(), 1 + header->rest_line_feeds_before());
+      const std::uint64_t rest_line = 1 + header->rest_line_feeds_before();
+      if (run.whole) {
+        submit(header->rest(), rest_line);
+      } else {
+        // The rest begins a record too long for a chunk.
+        if (!read_piece(header->rest(), rest_line, false, input_totals)) {
+          return;
+        }
+      }
       header.reset();
+      continue;
+    }
+    if (!run.whole || in_pieces_) {
+      if (!read_piece(bytes, next_line, run.whole, input_totals)) {
+        return;
+      }
+      next_line += run.whole && !request_.csv ? lines_in(bytes) : line_feeds_in(bytes);
       continue;
     }
     if (readers_.full() && !write_oldest(input_totals)) {
       return;
     }
-    submit(run, next_line);
-    next_line += request_.csv ? line_feeds_in(run) : lines_in(run);
+    submit(bytes, next_line);
+    next_line += request_.csv ? line_feeds_in(bytes) : lines_in(bytes);
   }
   if (header && !read_failure) {
     // The input ended while the header was looked for, or with it.
@@ -179,19 +204,19 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
 
 // The byte order mark that opens the input, to be kept apart from its first
 // field. Throws input_error for an input that cannot be read as text.
-std::string_view input_pipeline::admit_start(std::string_view run) const {
-  const detected_mark mark = detect_byte_order_mark(run.substr(0, 4));
+std::string_view input_pipeline::admit_start(std::string_view start) const {
+  const detected_mark mark = detect_byte_order_mark(start.substr(0, 4));
   std::string_view dropped;
   switch (mark_action_for(mark.mark, request_.input_encoding->name)) {
     case mark_action::refuse:
       throw input_error(refused_mark_message(label_, mark.mark));
     case mark_action::drop:
-      dropped = run.substr(0, mark.length);
+      dropped = start.substr(0, mark.length);
       break;
     case mark_action::keep:
       break;
   }
-  if (!request_.binary && looks_binary(run.substr(0, kBinaryCheckBytes))) {
+  if (!request_.binary && looks_binary(start.substr(0, kBinaryCheckBytes))) {
     throw input_error(binary_input_message(label_));
   }
   return dropped;
@@ -204,10 +229,24 @@ void input_pipeline::submit(std::string_view run, std::uint64_t first_line) {
   readers_.submit(input_chunk{run, label_, first_line, columns_ ? &*columns_ : nullptr});
 }
 
-// Writes out the oldest chunk; false once the output has failed. Rethrows
-// what stopped the chunk after its output and messages.
-bool input_pipeline::write_oldest(chunk_totals& input_totals) {
-  chunk_result& chunk = readers_.wait_oldest();
+// False once the output has failed.
+bool input_pipeline::read_piece(std::string_view bytes, std::uint64_t first_line, bool last,
+                                chunk_totals& input_totals) {
+  if (!in_pieces_) {
+    // Every chunk before the long record goes out first.
+    if (!write_all(input_totals)) {
+      return false;
+    }
+    in_pieces_ = true;
+  }
+  here_.read_piece(input_chunk{bytes, label_, first_line, columns_ ? &*columns_ : nullptr}, last,
+                   piece_result_);
+  in_pieces_ = !last && !piece_result_.failure;
+  write_result(piece_result_, input_totals);
+  return sink_.ok();
+}
+
+void input_pipeline::write_result(chunk_result& chunk, chunk_totals& input_totals) {
   // The chunk's text becomes the output buffer when that is empty, which it
   // mostly is (every chunk fills more than a write): no copy of it.
   if (sink_.buffer().empty()) {
@@ -223,8 +262,19 @@ bool input_pipeline::write_oldest(chunk_totals& input_totals) {
   sink_.written();
   emit_messages(messages_, sink_, *progress_);
   const std::exception_ptr failure = std::exchange(chunk.failure, nullptr);
-  readers_.release_oldest();
   progress_->update(bytes_done_, fields_done_);
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+}
+
+// Writes out the oldest chunk; false once the output has failed. Rethrows
+// what stopped the chunk after its output and messages.
+bool input_pipeline::write_oldest(chunk_totals& input_totals) {
+  chunk_result& chunk = readers_.wait_oldest();
+  const std::exception_ptr failure = std::exchange(chunk.failure, nullptr);
+  write_result(chunk, input_totals);
+  readers_.release_oldest();
   if (failure) {
     std::rethrow_exception(failure);
   }
@@ -243,6 +293,8 @@ bool input_pipeline::write_all(chunk_totals& input_totals) {
 // After a failure the chunks still in flight belong to no output.
 void input_pipeline::finish_after_failure() {
   emit_messages(messages_, sink_, *progress_);
+  here_.drop_pieces();
+  in_pieces_ = false;
   while (!readers_.empty()) {
     readers_.wait_oldest();
     readers_.release_oldest();

@@ -12,12 +12,14 @@ constexpr std::size_t kChunksPerJob = 2;
 
 }  // namespace
 
-ordered_chunk_reader::ordered_chunk_reader(unsigned jobs, chunk_reader_factory make_reader)
+ordered_chunk_reader::ordered_chunk_reader(unsigned jobs, chunk_reader& here,
+                                           chunk_reader_factory make_reader)
     : jobs_(jobs < 1 ? 1 : jobs),
+      here_(here),
       make_reader_(std::move(make_reader)),
       slots_(jobs_ == 1 ? 1 : kChunksPerJob * jobs_) {
   if (jobs_ == 1) {
-    inline_reader_ = make_reader_();
+    inline_ = true;
     return;
   }
   workers_.reserve(jobs_);
@@ -46,8 +48,8 @@ void ordered_chunk_reader::start_worker() {
 
 void ordered_chunk_reader::submit(const input_chunk& chunk) {
   slot& s = slot_of(submitted_);
-  if (inline_reader_) {
-    inline_reader_->read(chunk, s.result);
+  if (inline_) {
+    here_.read(chunk, s.result);
     s.state = slot_state::done;
     ++submitted_;
     return;
@@ -82,7 +84,7 @@ bool ordered_chunk_reader::oldest_ready() {
   if (empty()) {
     return false;
   }
-  if (inline_reader_) {
+  if (inline_) {
     return true;
   }
   const std::lock_guard lock(mutex_);
@@ -91,7 +93,7 @@ bool ordered_chunk_reader::oldest_ready() {
 
 chunk_result& ordered_chunk_reader::wait_oldest() {
   slot& s = slot_of(emitted_);
-  if (!inline_reader_) {
+  if (!inline_) {
     std::unique_lock lock(mutex_);
     chunk_read_.wait(lock, [&s] { return s.state == slot_state::done; });
   }

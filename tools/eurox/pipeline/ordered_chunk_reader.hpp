@@ -27,10 +27,10 @@ namespace eurox {
 
 class ordered_chunk_reader {
  public:
-  // `jobs` from 1: the most worker threads (1: none, the chunk_reader is
-  // made here and reads on the caller's thread). Throws std::system_error
-  // when the first worker cannot be started.
-  ordered_chunk_reader(unsigned jobs, chunk_reader_factory make_reader);
+  // `jobs` from 1: the most worker threads (1: none; `here` reads every
+  // chunk on the caller's thread). `here` must outlive the reader. Throws
+  // std::system_error when the first worker cannot be started.
+  ordered_chunk_reader(unsigned jobs, chunk_reader& here, chunk_reader_factory make_reader);
   // Stops the workers; chunks still in flight are dropped unread.
   ~ordered_chunk_reader();
   ordered_chunk_reader(const ordered_chunk_reader&) = delete;
@@ -68,9 +68,10 @@ class ordered_chunk_reader {
   void work();
 
   const unsigned jobs_;
+  chunk_reader& here_;
   const chunk_reader_factory make_reader_;
   std::vector<slot> slots_;
-  std::unique_ptr<chunk_reader> inline_reader_;  // one job: reads on the caller's thread
+  bool inline_ = false;  // one job: here_ reads each chunk as it is submitted
   std::vector<std::thread> workers_;
   // The workers' readers, kept until all have stopped.
   std::vector<std::unique_ptr<chunk_reader>> finished_;
