@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "output/messages.hpp"
+
 namespace eurox {
 namespace {
 
@@ -17,13 +19,20 @@ ordered_chunk_reader::ordered_chunk_reader(unsigned jobs, chunk_reader& here,
     : jobs_(jobs < 1 ? 1 : jobs),
       here_(here),
       make_reader_(std::move(make_reader)),
-      slots_(jobs_ == 1 ? 1 : kChunksPerJob * jobs_) {
+      slots_(jobs_ == 1 ? 1 : kChunksPerJob * jobs_),
+      most_workers_(jobs_) {
   if (jobs_ == 1) {
     inline_ = true;
     return;
   }
+  // Reserved, so that a worker that stops never needs memory for it.
   workers_.reserve(jobs_);
-  start_worker();
+  finished_.reserve(jobs_);
+  if (!start_worker()) {
+    // Nothing is in flight yet: read as with one job.
+    inline_ = true;
+    slots_.erase(slots_.begin() + 1, slots_.end());
+  }
 }
 
 ordered_chunk_reader::~ordered_chunk_reader() {
@@ -42,8 +51,21 @@ ordered_chunk_reader::~ordered_chunk_reader() {
   finished_.clear();
 }
 
-void ordered_chunk_reader::start_worker() {
-  workers_.emplace_back(&ordered_chunk_reader::work, this);
+bool ordered_chunk_reader::start_worker() {
+  try {
+    workers_.emplace_back(&ordered_chunk_reader::work, this);
+    return true;
+  } catch (const std::system_error& error) {
+    most_workers_ = static_cast<unsigned>(workers_.size());
+    const std::string why = error.code().message();
+    if (workers_.empty()) {
+      print_error("no thread could be started to read on (" + why + "): reading on this one");
+    } else {
+      print_error("reading on " + std::to_string(workers_.size()) + " threads of the " +
+                  std::to_string(jobs_) + " asked for: no more could be started (" + why + ")");
+    }
+    return false;
+  }
 }
 
 void ordered_chunk_reader::submit(const input_chunk& chunk) {
@@ -68,15 +90,12 @@ void ordered_chunk_reader::submit(const input_chunk& chunk) {
     const std::lock_guard lock(mutex_);
     s.state = slot_state::queued;
     ++submitted_;
-    more_workers = submitted_ - taken_ > idle_workers_ && workers_.size() < jobs_;
+    more_workers = submitted_ - taken_ > idle_workers_ && workers_.size() < most_workers_;
   }
   work_queued_.notify_one();
   if (more_workers) {
-    try {
-      start_worker();
-    } catch (const std::system_error&) {
-      // The workers already running read every chunk, only with fewer threads.
-    }
+    // The workers already running read every chunk when it cannot be started.
+    (void)start_worker();
   }
 }
 
