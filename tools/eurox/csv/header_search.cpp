@@ -66,7 +66,14 @@ void header_search::on_cell(const csv_cell& cell, std::size_t offset) {
   switch (match.kind) {
     case header_match::outcome::found:
       found_ = true;
+      // The header's line end passes through with it.
       header_end_ = offset + cell.end;
+      if (header_end_ < held_.size() && held_[header_end_] == '\r') {
+        ++header_end_;
+      }
+      if (header_end_ < held_.size() && held_[header_end_] == '\n') {
+        ++header_end_;
+      }
       chosen_.assign(match.columns.empty() ? 0 : match.columns.back() + 1, false);
       for (const std::size_t column : match.columns) {
         chosen_[column] = true;

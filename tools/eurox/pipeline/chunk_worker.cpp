@@ -101,8 +101,15 @@ void chunk_worker::read_line_piece(const input_chunk& piece, bool last, chunk_re
   const field_outcome outcome = length > first_bytes.size() ? reader_.read_long(first_bytes, length)
                                                             : reader_.read(first_bytes);
   line_printer lines(printer_);
-  lines.print(result.out, result.messages, field_place{stream_source_, long_line_}, first_bytes,
-              outcome, length);
+  try {
+    lines.print(result.out, result.messages, field_place{stream_source_, long_line_}, first_bytes,
+                outcome, length);
+  } catch (...) {
+    // Nothing of the line, rather than part of it.
+    result.out.clear();
+    result.messages.clear();
+    throw;
+  }
   result.totals.count(outcome);
   if (line_feed != nullptr) {
     const chunk_totals rest = read_chunk(
