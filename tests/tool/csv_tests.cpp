@@ -541,6 +541,47 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     test_names::param_name);
 
+// A quote that the input ends inside of never closed: it is reported with
+// the line on which it opened, and from it on the input passes through
+// unread; never fewer bytes come out than went in.
+INSTANTIATE_TEST_SUITE_P(
+    UnclosedQuotes, CsvTest,
+    ::testing::Values(
+        tool_case{"RestPassesThroughUnread",
+                  {"--columns", "1"},
+                  "a;b\n\"1,5;x\n2,5;y\n3,5;z\n",
+                  "a;b\n\"1,5;x\n2,5;y\n3,5;z\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: a\n"
+                  "<stdin>: quote opened on line 2 is not closed before the end of the input; from "
+                  "there the input is passed through unread\n"
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 \"a\" (text is not a number)\n",
+                  1},
+        // The cells before the quote in its record are read.
+        tool_case{"InAColumnNotRead",
+                  {"--columns", "1"},
+                  "1,5;2\n3,5;\"x\n4,5;y",
+                  "1.5;2\n3.5;\"x\n4,5;y",
+                  "<stdin>: quote opened on line 2 is not closed before the end of the input; from "
+                  "there the input is passed through unread\n",
+                  1},
+        tool_case{"AfterADoubledQuote",
+                  {"--columns", "1"},
+                  "\"a\"\"\n",
+                  "\"a\"\"\n",
+                  "<stdin>: quote opened on line 1 is not closed before the end of the input; from "
+                  "there the input is passed through unread\n",
+                  1},
+        // A quote as the last byte closes its cell.
+        tool_case{"ClosedByTheLastByte", {"--columns", "1"}, "\"1,5\"", "1.5"},
+        tool_case{"AfterTheHeader",
+                  {"--header", "--columns", "Betrag"},
+                  "Betrag;Text\n1,5;\"offen\n2,5;x\n",
+                  "Betrag;Text\n1.5;\"offen\n2,5;x\n",
+                  "<stdin>: quote opened on line 2 is not closed before the end of the input; from "
+                  "there the input is passed through unread\n",
+                  1}),
+    test_names::param_name);
+
 INSTANTIATE_TEST_SUITE_P(
     Usage, CsvTest,
     ::testing::Values(
@@ -624,6 +665,51 @@ TEST(CsvDelimiter, EveryInputItsOwn) {
   EXPECT_EQ(r.exit_status, 0);
   const run_result amount = run_eurox({"read", "--csv", "--header", "--columns", "Amount", commas});
   EXPECT_EQ(amount.out, "Date,Amount\n2024-01-02,-850\n");
+}
+
+// Cells longer than a read block (256 KiB): one not chosen passes through
+// in pieces; a chosen one too long to hold passes through as it came and is
+// refused with its length; an unclosed quote of any length passes through
+// whole. Memory stays bounded (see memory_limit_tests).
+TEST(CsvLongCells, PassThroughWhole) {
+  const scratch_dir dir;
+  const std::string long_text(1 << 20, 'q');
+  struct long_case {
+    std::string input;
+    std::vector<std::string> columns;
+    std::string out;
+    std::string err_part;
+    int exit_status;
+  };
+  const std::vector<long_case> cases{
+      {"1,5;\"" + long_text + "\n\";2,5\n3,5;x;4,5\n",
+       {"1,3"},
+       "1.5;\"" + long_text + "\n\";2.5\n3.5;x;4.5\n",
+       "",
+       0},
+      {"1,5;\"" + long_text + "\";2,5\n",
+       {"2"},
+       "1,5;\"" + long_text + "\";2,5\n",
+       ":1: 0x80002028: width above the reader's maximum, 1048576 bytes, the reader reads at most "
+       "32 (longer than a cell the tool holds: passed through as it came): qqqq",
+       1},
+      {"1,5;2\n\"" + long_text,
+       {"1"},
+       "1.5;2\n\"" + long_text,
+       ": quote opened on line 2 is not closed before the end of the input",
+       1},
+  };
+  for (const long_case& c : cases) {
+    const std::string file = dir.write("long.csv", c.input);
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(c.columns[0] + std::string(", --jobs ") + jobs);
+      const run_result r =
+          run_eurox({"read", "--csv", "--jobs", jobs, "--columns", c.columns[0], file});
+      EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes, not " << c.out.size();
+      EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+      EXPECT_EQ(r.exit_status, c.exit_status);
+    }
+  }
 }
 
 TEST(CsvWithoutCsv, ColumnsAreAUsageError) {

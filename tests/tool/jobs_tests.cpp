@@ -508,8 +508,9 @@ std::string jobs_name(const ::testing::TestParamInfo<unsigned>& param) {
 INSTANTIATE_TEST_SUITE_P(Threads, JobsTest, ::testing::Values(2u, 3u, 8u), jobs_name);
 
 // Workers read through hosts of their own, each a private copy of the module.
-// More jobs than hosts are capped, and copies that cannot be made leave the
-// workers on the shared host; either is said once, and the output is the same.
+// More jobs than hosts are capped, and copies that cannot be made (no file can
+// be written) leave the workers on the shared host; either is said once, and
+// the output is the same.
 TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
   const scratch_dir dir;
   const std::string file = dir.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
@@ -525,9 +526,19 @@ TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
     capped.err.erase(0, cap_note.size());
     expect_same_run(capped, one_thread);
 
-    std::vector<std::string> with_jobs{"read", "--jobs", "6"};
+    // No file may grow (SIGXFSZ ignored: a write fails with EFBIG), so no
+    // copy of the module can be written; the output goes out through pipes.
+    std::vector<std::string> with_jobs{"-o",
+                                       "pipefail",
+                                       "-c",
+                                       "{ { (trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\") | "
+                                       "cat >&3; } 2>&1 | cat >&2; } 3>&1",
+                                       EUROX_PATH,
+                                       "read",
+                                       "--jobs",
+                                       "6"};
     with_jobs.insert(with_jobs.end(), args.begin(), args.end());
-    run_result shared = run_eurox(with_jobs, {}, {"TMPDIR=" + dir.path() + "/no-such-folder"});
+    run_result shared = run_program("/bin/bash", with_jobs);
     const std::string shared_note = "eurox: a worker reads through the shared host, more slowly: ";
     ASSERT_TRUE(shared.err.starts_with(shared_note)) << shared.err.substr(0, 500);
     shared.err.erase(0, shared.err.find('\n') + 1);
