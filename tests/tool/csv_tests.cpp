@@ -712,6 +712,71 @@ TEST(CsvLongCells, PassThroughWhole) {
   }
 }
 
+// A record held to its end (a header counts its cells, a sign column signs
+// it) is held from its first chosen cell on, at most a read block: a record
+// that goes on past that after a chosen cell is kept as it stands and
+// reported, one that holds its chosen cells near its end is read, and so is
+// the first without a header, whose cells need not wait for the record.
+TEST(CsvLongRecords, AreHeldFromTheirFirstChosenCellOn) {
+  const scratch_dir dir;
+  const std::string long_text(300 << 10, 't');
+  struct long_case {
+    std::vector<std::string> options;
+    std::string input;
+    std::string out;
+    std::string err;
+    int exit_status;
+  };
+  const std::vector<long_case> cases{
+      {{"--header", "--columns", "Betrag"},
+       "Betrag;Text\n1,5;" + long_text + "\n2,5;x\n",
+       "Betrag;Text\n1,5;" + long_text + "\n2.5;x\n",
+       ":2: not read: record too long to hold to its end (more than 262,144 bytes from its first "
+       "chosen cell on, held to learn its count of cells): '1,5'\n"
+       "eurox: 1 of 2 fields refused: 1 \xC3\x97 record too long to hold to its end\n",
+       1},
+      {{"--header", "--columns", "Betrag", "--sign-column", "SH=S"},
+       "Text;Betrag;SH\n" + long_text + ";1,5;S\n" + long_text + ";2,5;H\n",
+       "Text;Betrag;SH\n" + long_text + ";-1.5;S\n" + long_text + ";2.5;H\n",
+       "",
+       0},
+      {{"--columns", "1"},
+       "1,5;" + long_text + "\n2,5;x\n",
+       "1.5;" + long_text + "\n2.5;x\n",
+       "",
+       0},
+  };
+  for (const long_case& c : cases) {
+    const std::string file = dir.write("long.csv", c.input);
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(c.options.back() + std::string(", --jobs ") + jobs);
+      std::vector<std::string> args{"read", "--csv", "--jobs", jobs};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      args.push_back(file);
+      const run_result r = run_eurox(args);
+      EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes, not " << c.out.size();
+      EXPECT_EQ(r.err, c.err.empty() ? "" : file + c.err);
+      EXPECT_EQ(r.exit_status, c.exit_status);
+    }
+  }
+}
+
+// The line that says a quote never closed is no refusal: --max-messages
+// lets it through, after the refusals shown and before the count left out.
+TEST(CsvUnclosedQuote, IsSaidWhateverTheMessagesShown) {
+  const run_result r = run_eurox({"read", "--csv", "--columns", "1", "--max-messages", "1"},
+                                 "a\nb\n\"1,5\n");
+  EXPECT_EQ(r.out, "a\nb\n\"1,5\n");
+  EXPECT_EQ(r.err,
+            "<stdin>:1: 0x8000A008: text is not a number: a\n"
+            "<stdin>: quote opened on line 3 is not closed before the end of the input; from "
+            "there the input is passed through unread\n"
+            "eurox: <stdin>: 1 more refusal not shown (--max-messages 0 shows all)\n"
+            "eurox: 2 of 2 fields refused: 1 \xC3\x97 \"a\" (text is not a number), 1 \xC3\x97 "
+            "\"b\" (text is not a number)\n");
+  EXPECT_EQ(r.exit_status, 1);
+}
+
 TEST(CsvWithoutCsv, ColumnsAreAUsageError) {
   const run_result r = run_eurox({"read", "--columns", "1"}, "1\n");
   EXPECT_EQ(r.out, "");
