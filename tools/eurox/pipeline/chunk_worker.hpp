@@ -7,7 +7,7 @@
 // A record longer than the reader's block comes in pieces, which the thread
 // of the command reads in order with read_piece: of a line it keeps the
 // first bytes and counts the rest; of a CSV record it writes what is not
-// replaced as it comes.
+// held back for a replacement as it comes (see csv_passthrough).
 #pragma once
 
 #include <cstdint>
