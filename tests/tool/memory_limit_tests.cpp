@@ -96,9 +96,9 @@ std::string write_long(const scratch_dir& dir, const std::string& name, const st
   return path;
 }
 
-// A 64 MB line, and a CSV cell of 64 MB inside quotes, cost what a short one
-// costs: they are read in pieces of a block. Held whole, each would take 64 MB
-// at least.
+// A 64 MB line, a CSV cell of 64 MB inside quotes and a quote left open for
+// 64 MB cost what a short record costs: they are read in pieces of a block.
+// Held whole, each would take 64 MB at least.
 TEST(MemoryBound, HoldsForAnyRecordLength) {
   if (kSanitized) {
     GTEST_SKIP() << kSanitizerReason;
@@ -108,13 +108,16 @@ TEST(MemoryBound, HoldsForAnyRecordLength) {
   const scratch_dir dir;
   const std::string line = write_long(dir, "line.txt", "1,5\n", '7', kLong, "\n2,5\n");
   const std::string cell = write_long(dir, "cell.csv", "1,5;\"", '7', kLong, "\";2,5\n3;x;4\n");
+  const std::string open = write_long(dir, "open.csv", "1,5;\"", '7', kLong, "\n2,5;3\n");
   struct bound_case {
     std::vector<std::string> args;
     int exit_status;
   };
   for (const bound_case& c : {bound_case{{"--jobs", "1", line}, 1}, bound_case{{line}, 1},
                               bound_case{{"--csv", "--columns", "1,3", "--jobs", "1", cell}, 0},
-                              bound_case{{"--csv", "--columns", "2", cell}, 1}}) {
+                              bound_case{{"--csv", "--columns", "2", cell}, 1},
+                              // A quote that never closes: the rest, 64 MB, passes through.
+                              bound_case{{"--csv", "--columns", "1,2", open}, 1}}) {
     SCOPED_TRACE(c.args.front() + " " + c.args.back());
     // The output, 64 MB for CSV, is not read back here: the measure of a
     // spawned program's peak includes its parent's.

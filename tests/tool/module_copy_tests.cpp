@@ -35,10 +35,15 @@ std::string many_lines() {
   return lines;
 }
 
+// The folder's entries, but for the thread sanitizer's: its runtime keeps a
+// file of its own there for a moment while a program starts (tsan.rodata.PID).
 std::vector<std::string> entries_of(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with("tsan.")) {
+      names.push_back(std::move(name));
+    }
   }
   return names;
 }
