@@ -44,12 +44,6 @@ class csv_record_boundary final : public record_boundary {
   std::size_t whole_records(std::string_view bytes) override;
   void drop(std::size_t length) override;
 
-  // Whether the bytes seen so far end inside quotes.
-  bool inside_quotes() const noexcept {
-    return quotes_.current() == csv_quote_machine::state::quoted ||
-           quotes_.current() == csv_quote_machine::state::after_quote;
-  }
-
  private:
   csv_quote_machine quotes_;
   std::size_t scanned_ = 0;   // the next byte to look at
