@@ -777,6 +777,19 @@ TEST(CsvUnclosedQuote, IsSaidWhateverTheMessagesShown) {
   EXPECT_EQ(r.exit_status, 1);
 }
 
+// The header search holds what it looks through, so it looks no further than
+// 4 MiB into an input.
+TEST(CsvLongCells, HeaderIsLookedForInTheFirstMebibytesOnly) {
+  const std::string preamble = "Konto;" + std::string(5 << 20, 'x') + "\n";
+  const run_result r =
+      run_eurox({"read", "--csv", "--header", "--columns", "Betrag"}, preamble + "Betrag\n1,5\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "eurox: <stdin>: no record ends in the first 4 MiB, so none holds the columns asked "
+            "for ('Betrag'); the header is looked for in the first 4 MiB only\n");
+  EXPECT_EQ(r.exit_status, 2);
+}
+
 TEST(CsvWithoutCsv, ColumnsAreAUsageError) {
   const run_result r = run_eurox({"read", "--columns", "1"}, "1\n");
   EXPECT_EQ(r.out, "");

@@ -21,8 +21,20 @@ header_search::header_search(std::span<const column_choice> choices, const colum
 
 bool header_search::feed(std::string_view bytes, bool scan_bytes) {
   if (held_.size() + bytes.size() > kMostHeldBytes) {
-    not_found(" (the header is looked for in the first " +
-              std::to_string(kMostHeldBytes / (1024 * 1024)) + " MiB only)");
+    const std::string limit = "the header is looked for in the first " +
+                              std::to_string(kMostHeldBytes >> 20) + " MiB only";
+    if (records_ == 0) {
+      std::string names;
+      for (const column_choice& choice : specs_) {
+        if (choice.by_name()) {
+          names.append(names.empty() ? "" : ", ").append(quoted_name(choice.name));
+        }
+      }
+      throw input_error(source_ + ": no record ends in the first " +
+                        std::to_string(kMostHeldBytes >> 20) + " MiB, so none holds the columns " +
+                        "asked for (" + names + "); " + limit);
+    }
+    not_found(" (" + limit + ")");
   }
   const std::size_t offset = held_.size();
   held_.append(bytes);

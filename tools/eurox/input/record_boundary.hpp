@@ -50,12 +50,6 @@ class csv_record_boundary final : public record_boundary {
   char delimiter() const noexcept { return delimiter_; }
   void drop(std::size_t length) override;
 
-  // Whether the bytes seen so far end inside quotes.
-  bool inside_quotes() const noexcept {
-    return quotes_.current() == csv_quote_machine::state::quoted ||
-           quotes_.current() == csv_quote_machine::state::after_quote;
-  }
-
  private:
   char delimiter_;
   csv_quote_machine quotes_;
