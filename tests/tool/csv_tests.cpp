@@ -764,8 +764,8 @@ TEST(CsvLongRecords, AreHeldFromTheirFirstChosenCellOn) {
 // The line that says a quote never closed is no refusal: --max-messages
 // lets it through, after the refusals shown and before the count left out.
 TEST(CsvUnclosedQuote, IsSaidWhateverTheMessagesShown) {
-  const run_result r = run_eurox({"read", "--csv", "--columns", "1", "--max-messages", "1"},
-                                 "a\nb\n\"1,5\n");
+  const run_result r =
+      run_eurox({"read", "--csv", "--columns", "1", "--max-messages", "1"}, "a\nb\n\"1,5\n");
   EXPECT_EQ(r.out, "a\nb\n\"1,5\n");
   EXPECT_EQ(r.err,
             "<stdin>:1: 0x8000A008: text is not a number: a\n"
