@@ -26,7 +26,7 @@ module_under_test& module_under_test::get() {
 
 module_under_test::module_under_test()
     : host_(hostsim::encoding_id::windows_1252),
-      module_(hostsim::loaded_module::open(eurox::find_module(std::nullopt), host_)),
+      module_(hostsim::loaded_module::open(eurox::find_module(std::nullopt).path, host_)),
       reader_(find_eurox(module_)) {
   record_pass();
   count_allocations();

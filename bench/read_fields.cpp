@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
 
   hostsim::host host(hostsim::encoding_id::windows_1252);
   const hostsim::loaded_module module =
-      hostsim::loaded_module::open(eurox::find_module(std::nullopt), host);
+      hostsim::loaded_module::open(eurox::find_module(std::nullopt).path, host);
   const auto entry = module.find_reader("@EUROX");
   if (!entry) {
     std::fputs("read_fields: the module offers no @EUROX reader\n", stderr);

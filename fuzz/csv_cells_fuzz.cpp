@@ -87,17 +87,21 @@ std::vector<seen_cell> libcsv_cells(std::string_view text, char delimiter) {
 std::vector<seen_cell> scanner_cells(std::string_view text, char delimiter, std::size_t piece) {
   std::vector<seen_cell> cells;
   eurox::csv_cell_scanner scanner(delimiter);
-  std::size_t from = 0;  // where the bytes given to the next scan begin
-  std::size_t arrived = 0;
+  std::size_t from = 0;        // where the bytes given to the next scan begin
+  std::size_t open_start = 0;  // where a cell going on from one scan to the next began
   do {
-    arrived = std::min(text.size(), arrived + piece);
-    const bool final = arrived == text.size();
-    const std::string_view bytes = text.substr(from, arrived - from);
-    from += scanner.scan(bytes, final, [&](const eurox::csv_cell& cell) {
-      cells.push_back({std::string(cell.content), from + cell.start, from + cell.end, cell.column,
-                       cell.ended_by != eurox::cell_end::delimiter});
+    const std::string_view bytes = text.substr(from, piece);
+    const bool final = from + bytes.size() == text.size();
+    scanner.scan(bytes, final, [&](const eurox::csv_cell& cell) {
+      cells.push_back({std::string(cell.content),
+                       cell.began_before ? open_start : from + cell.start, from + cell.end,
+                       cell.column, cell.ended_by != eurox::cell_end::delimiter});
     });
-  } while (arrived < text.size());
+    if (scanner.pending().open && !scanner.pending().began_before) {
+      open_start = from + scanner.pending().start;
+    }
+    from += bytes.size();
+  } while (from < text.size());
   return cells;
 }
 

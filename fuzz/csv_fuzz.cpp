@@ -14,6 +14,8 @@
 //  - Cut where csv_record_boundary allows, fed in blocks of the chosen size,
 //    each run read by a passthrough of its own gives the whole input's output
 //    and messages.
+//  - Fed to one passthrough in pieces of that size cut anywhere, as a record
+//    longer than a read block is, it gives them too.
 #include <csv.h>
 
 #include <algorithm>
@@ -62,9 +64,7 @@ eurox::outcome_printer& shared_printer() {
   return printer;
 }
 
-reading read_run(std::string_view bytes, char delimiter, const std::vector<bool>& chosen,
-                 std::uint64_t first_line, std::uint8_t shape = 0) {
-  reading r;
+eurox::csv_columns columns_of(char delimiter, const std::vector<bool>& chosen, std::uint8_t shape) {
   eurox::csv_columns columns;
   columns.delimiter = delimiter;
   columns.chosen.listed = chosen;
@@ -78,8 +78,19 @@ reading read_run(std::string_view bytes, char delimiter, const std::vector<bool>
     columns.sign_values.emplace_back("s");
     columns.sign_values.emplace_back("-");
   }
+  return columns;
+}
+
+eurox::encoding_converter& shared_to_utf8() {
   static eurox::encoding_converter to_utf8("UTF-8", "UTF-8");
-  eurox::csv_passthrough cells(shared_reader(), shared_printer(), columns, to_utf8, "f",
+  return to_utf8;
+}
+
+reading read_run(std::string_view bytes, char delimiter, const std::vector<bool>& chosen,
+                 std::uint64_t first_line, std::uint8_t shape = 0) {
+  reading r;
+  const eurox::csv_columns columns = columns_of(delimiter, chosen, shape);
+  eurox::csv_passthrough cells(shared_reader(), shared_printer(), columns, shared_to_utf8(), "f",
                                first_line);
   cells.feed(bytes, r.out, r.messages);
   cells.finish(r.out, r.messages);
@@ -187,6 +198,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (runs.messages != whole.messages) {
     fail("the messages depend on where the input is cut", csv);
+  }
+
+  reading pieces;
+  const eurox::csv_columns columns_chosen = columns_of(delimiter, chosen, columns);
+  eurox::csv_passthrough stream(shared_reader(), shared_printer(), columns_chosen, shared_to_utf8(),
+                                "f", 1);
+  for (std::size_t at = 0; at < csv.size(); at += block) {
+    stream.feed(csv.substr(at, block), pieces.out, pieces.messages);
+  }
+  stream.finish(pieces.out, pieces.messages);
+  if (pieces.out != whole.out || pieces.messages != whole.messages) {
+    fail("fed in pieces cut anywhere, the output or the messages differ", csv);
   }
   return 0;
 }

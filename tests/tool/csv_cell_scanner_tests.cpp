@@ -5,6 +5,7 @@
 #include "param_name.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "csv/csv_cell_scanner.hpp"
@@ -16,13 +17,14 @@ struct cell {
   std::size_t start;
   std::size_t end;
   bool ends_record;
+  bool unclosed = false;  // the input ended inside its quotes
 
   bool operator==(const cell&) const = default;
 };
 
 void PrintTo(const cell& c, std::ostream* os) {
   *os << "{\"" << c.content << "\", " << c.start << ", " << c.end
-      << (c.ends_record ? ", ends record}" : "}");
+      << (c.ends_record ? ", ends record" : "") << (c.unclosed ? ", unclosed}" : "}");
 }
 
 struct scanner_case {
@@ -31,19 +33,25 @@ struct scanner_case {
   std::vector<cell> cells;
 };
 
+// The cells of `text` given to the scanner in pieces of `piece` bytes, with
+// their places in the whole text.
 std::vector<cell> scan_all(const std::string& text, std::size_t piece) {
   std::vector<cell> cells;
   eurox::csv_cell_scanner scanner(',');
-  std::size_t from = 0;
-  std::size_t arrived = 0;
+  std::size_t from = 0;        // where the next piece begins
+  std::size_t open_start = 0;  // where a cell going on past a piece began
   do {
-    arrived = std::min(text.size(), arrived + piece);
-    const std::string_view bytes = std::string_view(text).substr(from, arrived - from);
-    from += scanner.scan(bytes, arrived == text.size(), [&](const eurox::csv_cell& c) {
-      cells.push_back({std::string(c.content), from + c.start, from + c.end,
-                       c.ended_by != eurox::cell_end::delimiter});
+    const std::string_view bytes = std::string_view(text).substr(from, piece);
+    scanner.scan(bytes, from + bytes.size() == text.size(), [&](const eurox::csv_cell& c) {
+      cells.push_back({std::string(c.content), c.began_before ? open_start : from + c.start,
+                       from + c.end, c.ended_by != eurox::cell_end::delimiter,
+                       c.ended_by == eurox::cell_end::unclosed_quote});
     });
-  } while (arrived < text.size());
+    if (scanner.pending().open && !scanner.pending().began_before) {
+      open_start = from + scanner.pending().start;
+    }
+    from += bytes.size();
+  } while (from < text.size());
   return cells;
 }
 
@@ -89,11 +97,35 @@ INSTANTIATE_TEST_SUITE_P(
             "QuoteInsideAnUnquotedCell", "a\"b,c\n", {{"a\"b", 0, 3, false}, {"c", 4, 5, true}}},
         // After a closing quote another byte keeps the cell quoted.
         scanner_case{"TextAfterAClosingQuote", "\"a\"b,c\"\n", {{"a\"b,c", 0, 7, true}}},
-        scanner_case{"UnclosedQuoteRunsToTheEnd", "\"a,\nb", {{"a,\nb", 0, 5, true}}},
+        scanner_case{"UnclosedQuoteRunsToTheEnd", "\"a,\nb", {{"a,\nb", 0, 5, true, true}}},
+        scanner_case{"UnclosedAfterADoubledQuote",
+                     "x,\"a\"\"",
+                     {{"x", 0, 1, false}, {"a\"", 2, 6, true, true}}},
         scanner_case{"QuoteAtTheVeryEnd", "\"a\"", {{"a", 0, 3, true}}},
         scanner_case{"DelimiterAtTheEnd", "a,", {{"a", 0, 1, false}, {"", 2, 2, true}}},
         scanner_case{
             "BlanksStay", " a , \"b\" \n", {{" a ", 0, 3, false}, {" \"b\" ", 4, 9, true}}}),
     test_names::param_name);
+
+// Of a cell that goes on from piece to piece, the scanner keeps what it may
+// hold and counts the rest; a cell within one piece is all there.
+TEST(CsvCellScannerBound, KeepsTheFirstBytesOfALongCell) {
+  eurox::csv_cell_scanner scanner(',', 4);
+  std::vector<std::pair<std::string, std::size_t>> seen;
+  const auto on_cell = [&](const eurox::csv_cell& c) {
+    seen.emplace_back(std::string(c.content), c.content_length);
+  };
+  scanner.scan("abcdef,\"gh", false, on_cell);
+  ASSERT_TRUE(scanner.pending().open);
+  EXPECT_EQ(scanner.pending().column, 1u);
+  EXPECT_EQ(scanner.pending().start, 7u);
+  scanner.scan("ijkl\"\"mn", false, on_cell);
+  EXPECT_TRUE(scanner.pending().began_before);
+  scanner.scan("\",z\n", true, on_cell);
+  EXPECT_FALSE(scanner.pending().open);
+  const std::vector<std::pair<std::string, std::size_t>> expected{
+      {"abcdef", 6}, {"ghij", 9}, {"z", 1}};
+  EXPECT_EQ(seen, expected);
+}
 
 }  // namespace

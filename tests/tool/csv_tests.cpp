@@ -541,6 +541,47 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     test_names::param_name);
 
+// A quote that the input ends inside of never closed: it is reported with
+// the line on which it opened, and from it on the input passes through
+// unread; never fewer bytes come out than went in.
+INSTANTIATE_TEST_SUITE_P(
+    UnclosedQuotes, CsvTest,
+    ::testing::Values(
+        tool_case{"RestPassesThroughUnread",
+                  {"--columns", "1"},
+                  "a;b\n\"1,5;x\n2,5;y\n3,5;z\n",
+                  "a;b\n\"1,5;x\n2,5;y\n3,5;z\n",
+                  "<stdin>:1: 0x8000A008: text is not a number: a\n"
+                  "<stdin>: quote opened on line 2 is not closed before the end of the input; from "
+                  "there the input is passed through unread\n"
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 \"a\" (text is not a number)\n",
+                  1},
+        // The cells before the quote in its record are read.
+        tool_case{"InAColumnNotRead",
+                  {"--columns", "1"},
+                  "1,5;2\n3,5;\"x\n4,5;y",
+                  "1.5;2\n3.5;\"x\n4,5;y",
+                  "<stdin>: quote opened on line 2 is not closed before the end of the input; from "
+                  "there the input is passed through unread\n",
+                  1},
+        tool_case{"AfterADoubledQuote",
+                  {"--columns", "1"},
+                  "\"a\"\"\n",
+                  "\"a\"\"\n",
+                  "<stdin>: quote opened on line 1 is not closed before the end of the input; from "
+                  "there the input is passed through unread\n",
+                  1},
+        // A quote as the last byte closes its cell.
+        tool_case{"ClosedByTheLastByte", {"--columns", "1"}, "\"1,5\"", "1.5"},
+        tool_case{"AfterTheHeader",
+                  {"--header", "--columns", "Betrag"},
+                  "Betrag;Text\n1,5;\"offen\n2,5;x\n",
+                  "Betrag;Text\n1.5;\"offen\n2,5;x\n",
+                  "<stdin>: quote opened on line 2 is not closed before the end of the input; from "
+                  "there the input is passed through unread\n",
+                  1}),
+    test_names::param_name);
+
 INSTANTIATE_TEST_SUITE_P(
     Usage, CsvTest,
     ::testing::Values(
@@ -624,6 +665,129 @@ TEST(CsvDelimiter, EveryInputItsOwn) {
   EXPECT_EQ(r.exit_status, 0);
   const run_result amount = run_eurox({"read", "--csv", "--header", "--columns", "Amount", commas});
   EXPECT_EQ(amount.out, "Date,Amount\n2024-01-02,-850\n");
+}
+
+// Cells longer than a read block (256 KiB): one not chosen passes through
+// in pieces; a chosen one too long to hold passes through as it came and is
+// refused with its length; an unclosed quote of any length passes through
+// whole. Memory stays bounded (see memory_limit_tests).
+TEST(CsvLongCells, PassThroughWhole) {
+  const scratch_dir dir;
+  const std::string long_text(1 << 20, 'q');
+  struct long_case {
+    std::string input;
+    std::vector<std::string> columns;
+    std::string out;
+    std::string err_part;
+    int exit_status;
+  };
+  const std::vector<long_case> cases{
+      {"1,5;\"" + long_text + "\n\";2,5\n3,5;x;4,5\n",
+       {"1,3"},
+       "1.5;\"" + long_text + "\n\";2.5\n3.5;x;4.5\n",
+       "",
+       0},
+      {"1,5;\"" + long_text + "\";2,5\n",
+       {"2"},
+       "1,5;\"" + long_text + "\";2,5\n",
+       ":1: 0x80002028: width above the reader's maximum, 1048576 bytes, the reader reads at most "
+       "32 (longer than a cell the tool holds: passed through as it came): qqqq",
+       1},
+      {"1,5;2\n\"" + long_text,
+       {"1"},
+       "1.5;2\n\"" + long_text,
+       ": quote opened on line 2 is not closed before the end of the input",
+       1},
+  };
+  for (const long_case& c : cases) {
+    const std::string file = dir.write("long.csv", c.input);
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(c.columns[0] + std::string(", --jobs ") + jobs);
+      const run_result r =
+          run_eurox({"read", "--csv", "--jobs", jobs, "--columns", c.columns[0], file});
+      EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes, not " << c.out.size();
+      EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+      EXPECT_EQ(r.exit_status, c.exit_status);
+    }
+  }
+}
+
+// A record held to its end (a header counts its cells, a sign column signs
+// it) is held from its first chosen cell on, at most a read block: a record
+// that goes on past that after a chosen cell is kept as it stands and
+// reported, one that holds its chosen cells near its end is read, and so is
+// the first without a header, whose cells need not wait for the record.
+TEST(CsvLongRecords, AreHeldFromTheirFirstChosenCellOn) {
+  const scratch_dir dir;
+  const std::string long_text(300 << 10, 't');
+  struct long_case {
+    std::vector<std::string> options;
+    std::string input;
+    std::string out;
+    std::string err;
+    int exit_status;
+  };
+  const std::vector<long_case> cases{
+      {{"--header", "--columns", "Betrag"},
+       "Betrag;Text\n1,5;" + long_text + "\n2,5;x\n",
+       "Betrag;Text\n1,5;" + long_text + "\n2.5;x\n",
+       ":2: not read: record too long to hold to its end (more than 262,144 bytes from its first "
+       "chosen cell on, held to learn its count of cells): '1,5'\n"
+       "eurox: 1 of 2 fields refused: 1 \xC3\x97 record too long to hold to its end\n",
+       1},
+      {{"--header", "--columns", "Betrag", "--sign-column", "SH=S"},
+       "Text;Betrag;SH\n" + long_text + ";1,5;S\n" + long_text + ";2,5;H\n",
+       "Text;Betrag;SH\n" + long_text + ";-1.5;S\n" + long_text + ";2.5;H\n",
+       "",
+       0},
+      {{"--columns", "1"},
+       "1,5;" + long_text + "\n2,5;x\n",
+       "1.5;" + long_text + "\n2.5;x\n",
+       "",
+       0},
+  };
+  for (const long_case& c : cases) {
+    const std::string file = dir.write("long.csv", c.input);
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(c.options.back() + std::string(", --jobs ") + jobs);
+      std::vector<std::string> args{"read", "--csv", "--jobs", jobs};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      args.push_back(file);
+      const run_result r = run_eurox(args);
+      EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes, not " << c.out.size();
+      EXPECT_EQ(r.err, c.err.empty() ? "" : file + c.err);
+      EXPECT_EQ(r.exit_status, c.exit_status);
+    }
+  }
+}
+
+// The line that says a quote never closed is no refusal: --max-messages
+// lets it through, after the refusals shown and before the count left out.
+TEST(CsvUnclosedQuote, IsSaidWhateverTheMessagesShown) {
+  const run_result r =
+      run_eurox({"read", "--csv", "--columns", "1", "--max-messages", "1"}, "a\nb\n\"1,5\n");
+  EXPECT_EQ(r.out, "a\nb\n\"1,5\n");
+  EXPECT_EQ(r.err,
+            "<stdin>:1: 0x8000A008: text is not a number: a\n"
+            "<stdin>: quote opened on line 3 is not closed before the end of the input; from "
+            "there the input is passed through unread\n"
+            "eurox: <stdin>: 1 more refusal not shown (--max-messages 0 shows all)\n"
+            "eurox: 2 of 2 fields refused: 1 \xC3\x97 \"a\" (text is not a number), 1 \xC3\x97 "
+            "\"b\" (text is not a number)\n");
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+// The header search holds what it looks through, so it looks no further than
+// 4 MiB into an input.
+TEST(CsvLongCells, HeaderIsLookedForInTheFirstMebibytesOnly) {
+  const std::string preamble = "Konto;" + std::string(5 << 20, 'x') + "\n";
+  const run_result r =
+      run_eurox({"read", "--csv", "--header", "--columns", "Betrag"}, preamble + "Betrag\n1,5\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "eurox: <stdin>: no record ends in the first 4 MiB, so none holds the columns asked "
+            "for ('Betrag'); the header is looked for in the first 4 MiB only\n");
+  EXPECT_EQ(r.exit_status, 2);
 }
 
 TEST(CsvWithoutCsv, ColumnsAreAUsageError) {

@@ -2,6 +2,9 @@
 // output, standard error and the exit status byte for byte as one thread
 // does, whatever the chunk boundaries cut through. Run in a thread-sanitizer
 // build, these runs are what shows a race in the parallel path.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -508,8 +511,9 @@ std::string jobs_name(const ::testing::TestParamInfo<unsigned>& param) {
 INSTANTIATE_TEST_SUITE_P(Threads, JobsTest, ::testing::Values(2u, 3u, 8u), jobs_name);
 
 // Workers read through hosts of their own, each a private copy of the module.
-// More jobs than hosts are capped, and copies that cannot be made leave the
-// workers on the shared host; either is said once, and the output is the same.
+// More jobs than hosts are capped, and copies that cannot be made (no file can
+// be written) leave the workers on the shared host; either is said once, and
+// the output is the same.
 TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
   const scratch_dir dir;
   const std::string file = dir.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
@@ -525,14 +529,104 @@ TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
     capped.err.erase(0, cap_note.size());
     expect_same_run(capped, one_thread);
 
-    std::vector<std::string> with_jobs{"read", "--jobs", "6"};
+    // No file may grow (SIGXFSZ ignored: a write fails with EFBIG), so no
+    // copy of the module can be written; the output goes out through pipes.
+    std::vector<std::string> with_jobs{"-o",
+                                       "pipefail",
+                                       "-c",
+                                       "{ { (trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\") | "
+                                       "cat >&3; } 2>&1 | cat >&2; } 3>&1",
+                                       EUROX_PATH,
+                                       "read",
+                                       "--jobs",
+                                       "6"};
     with_jobs.insert(with_jobs.end(), args.begin(), args.end());
-    run_result shared = run_eurox(with_jobs, {}, {"TMPDIR=" + dir.path() + "/no-such-folder"});
+    run_result shared = run_program("/bin/bash", with_jobs);
     const std::string shared_note = "eurox: a worker reads through the shared host, more slowly: ";
     ASSERT_TRUE(shared.err.starts_with(shared_note)) << shared.err.substr(0, 500);
     shared.err.erase(0, shared.err.find('\n') + 1);
     expect_same_run(shared, one_thread);
   }
+}
+
+// Inputs refused as a whole (binary, a header not found) among inputs that
+// are read: the command's thread opens and closes conversions for them while
+// workers load their module copies, which the thread sanitizer watches here.
+TEST(JobsRefusedInputs, GiveWhatOneThreadGives) {
+  const scratch_dir dir;
+  const std::string lines = dir.write("lines.txt", mixed_lines(kManyLines / 8, "x").input);
+  const std::string binary = dir.write("binary.bin", "1,5\n" + std::string(64, '\0'));
+  const std::string no_header = dir.write("no-header.csv", "Datum;Summe\n1;2\n");
+  const std::string latin1 = dir.write(
+      "latin1.csv", "Geb\xFChr;Betrag\n" + [] {
+        std::string records;
+        for (int record = 0; record < kManyLines / 8; ++record) {
+          records += "M\xFCnchen;" + std::to_string(record) + ",5\n";
+        }
+        return records;
+      }());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{binary, lines, binary, lines},
+        std::vector<std::string>{"--csv", "--header", "--columns", "Betrag", "--input-encoding",
+                                 "WINDOWS-1252", no_header, latin1, binary, no_header, latin1}}) {
+    SCOPED_TRACE(args[0]);
+    for (int run = 0; run < 3; ++run) {
+      const run_result one_thread = read_with_jobs(1, args);
+      ASSERT_EQ(one_thread.exit_status, 2);
+      expect_same_run(read_with_jobs(2, args), one_thread);
+    }
+  }
+}
+
+// Threads that cannot be had: the workers that start read everything, which
+// is said once, and with none the command's thread reads; the output is the
+// same. A thread limit (RLIMIT_NPROC) does not hold for root: as root, the
+// run is made as the user nobody.
+TEST(JobsThreads, FewerWhenThreadsCannotBeHad) {
+#if defined(MORVANEL_SANITIZED)
+  GTEST_SKIP() << "the sanitizers' runtimes start threads of their own, which the limit stops";
+#endif
+  std::vector<std::string> as_user;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      GTEST_SKIP() << "a thread limit does not hold for root, and setpriv is missing to run as "
+                      "another user";
+    }
+    as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  const scratch_dir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string file = dir.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  const run_result one_thread = read_with_jobs(1, {file});
+  ASSERT_EQ(one_thread.exit_status, 1);
+  // One process or thread for the user: none to start. Three, as nobody (who
+  // runs nothing else): two workers.
+  const std::vector<int> limits = geteuid() == 0 ? std::vector<int>{1, 3} : std::vector<int>{1};
+  for (const int limit : limits) {
+    SCOPED_TRACE("--nproc=" + std::to_string(limit));
+    std::vector<std::string> args = as_user;
+    args.insert(args.end(), {"prlimit", "--nproc=" + std::to_string(limit), EUROX_PATH, "read",
+                             "--jobs", "6", file});
+    run_result r = run_program(args.front(), {args.begin() + 1, args.end()});
+    const std::size_t note = r.err.find(limit == 1 ? "eurox: no thread could be started to read "
+                                                     "on (Resource temporarily unavailable): "
+                                                     "reading on this one\n"
+                                                   : "eurox: reading on 2 threads of the 6 asked "
+                                                     "for: no more could be started (Resource "
+                                                     "temporarily unavailable)\n");
+    ASSERT_NE(note, std::string::npos) << r.err.substr(0, 500);
+    r.err.erase(note, r.err.find('\n', note) + 1 - note);
+    EXPECT_EQ(r.err.find("could be started"), std::string::npos) << "said more than once";
+    expect_same_run(r, one_thread);
+  }
+}
+
+TEST(JobsOption, IsNamedInTheHelp) {
+  // The benchmark script looks for it there.
+  const run_result r = run_eurox({"read", "--help"});
+  EXPECT_NE(r.out.find("--jobs"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_status, 0);
 }
 
 TEST(JobsOption, WantsAtLeastOneThread) {

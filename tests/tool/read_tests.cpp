@@ -360,8 +360,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "ab\0cd\n"s,
                   "",
                   "eurox: <stdin>: looks like a binary file; not read (--binary reads it anyway)\n",
+                  2},
+        // The check looks at the first 4 KiB, not at the first line only.
+        tool_case{"BinaryAfterTheFirstLineIsRefused",
+                  {},
+                  "1,5\n" + std::string(100, '\0'),
+                  "",
+                  "eurox: <stdin>: looks like a binary file; not read (--binary reads it anyway)\n",
                   2}),
     test_names::param_name);
+
+// The first 4 KiB decide, however they arrive: a pipe that delivers a line,
+// pauses, and then delivers NUL bytes gives what the file gives.
+TEST(InputStart, IsCheckedWhateverTheReadsDeliver) {
+  const run_result r = run_program(
+      "/bin/sh",
+      {"-c", "(printf '1,5\\n'; sleep 0.3; head -c 100 /dev/zero) | \"$0\" read", EUROX_PATH});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "eurox: <stdin>: looks like a binary file; not read (--binary reads it anyway)\n");
+  EXPECT_EQ(r.exit_status, 2);
+}
+
+// A line longer than a read block is one field, held by its first bytes and
+// its length: refused as too long, or read from its first bytes where the
+// reader is handed long fields.
+TEST(LongLines, AreReadByTheirFirstBytes) {
+  const scratch_dir dir;
+  const std::string blanks(1 << 20, ' ');
+  const std::string file = dir.write("long.txt", "1,5\n12,5" + blanks + "\r\n2,5\n-3" + blanks);
+  const run_result refused = run_eurox({"read", file});
+  EXPECT_EQ(refused.out, "1.5\n.\n2.5\n.\n");
+  EXPECT_NE(refused.err.find(file + ":2: 0x80002028: width above the reader's maximum, 1048580 "
+                                    "bytes, the reader reads at most 32"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find(" ... (1048580 bytes)"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find(file + ":4: "), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.exit_status, 1);
+  const run_result cut = run_eurox({"read", "--cut-long-fields", file});
+  EXPECT_EQ(cut.out, "1.5\n12.5\n2.5\n-3\n");
+  EXPECT_EQ(cut.err, "");
+  EXPECT_EQ(cut.exit_status, 0);
+}
 
 // --output-decimals and --missing; '.' stays the line mode's missing text.
 INSTANTIATE_TEST_SUITE_P(

@@ -13,6 +13,8 @@ struct run_result {
   int exit_status = -1;  // -1 when the process did not exit normally
   std::string out;
   std::string err;
+  int signal = 0;        // the signal that ended it, if one did
+  long max_rss_kib = 0;  // its peak resident memory (of the program run, not its children)
 };
 
 run_result run_program(const std::string& program, const std::vector<std::string>& args,

@@ -1,9 +1,11 @@
-// UTF-16 to UTF-8 and back, and UTF-16 input read as UTF-8 through a source
-// that cuts it anywhere: exact for valid text, and a refusal that says where
-// for anything else.
+// UTF-16 to UTF-8 and back, UTF-16 input read as UTF-8 through a source
+// that cuts it anywhere, and output written back in UTF-16: exact for valid
+// text, and a refusal that says where for anything else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "common/utf16_codec.hpp"
 #include "input/byte_source.hpp"
 #include "input/utf16_source.hpp"
+#include "output/output_sink.hpp"
 #include "utf16_text.hpp"
 
 namespace {
@@ -217,3 +220,46 @@ TEST(Utf16Source, InvalidUtf16IsRefusedWhereItStands) {
 }
 
 }  // namespace
+
+// The output sink writes UTF-8 back as UTF-16 a piece at a time: however a
+// piece's end falls in a character, the file holds the whole buffer's
+// UTF-16; and what is no UTF-8 fails the sink.
+TEST(Utf16Sink, WritesWhatTheWholeBufferConvertsTo) {
+  std::string text;
+  while (text.size() < 3 * eurox::output_sink::kFlushSize + 100) {
+    for (const std::string& piece : kTexts) {
+      text += piece;
+    }
+  }
+  for (const utf16_order order : kOrders) {
+    // Every place a character may stand where a piece ends.
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+      SCOPED_TRACE(shift);
+      const std::string written = std::string(shift, 'a') + text;
+      std::FILE* file = std::tmpfile();
+      ASSERT_NE(file, nullptr);
+      {
+        eurox::output_sink sink(fileno(file));
+        sink.write_as(order);
+        sink.buffer() = written;
+        sink.flush();
+        EXPECT_TRUE(sink.ok());
+      }
+      std::string expected;
+      ASSERT_EQ(eurox::append_utf16(written, order, expected), written.size());
+      std::string got(expected.size() + 1, '\0');
+      std::rewind(file);
+      got.resize(std::fread(got.data(), 1, got.size(), file));
+      std::fclose(file);
+      EXPECT_TRUE(got == expected) << got.size() << " bytes, not " << expected.size();
+    }
+  }
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  eurox::output_sink sink(fileno(file));
+  sink.write_as(utf16_order::little_endian);
+  sink.buffer() = "1,5\n\xFF\n";
+  sink.flush();
+  EXPECT_EQ(sink.error(), EILSEQ);
+  std::fclose(file);
+}

@@ -325,7 +325,11 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
 }
 
 std::string existing_module(const std::optional<std::string>& chosen) {
-  std::string path = find_module(chosen);
+  module_location found = find_module(chosen);
+  if (found.path.empty()) {
+    throw hostsim::load_error(found.why_not);
+  }
+  std::string path = std::move(found.path);
   if (::access(path.c_str(), F_OK) != 0) {
     throw hostsim::load_error("cannot find the module " + path + ": " + std::strerror(errno) +
                               " (give it with --module PATH or in EUROX_MODULE)");

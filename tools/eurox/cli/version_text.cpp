@@ -9,7 +9,11 @@ namespace eurox {
 
 std::string version_text(const std::optional<std::string>& module) {
   std::string text = "eurox (morvanel) " EUROX_VERSION "\n";
-  const std::string path = find_module(module);
+  const module_location found = find_module(module);
+  if (found.path.empty()) {
+    return text + "module not loaded: " + found.why_not + "\n";
+  }
+  const std::string& path = found.path;
   try {
     const module_session session(path, host_settings{});
     const hostsim::image_info_view& image = session.module().image();

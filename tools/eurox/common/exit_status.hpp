@@ -18,10 +18,10 @@ struct exit_status_meaning {
 
 inline constexpr std::array<exit_status_meaning, 3> kExitStatuses{{
     {kExitOk, "every field read or missing"},
-    {kExitRefused, "at least one field refused"},
+    {kExitRefused, "at least one field refused, or a CSV quote never closed"},
     {kExitTrouble,
-     "a usage error, a file or module that cannot be opened or loaded, or an input refused "
-     "as a whole (a header not found, UTF-32, binary)"},
+     "a usage error, a file or module that cannot be opened or loaded, an input refused "
+     "as a whole (a header not found, UTF-32, binary), or memory run out"},
 }};
 
 }  // namespace eurox

@@ -1,5 +1,6 @@
 #include "common/visible_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -60,11 +61,13 @@ bool is_invisible(std::uint32_t point) noexcept {
 }
 
 void append_visible(std::string& out, std::string_view field, field_bytes kind,
-                    std::size_t most_bytes) {
+                    std::size_t most_bytes, std::size_t whole_length) {
+  const std::size_t length =
+      whole_length == std::string_view::npos ? field.size() : std::max(whole_length, field.size());
   std::size_t at = 0;
   while (at < field.size()) {
     const unsigned char byte = static_cast<unsigned char>(field[at]);
-    std::size_t length = 1;
+    std::size_t taken = 1;
     if (byte < 0x80) {
       if (!append_ascii(out, byte)) {
         append_code_point(out, byte);
@@ -74,21 +77,23 @@ void append_visible(std::string& out, std::string_view field, field_bytes kind,
     } else if (const utf8_sequence sequence = decode_utf8(field, at); sequence.length == 0) {
       append_byte_escape(out, byte);
     } else {
-      length = sequence.length;
+      taken = sequence.length;
       if (is_invisible(sequence.code_point)) {
         append_code_point(out, sequence.code_point);
       } else {
-        out.append(field.substr(at, length));
+        out.append(field.substr(at, taken));
       }
     }
-    at += length;
-    if (at >= most_bytes && at < field.size()) {
-      out.append("... (");
-      char count[24];
-      out.append(count, std::to_chars(count, count + sizeof count, field.size()).ptr);
-      out.append(" bytes)");
-      return;
+    at += taken;
+    if (at >= most_bytes && at < length) {
+      break;
     }
+  }
+  if (at < length) {
+    out.append("... (");
+    char count[24];
+    out.append(count, std::to_chars(count, count + sizeof count, length).ptr);
+    out.append(" bytes)");
   }
 }
 

@@ -30,9 +30,11 @@ inline constexpr std::size_t kMostShownFieldBytes = 80;
 
 // Appends the visible form of `field`. When the field holds more than
 // `most_bytes` bytes, the characters that begin within its first `most_bytes`
-// bytes are shown, followed by "... (N bytes)" with the field's whole length.
+// bytes are shown, followed by "... (N bytes)" with the field's whole length:
+// `whole_length` when `field` is only its first bytes, else its size.
 void append_visible(std::string& out, std::string_view field, field_bytes kind,
-                    std::size_t most_bytes = kMostShownFieldBytes);
+                    std::size_t most_bytes = kMostShownFieldBytes,
+                    std::size_t whole_length = std::string_view::npos);
 
 std::string visible(std::string_view field, field_bytes kind,
                     std::size_t most_bytes = kMostShownFieldBytes);

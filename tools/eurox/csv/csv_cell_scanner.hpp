@@ -1,138 +1,250 @@
 // Finds the cells of CSV text and their raw bytes, the way libcsv reads them
 // with the tool's settings (no blanks trimmed, lenient quotes):
 //  - line breaks (CR, LF) between records are skipped;
-//  - a quote opens a quoted cell only as the cell's first byte; inside it a
-//    quote followed by the delimiter, a line break or the input's end closes
-//    the cell, a doubled quote stands for one, and a quote followed by any
-//    other byte is kept with that byte, the cell going on as quoted;
-//  - in an unquoted cell a quote is a plain byte;
+//  - quotes are followed by the CSV mode's one quote machine
+//    (input/csv_quotes.hpp): a quote opens a quoted cell only as the cell's
+//    first byte; inside it a quote followed by the delimiter, a line break
+//    or the input's end closes the cell, a doubled quote stands for one, and
+//    a quote followed by any other byte is kept with that byte, the cell
+//    going on as quoted;
 //  - a record ends at a line break outside quotes or at the input's end; a
-//    delimiter just before the end leaves one more, empty, cell.
+//    delimiter just before the end leaves one more, empty, cell;
+//  - a quoted cell that the input ends in is told apart: its quote was
+//    never closed.
 // The fuzz target csv_cells compares it with libcsv on arbitrary input.
 //
-// The text may come in pieces: a scan stops before a cell that has not ended
-// yet and hands that cell's start back, and the next scan begins there (or,
-// after restart_record, at the start of that cell's record).
+// The text may come in pieces cut anywhere: a scan takes all of its bytes,
+// and a cell that has not ended goes on in the next scan. Of such a cell the
+// scanner keeps the content, up to `most_content` bytes; past that it only
+// counts, so that a cell of any length costs bounded memory.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "input/csv_quotes.hpp"
+#include "input/record_reader.hpp"
+
 namespace eurox {
 
-enum class cell_end { delimiter, line_break, input_end };
+enum class cell_end {
+  delimiter,
+  line_break,
+  input_end,
+  unclosed_quote,  // the input ended inside the cell's quotes
+};
 
 struct csv_cell {
-  std::string_view content;  // unquoted; valid during the callback
-  std::size_t start;         // raw bytes [start, end), quotes included
-  std::size_t end;           // the delimiter or line break after it, or the input's end
-  std::size_t column;        // from 0; column 0 starts a record
+  // Unquoted; all of it, or its first bytes when content_length is larger.
+  // Valid during the callback.
+  std::string_view content;
+  std::size_t content_length;
+  // Raw bytes [start, end) of this scan's bytes, quotes included; start is 0
+  // when the cell began in an earlier scan.
+  std::size_t start;
+  std::size_t end;  // the delimiter or line break after it, or the bytes' end
+  bool began_before;
+  std::size_t column;  // from 0; column 0 starts a record
   cell_end ended_by;
+};
+
+// A cell that has not ended when a scan's bytes do.
+struct open_cell {
+  bool open = false;
+  std::size_t column = 0;
+  std::size_t start = 0;  // in the last scan's bytes; 0 when it began before them
+  bool began_before = false;
 };
 
 class csv_cell_scanner {
  public:
-  explicit csv_cell_scanner(char delimiter);
+  static constexpr std::size_t kMostContent = record_reader::kDefaultBlock;
+
+  explicit csv_cell_scanner(char delimiter, std::size_t most_content = kMostContent)
+      : quotes_(delimiter), delimiter_(delimiter), most_content_(most_content) {}
 
   // Calls on_cell(const csv_cell&) for every cell that ends in `bytes` and,
   // when `final` (the input ends with them), for the cell the input ends in.
-  // Returns where the bytes not scanned begin: the start of a cell that has
-  // not ended, or bytes.size().
   template <typename OnCell>
-  std::size_t scan(std::string_view bytes, bool final, OnCell&& on_cell);
+  void scan(std::string_view bytes, bool final, OnCell&& on_cell);
 
-  // Forgets the record begun: the next scan begins at a record's start, so
-  // that a record not ended can be scanned again from its first cell.
-  void restart_record() noexcept { in_record_ = false; }
+  // After a scan: the cell that goes on in the next one, if any.
+  const open_cell& pending() const noexcept { return pending_; }
 
  private:
+  enum class place : unsigned char {
+    between_records,
+    at_cell,      // a cell begins at the next byte
+    in_unquoted,  // in a cell that did not open with a quote
+    in_quoted,    // between a cell's quotes
+    after_close,  // its closing quote seen; the next byte ends the cell
+  };
+
+  template <typename OnCell>
+  struct walker;
+
+  void begin_cell(std::size_t at, bool record) noexcept {
+    if (record) {
+      column_ = 0;
+    }
+    cell_start_ = at;
+    began_before_ = false;
+    pieces_ = 0;
+    first_piece_ = {};
+    content_length_ = 0;
+  }
+  void add_content(std::string_view piece) {
+    content_length_ += piece.size();
+    if (pieces_ == 0) {
+      pieces_ = 1;
+      first_piece_ = piece;
+    } else {
+      hold_content(piece);
+    }
+  }
+  // A second piece and after: the content goes into held_.
+  void hold_content(std::string_view piece);
+  std::string_view content() const noexcept { return pieces_ <= 1 ? first_piece_ : held_; }
+  // The content of a cell going on past the bytes, kept for the next scan.
+  void keep_open_content();
+
+  csv_quote_machine quotes_;
   char delimiter_;
-  std::array<bool, 256> ends_unquoted_{};  // the delimiter, CR and LF
-  bool in_record_ = false;
+  std::size_t most_content_;
+  place place_ = place::between_records;
   std::size_t column_ = 0;
-  std::string decoded_;  // a quoted cell's content when it is not one piece of the input
+  std::size_t cell_start_ = 0;
+  bool began_before_ = false;
+  std::size_t pieces_ = 0;  // content pieces of the cell; past one, they are in held_
+  std::string_view first_piece_;
+  std::string held_;
+  std::size_t content_length_ = 0;
+  open_cell pending_;
 };
 
 template <typename OnCell>
-std::size_t csv_cell_scanner::scan(std::string_view bytes, bool final, OnCell&& on_cell) {
-  const char* const d = bytes.data();
-  const std::size_t n = bytes.size();
-  std::size_t pos = 0;
-  for (;;) {
-    if (!in_record_) {
-      while (pos < n && (d[pos] == '\r' || d[pos] == '\n')) {
-        ++pos;
-      }
-      if (pos == n) {
-        return n;
-      }
-      in_record_ = true;
-      column_ = 0;
-    }
-    const std::size_t start = pos;
-    std::string_view content;
-    std::size_t end = n;
-    if (pos < n && d[pos] == '"') {
-      std::size_t piece = pos + 1;  // content not yet taken
-      bool decoded = false;
-      for (;;) {
-        const auto* quote = static_cast<const char*>(std::memchr(d + piece, '"', n - piece));
-        const std::size_t at = quote != nullptr ? static_cast<std::size_t>(quote - d) : n;
-        if (at + 1 >= n) {
-          // The input ends inside the quotes, or with the quote.
-          if (!final) {
-            return start;
-          }
-          content = std::string_view(d + piece, at - piece);
-          break;
-        }
-        const char next = d[at + 1];
-        if (ends_unquoted_[static_cast<unsigned char>(next)]) {
-          content = std::string_view(d + piece, at - piece);
-          end = at + 1;
-          break;
-        }
-        if (!decoded) {
-          decoded_.clear();
-          decoded = true;
-        }
-        // A doubled quote gives one; another byte is kept with the quote.
-        const std::size_t kept = next == '"' ? at + 1 : at + 2;
-        decoded_.append(d + piece, kept - piece);
-        piece = at + 2;
-      }
-      if (decoded) {
-        decoded_.append(content);
-        content = decoded_;
-      }
+struct csv_cell_scanner::walker {
+  csv_cell_scanner& s;
+  const char* d;
+  OnCell& on_cell;
+
+  // Inline in the loops below: this runs for every cell.
+  [[gnu::always_inline]] void end_cell(std::size_t end, cell_end how) {
+    end_cell(s.content(), s.content_length_, end, how);
+  }
+  [[gnu::always_inline]] void end_cell(std::string_view content, std::size_t length,
+                                       std::size_t end, cell_end how) {
+    on_cell(csv_cell{content, length, s.cell_start_, end, s.began_before_, s.column_, how});
+    if (how == cell_end::delimiter) {
+      ++s.column_;
+      s.place_ = place::at_cell;
     } else {
-      std::size_t p = pos;
-      while (p < n && !ends_unquoted_[static_cast<unsigned char>(d[p])]) {
-        ++p;
-      }
-      if (p == n && !final) {
-        return start;
-      }
-      content = std::string_view(d + pos, p - pos);
-      end = p;
-    }
-    const cell_end how = end == n               ? cell_end::input_end
-                         : d[end] == delimiter_ ? cell_end::delimiter
-                                                : cell_end::line_break;
-    on_cell(csv_cell{content, start, end, column_, how});
-    ++column_;
-    if (how == cell_end::input_end) {
-      in_record_ = false;
-      return n;
-    }
-    pos = end + 1;
-    if (how == cell_end::line_break) {
-      in_record_ = false;
+      s.place_ = place::between_records;
     }
   }
+  cell_end ended_by(char c) const noexcept {
+    return c == s.delimiter_ ? cell_end::delimiter : cell_end::line_break;
+  }
+
+  void outside(std::size_t from, std::size_t to) {
+    std::size_t p = from;
+    while (p < to) {
+      switch (s.place_) {
+        case place::between_records:
+          while (p < to && (d[p] == '\r' || d[p] == '\n')) {
+            ++p;
+          }
+          if (p == to) {
+            return;
+          }
+          s.begin_cell(p, true);
+          s.place_ = place::in_unquoted;
+          break;
+        case place::at_cell:
+          s.begin_cell(p, false);
+          s.place_ = place::in_unquoted;
+          break;
+        case place::in_unquoted: {
+          const std::size_t first = p;
+          while (p < to && !s.quotes_.ends_cell(d[p])) {
+            ++p;
+          }
+          if (p < to && s.pieces_ == 0) {
+            // Most cells: all of the content is these bytes.
+            end_cell(std::string_view(d + first, p - first), p - first, p, ended_by(d[p]));
+            ++p;
+            break;
+          }
+          if (p > first) {
+            s.add_content(std::string_view(d + first, p - first));
+          }
+          if (p == to) {
+            return;
+          }
+          end_cell(p, ended_by(d[p]));
+          ++p;
+          break;
+        }
+        case place::after_close:
+          end_cell(p, ended_by(d[p]));
+          ++p;
+          break;
+        case place::in_quoted:
+          return;  // the machine hands over no stretch outside quotes in a quoted cell
+      }
+    }
+  }
+  void opened(std::size_t at) {
+    s.begin_cell(at, s.place_ == place::between_records);
+    s.place_ = place::in_quoted;
+  }
+  void quoted(std::size_t from, std::size_t to) {
+    s.add_content(std::string_view(d + from, to - from));
+  }
+  void doubled(std::size_t) { s.add_content("\""); }
+  void kept(std::size_t at) {
+    s.add_content("\"");
+    s.add_content(std::string_view(d + at, 1));
+  }
+  void closed(std::size_t) { s.place_ = place::after_close; }
+};
+
+template <typename OnCell>
+void csv_cell_scanner::scan(std::string_view bytes, bool final, OnCell&& on_cell) {
+  walker<OnCell> w{*this, bytes.data(), on_cell};
+  quotes_.walk(bytes, 0, w);
+  if (final) {
+    const std::size_t n = bytes.size();
+    switch (place_) {
+      case place::between_records:
+        break;
+      case place::at_cell:
+        begin_cell(n, false);
+        w.end_cell(n, cell_end::input_end);
+        break;
+      case place::in_unquoted:
+      case place::after_close:
+        w.end_cell(n, cell_end::input_end);
+        break;
+      case place::in_quoted:
+        // A quote as the input's last byte closes the cell.
+        w.end_cell(n, quotes_.current() == csv_quote_machine::state::after_quote
+                          ? cell_end::input_end
+                          : cell_end::unclosed_quote);
+        break;
+    }
+    quotes_ = csv_quote_machine(delimiter_);
+    place_ = place::between_records;
+    pending_ = {};
+    return;
+  }
+  if (place_ == place::between_records || place_ == place::at_cell) {
+    pending_ = {};
+    return;
+  }
+  pending_ = {true, column_, cell_start_, began_before_};
+  keep_open_content();
 }
 
 }  // namespace eurox

@@ -8,29 +8,44 @@
 namespace eurox {
 
 header_search::header_search(std::span<const column_choice> choices, const column_choice* sign,
-                             char delimiter, bool delimiter_found, std::string_view input_encoding,
+                             char delimiter, bool delimiter_found, encoding_converter& to_utf8,
                              std::uint64_t most_records, std::string_view source)
     : specs_(choices),
       sign_(sign),
       delimiter_(delimiter),
       delimiter_found_(delimiter_found),
-      to_utf8_(input_encoding, "UTF-8"),
+      to_utf8_(to_utf8),
       most_records_(most_records),
       source_(source),
       scanner_(delimiter) {}
 
-bool header_search::feed(std::string_view bytes, bool scan) {
+bool header_search::feed(std::string_view bytes, bool scan_bytes) {
+  if (held_.size() + bytes.size() > kMostHeldBytes) {
+    const std::string limit = "the header is looked for in the first " +
+                              std::to_string(kMostHeldBytes >> 20) + " MiB only";
+    if (records_ == 0) {
+      std::string names;
+      for (const column_choice& choice : specs_) {
+        if (choice.by_name()) {
+          names.append(names.empty() ? "" : ", ").append(quoted_name(choice.name));
+        }
+      }
+      throw input_error(source_ + ": no record ends in the first " +
+                        std::to_string(kMostHeldBytes >> 20) + " MiB, so none holds the columns " +
+                        "asked for (" + names + "); " + limit);
+    }
+    not_found(" (" + limit + ")");
+  }
+  const std::size_t offset = held_.size();
   held_.append(bytes);
-  if (scan) {
-    scan_held(false);
-  } else {
-    scanned_ = held_.size();
+  if (scan_bytes) {
+    scan(bytes, false, offset);
   }
   return found_;
 }
 
 bool header_search::finish() {
-  scan_held(true);
+  scan({}, true, held_.size());
   if (!found_ && records_ == 0) {
     // No record at all (an empty input, blank lines): nothing to look for.
     found_ = true;
@@ -42,13 +57,11 @@ bool header_search::finish() {
   return found_;
 }
 
-void header_search::scan_held(bool final) {
+void header_search::scan(std::string_view bytes, bool final, std::size_t offset) {
   if (found_) {
     return;
   }
-  const std::size_t offset = scanned_;
-  scanned_ += scanner_.scan(std::string_view(held_).substr(offset), final,
-                            [&](const csv_cell& cell) { on_cell(cell, offset); });
+  scanner_.scan(bytes, final, [&](const csv_cell& cell) { on_cell(cell, offset); });
   if (!found_ && records_ >= most_records_) {
     not_found();
   }
@@ -68,7 +81,14 @@ void header_search::on_cell(const csv_cell& cell, std::size_t offset) {
   switch (match.kind) {
     case header_match::outcome::found:
       found_ = true;
+      // The header's line end passes through with it.
       header_end_ = offset + cell.end;
+      if (header_end_ < held_.size() && held_[header_end_] == '\r') {
+        ++header_end_;
+      }
+      if (header_end_ < held_.size() && held_[header_end_] == '\n') {
+        ++header_end_;
+      }
       chosen_.listed.assign(match.columns.empty() ? 0 : match.columns.back() + 1, false);
       for (const std::size_t column : match.columns) {
         chosen_.listed[column] = true;
@@ -89,8 +109,9 @@ void header_search::on_cell(const csv_cell& cell, std::size_t offset) {
   cells_.clear();
 }
 
-void header_search::not_found() const {
+void header_search::not_found(std::string_view why) const {
   std::string text = source_ + ": " + closest_.message(specs_, records_, sign_);
+  text.append(why);
   text.append("; the cells were split at ").append(delimiter_name(delimiter_));
   text.append(delimiter_found_ ? ", the delimiter found in the first records (--delimiter sets "
                                  "another)"

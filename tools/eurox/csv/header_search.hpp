@@ -5,7 +5,9 @@
 // that names are given as typed.
 //
 // The search runs on the thread that feeds the readers, before any chunk of
-// the input is read: every --jobs sees the same header.
+// the input is read: every --jobs sees the same header. It holds what it has
+// looked through, at most kMostHeldBytes: a header further in than that is
+// not looked for.
 #pragma once
 
 #include <cstddef>
@@ -19,16 +21,20 @@
 #include "csv/csv_cell_scanner.hpp"
 #include "csv/header_match.hpp"
 #include "input/encoding_converter.hpp"
+#include "input/record_reader.hpp"
 
 namespace eurox {
 
 class header_search {
  public:
-  // `choices` and `sign` (the sign column, or null) must outlive the
-  // search; at most `most_records` records are looked through. The
-  // delimiter was found in the input (see find_delimiter) or given.
+  static constexpr std::size_t kMostHeldBytes = 16 * record_reader::kDefaultBlock;
+
+  // `choices`, `sign` (the sign column, or null) and `to_utf8` (from the
+  // input encoding into UTF-8) must outlive the search; at most
+  // `most_records` records are looked through. The delimiter was found in
+  // the input (see find_delimiter) or given.
   header_search(std::span<const column_choice> choices, const column_choice* sign, char delimiter,
-                bool delimiter_found, std::string_view input_encoding, std::uint64_t most_records,
+                bool delimiter_found, encoding_converter& to_utf8, std::uint64_t most_records,
                 std::string_view source);
 
   // Holds the next run of whole records (or the bytes that go before the
@@ -54,20 +60,20 @@ class header_search {
   std::size_t sign_column() const noexcept { return sign_column_; }
 
  private:
-  void scan_held(bool final);
+  void scan(std::string_view bytes, bool final, std::size_t offset);
   void on_cell(const csv_cell& cell, std::size_t offset);
-  [[noreturn]] void not_found() const;
+  // `why` says what kept the search short, when it was not the records.
+  [[noreturn]] void not_found(std::string_view why = {}) const;
 
   std::span<const column_choice> specs_;
   const column_choice* sign_;
   char delimiter_;
   bool delimiter_found_;
-  encoding_converter to_utf8_;
+  encoding_converter& to_utf8_;
   std::uint64_t most_records_;
   std::string source_;
   csv_cell_scanner scanner_;
   std::string held_;
-  std::size_t scanned_ = 0;  // bytes of held_ the scanner has taken
   std::vector<std::string> cells_;
   std::uint64_t records_ = 0;
   closest_record closest_;

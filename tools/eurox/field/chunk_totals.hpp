@@ -24,6 +24,12 @@ struct chunk_totals {
   // The refusal messages they give: one per refused field, or per record
   // refused as a whole.
   std::uint64_t messages = 0;
+  // CSV quotes the input ended inside of: what followed them passed unread.
+  // An input has one at most, and it is said after the input's refusals, on
+  // a line of its own that --max-messages does not count: the line on which
+  // its quote opened.
+  std::uint64_t unclosed_quotes = 0;
+  std::uint64_t unclosed_quote_line = 0;
 
   // `field` as the input gave it.
   void count(const field_outcome& outcome, std::string_view field) {
@@ -52,6 +58,10 @@ struct chunk_totals {
     widest = std::max(widest, other.widest);
     reasons += other.reasons;
     messages += other.messages;
+    unclosed_quotes += other.unclosed_quotes;
+    if (other.unclosed_quotes > 0) {
+      unclosed_quote_line = other.unclosed_quote_line;
+    }
     return *this;
   }
 };

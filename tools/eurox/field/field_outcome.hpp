@@ -45,6 +45,9 @@ struct field_outcome {
   // could have handed the field over at all.
   std::size_t bytes_to_read = 0;
   bool within_host_lengths = true;
+  // too_long: a CSV cell longer than the tool holds, whose bytes went out
+  // as they came instead of a replacement.
+  bool passed_through = false;
 
   bool read() const noexcept { return kind == outcome_kind::value; }
   bool refused() const noexcept {

@@ -93,7 +93,43 @@ bool field_reader::is_placeholder(std::string_view field) const noexcept {
   return std::find(placeholders_.begin(), placeholders_.end(), trimmed) != placeholders_.end();
 }
 
-field_outcome field_reader::read_by_module(std::string_view field) {
+field_outcome field_reader::too_long(std::size_t bytes_to_read,
+                                     bool within_host_lengths) const noexcept {
+  field_outcome outcome;
+  outcome.kind = outcome_kind::too_long;
+  outcome.status = hostsim::status_code::width_above_maximum;
+  outcome.bytes_to_read = bytes_to_read;
+  outcome.within_host_lengths = within_host_lengths;
+  return outcome;
+}
+
+field_outcome field_reader::too_long_to_hold(std::size_t length) const noexcept {
+  field_outcome outcome = too_long(length, false);
+  outcome.passed_through = true;
+  return outcome;
+}
+
+// Inline in read: it runs for every field.
+[[gnu::always_inline]] inline void field_reader::call_reader(std::string_view text,
+                                                             std::int32_t width,
+                                                             field_outcome& outcome) {
+  call_.set_input(text.data())
+      .set_length(static_cast<std::int32_t>(text.size()))
+      .set_width(width)
+      .set_result_info(0)
+      .set_value_bits(0);
+  outcome.status = call_.call(routine_);
+  outcome.value_bits = call_.value_bits();
+  outcome.result_info = call_.result_info();
+  if (outcome.status != hostsim::status_code::ok) {
+    outcome.kind = outcome_kind::refused_by_module;
+  }
+}
+
+field_outcome field_reader::read_by_module(std::string_view field, std::size_t whole_length) {
+  if (whole_length != kWhole) {
+    return read_first_bytes_by_module(field, whole_length);
+  }
   field_outcome outcome;
   const encoding_converter::result converted = converter_.convert(field);
   if (converted.status != hostsim::status_code::ok) {
@@ -110,31 +146,46 @@ field_outcome field_reader::read_by_module(std::string_view field) {
   if (cut || text.size() > kLongestField) {
     // Read from its first bytes only, the field would pass for another number;
     // a field beyond the host's lengths cannot be handed over at all.
-    outcome.kind = outcome_kind::too_long;
-    outcome.status = hostsim::status_code::width_above_maximum;
-    outcome.bytes_to_read = to_read;
-    outcome.within_host_lengths = text.size() <= kLongestField;
+    return too_long(to_read, text.size() <= kLongestField);
+  }
+  call_reader(text, settings_.width.value_or(static_cast<std::int32_t>(text.size())), outcome);
+  return outcome;
+}
+
+field_outcome field_reader::read_first_bytes_by_module(std::string_view first_bytes,
+                                                       std::size_t length) {
+  field_outcome outcome;
+  const bool within_host_lengths = length <= kLongestField;
+  const std::size_t most = settings_.module.most_width;
+  const bool cut = !settings_.cut_long_fields && !settings_.check_limits &&
+                   settings_.width.value_or(kLongestField) > static_cast<std::int64_t>(most);
+  if (cut || !within_host_lengths) {
+    return too_long(length, within_host_lengths);
+  }
+  // The reader looks at the first bytes only. A character the first bytes
+  // cut through is left out.
+  encoding_converter::result converted{hostsim::status_code::invalid_source, {}};
+  for (std::size_t cut_off = 0; cut_off < 4 && cut_off < first_bytes.size(); ++cut_off) {
+    converted = converter_.convert(first_bytes.substr(0, first_bytes.size() - cut_off));
+    if (converted.status == hostsim::status_code::ok) {
+      break;
+    }
+  }
+  if (converted.status != hostsim::status_code::ok) {
+    outcome.kind = outcome_kind::not_convertible;
+    outcome.status = converted.status;
     return outcome;
   }
-  const auto length = static_cast<std::int32_t>(text.size());
-  call_.set_input(text.data())
-      .set_length(length)
-      .set_width(settings_.width.value_or(length))
-      .set_result_info(0)
-      .set_value_bits(0);
-  outcome.status = call_.call(routine_);
-  outcome.value_bits = call_.value_bits();
-  outcome.result_info = call_.result_info();
-  if (outcome.status != hostsim::status_code::ok) {
-    outcome.kind = outcome_kind::refused_by_module;
-  }
+  call_reader(converted.text, settings_.width.value_or(static_cast<std::int32_t>(length)), outcome);
   return outcome;
 }
 
 field_outcome field_reader::not_as_meant(std::string_view reason, std::string_view field,
-                                         const field_outcome* module_reading) {
+                                         const field_outcome* module_reading,
+                                         std::size_t whole_length) {
   // The module's own reading, for the message: what --lenient would give.
-  const field_outcome lenient = module_reading ? *module_reading : read_by_module(field);
+  const field_outcome lenient =
+      module_reading ? *module_reading : read_by_module(field, whole_length);
   field_outcome outcome;
   outcome.kind = outcome_kind::not_as_meant;
   outcome.reason = reason;
@@ -151,9 +202,17 @@ field_outcome field_reader::read(std::string_view field) {
     outcome.value_bits = hostsim::kMissingValueBits;
     return outcome;
   }
+  return read_as_meant(field, kWhole);
+}
+
+field_outcome field_reader::read_long(std::string_view first_bytes, std::size_t length) {
+  return read_as_meant(first_bytes, length);
+}
+
+field_outcome field_reader::read_as_meant(std::string_view field, std::size_t whole_length) {
   switch (settings_.reading) {
     case reading_mode::lenient: {
-      field_outcome outcome = read_by_module(field);
+      field_outcome outcome = read_by_module(field, whole_length);
       // Read, but perhaps not as meant: counted for the warning at the end.
       // A plain field costs one scan and no allocation.
       outcome.lenient = outcome.read() && !is_plain_number(field, signs_.euro_in_front);
@@ -169,7 +228,7 @@ field_outcome field_reader::read(std::string_view field) {
         outcome.reason = reason_;
         return outcome;
       }
-      return read_by_module(text);
+      return read_by_module(text, whole_length);
     }
     case reading_mode::checked:
       break;
@@ -177,17 +236,17 @@ field_outcome field_reader::read(std::string_view field) {
   // A plain European number needs no rewrite and is never misread: one scan
   // for the most fields.
   if (is_plain_number(field, signs_.euro_in_front)) {
-    return read_by_module(field);
+    return read_by_module(field, whole_length);
   }
   const bool rewritten = rewrite_checked(field, signs_, rewritten_);
   const std::string_view text = rewritten ? std::string_view(rewritten_) : field;
   const bool plain = rewritten && is_plain_number(text, signs_.euro_in_front);
   if (!plain) {
     if (const std::string_view reason = misreading(text, signs_); !reason.empty()) {
-      return not_as_meant(reason, field, nullptr);
+      return not_as_meant(reason, field, nullptr, whole_length);
     }
   }
-  field_outcome outcome = read_by_module(text);
+  field_outcome outcome = read_by_module(text, whole_length);
   if (!outcome.read()) {
     return outcome;
   }
@@ -195,7 +254,7 @@ field_outcome field_reader::read(std::string_view field) {
   // of it was read, and it is no placeholder named.
   if (outcome.value_bits == hostsim::kMissingValueBits && !trim_blanks(text).empty() &&
       !has_digit(text)) {
-    return not_as_meant(kNoDigits, field, rewritten ? nullptr : &outcome);
+    return not_as_meant(kNoDigits, field, rewritten ? nullptr : &outcome, whole_length);
   }
   outcome.lenient = !plain;
   return outcome;

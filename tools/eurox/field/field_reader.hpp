@@ -60,17 +60,39 @@ class field_reader {
   // valid until the next read.
   field_outcome read(std::string_view field);
 
+  // A field too long to hold, of `length` bytes, judged from its first bytes
+  // and its length: the reading's checks look at the first bytes, and the
+  // field is refused as too long, as a shorter field longer than the
+  // reader's widest is, or, where the reader is handed long fields
+  // (--cut-long-fields, --check-limits, a --width within the reader's
+  // widest), read from its first bytes. It is never a placeholder.
+  field_outcome read_long(std::string_view first_bytes, std::size_t length);
+
+  // A CSV cell of `length` bytes that passed through as it came, being too
+  // long to hold.
+  field_outcome too_long_to_hold(std::size_t length) const noexcept;
+
   const field_settings& settings() const noexcept { return settings_; }
 
  private:
-  // The module's reading of `text` (in the input's encoding) as it stands.
-  field_outcome read_by_module(std::string_view text);
+  // read_by_module's `whole_length` for a field that is all there.
+  static constexpr std::size_t kWhole = std::string_view::npos;
+
+  // The reading of read() and read_long() after the placeholders.
+  field_outcome read_as_meant(std::string_view field, std::size_t whole_length);
+  // The module's reading of `text` (in the input's encoding) as it stands;
+  // of its first bytes when `whole_length`, the field's length, is not kWhole.
+  field_outcome read_by_module(std::string_view text, std::size_t whole_length = kWhole);
+  field_outcome read_first_bytes_by_module(std::string_view first_bytes, std::size_t length);
   // A refusal of the checked reading, with the module's reading of `field`.
   field_outcome not_as_meant(std::string_view reason, std::string_view field,
-                             const field_outcome* module_reading);
+                             const field_outcome* module_reading, std::size_t whole_length);
   // The bytes of `text` (in the host's encoding) that the reader looks at.
   std::size_t bytes_read_from(std::string_view text) const noexcept;
   bool is_placeholder(std::string_view field) const noexcept;
+  // Fills the record with `text` (in the host's encoding) and calls the reader.
+  void call_reader(std::string_view text, std::int32_t width, field_outcome& outcome);
+  field_outcome too_long(std::size_t bytes_to_read, bool within_host_lengths) const noexcept;
 
   hostsim::reader_routine routine_;
   field_settings settings_;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <system_error>
 
 namespace eurox {
@@ -20,41 +19,59 @@ std::vector<std::string> relative_places() {
   return places;
 }
 
-std::filesystem::path tool_directory() {
+}  // namespace
+
+std::optional<std::filesystem::path> own_directory(std::string& why_not) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) {
-    return std::filesystem::current_path(error);
+    why_not = "/proc/self/exe: " + error.message();
+    return std::nullopt;
   }
   return self.parent_path();
 }
 
-}  // namespace
-
-std::vector<std::string> modules_beside_tool() {
-  const std::filesystem::path directory = tool_directory();
+std::vector<std::string> modules_beside(const std::filesystem::path& tool_directory) {
   std::vector<std::string> candidates;
   for (const std::string& place : relative_places()) {
-    candidates.push_back((directory / place).lexically_normal().string());
+    candidates.push_back((tool_directory / place).lexically_normal().string());
   }
   return candidates;
 }
 
-std::string find_module(const std::optional<std::string>& given) {
+module_location find_module(const std::optional<std::string>& given, const char* from_environment,
+                            const std::optional<std::filesystem::path>& tool_directory,
+                            const std::string& unknown_why) {
   if (given) {
-    return *given;
+    return {*given, {}};
   }
-  if (const char* from_environment = std::getenv("EUROX_MODULE");
-      from_environment != nullptr && *from_environment != '\0') {
-    return from_environment;
+  if (from_environment != nullptr && *from_environment != '\0') {
+    return {from_environment, {}};
   }
-  const std::vector<std::string> candidates = modules_beside_tool();
+  if (!tool_directory) {
+    std::string why = "cannot tell where the tool itself is";
+    if (!unknown_why.empty()) {
+      why.append(" (").append(unknown_why).append(")");
+    }
+    return {{},
+            why + ", so not where its module is: give it with --module PATH or in EUROX_MODULE"};
+  }
+  const std::vector<std::string> candidates = modules_beside(*tool_directory);
   for (const std::string& candidate : candidates) {
     if (::access(candidate.c_str(), F_OK) == 0) {
-      return candidate;
+      return {candidate, {}};
     }
   }
-  return candidates.front();
+  return {candidates.front(), {}};
+}
+
+module_location find_module(const std::optional<std::string>& given) {
+  if (given) {
+    return {*given, {}};
+  }
+  std::string why_not;
+  const std::optional<std::filesystem::path> directory = own_directory(why_not);
+  return find_module(given, std::getenv("EUROX_MODULE"), directory, why_not);
 }
 
 }  // namespace eurox

@@ -1,20 +1,40 @@
 #include "field/module_session.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace eurox {
 
 module_session::module_session(const std::string& module_path, const host_settings& settings,
-                               failure_handler on_failure)
-    : host_(std::make_unique<hostsim::host>(settings.encoding)) {
-  for (const auto& [name, value] : settings.options) {
-    host_->set_option(name, value);
+                               failure_handler on_failure, int library_fd)
+    : library_fd_(library_fd) {
+  try {
+    host_ = std::make_unique<hostsim::host>(settings.encoding);
+    for (const auto& [name, value] : settings.options) {
+      host_->set_option(name, value);
+    }
+    if (on_failure) {
+      host_->on_failure(std::move(on_failure));
+    }
+    module_.emplace(hostsim::loaded_module::open(module_path, *host_));
+  } catch (...) {
+    close_library_fd();
+    throw;
   }
-  if (on_failure) {
-    host_->on_failure(std::move(on_failure));
+}
+
+module_session::~module_session() {
+  module_.reset();
+  close_library_fd();
+}
+
+void module_session::close_library_fd() noexcept {
+  if (library_fd_ >= 0) {
+    ::close(library_fd_);
+    library_fd_ = -1;
   }
-  module_.emplace(hostsim::loaded_module::open(module_path, *host_));
 }
 
 namespace {

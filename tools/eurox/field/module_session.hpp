@@ -30,9 +30,15 @@ using failure_handler = std::function<void(const hostsim::failure_report&)>;
 
 class module_session {
  public:
-  // Throws hostsim::host_error or hostsim::load_error.
+  // Throws hostsim::host_error or hostsim::load_error. `library_fd`, when not
+  // -1, is a descriptor the library is loaded through (/proc/self/fd/N):
+  // kept open, and closed once the library is unloaded, so that no other
+  // library is loaded by the same name while this one is.
   module_session(const std::string& module_path, const host_settings& settings,
-                 failure_handler on_failure = {});
+                 failure_handler on_failure = {}, int library_fd = -1);
+  ~module_session();
+  module_session(const module_session&) = delete;
+  module_session& operator=(const module_session&) = delete;
 
   hostsim::host& host() noexcept { return *host_; }
   const hostsim::loaded_module& module() const noexcept { return *module_; }
@@ -55,6 +61,9 @@ class module_session {
   // Declared first: the host outlives the module that holds its context.
   std::unique_ptr<hostsim::host> host_;
   std::optional<hostsim::loaded_module> module_;
+  int library_fd_;
+
+  void close_library_fd() noexcept;
 };
 
 }  // namespace eurox

@@ -1,13 +1,19 @@
 #include "field/private_module_copy.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <vector>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "common/fd_write.hpp"
+#include "hostsim/host.hpp"
+#include "hostsim/module_loader.hpp"
 
 namespace eurox {
 namespace {
@@ -17,45 +23,67 @@ std::string temporary_folder() {
   return chosen != nullptr && *chosen != '\0' ? chosen : "/tmp";
 }
 
-bool write_all(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
+// Closes the descriptor on every way out, unless it is handed on.
+class owned_fd {
+ public:
+  explicit owned_fd(int fd) noexcept : fd_(fd) {}
+  ~owned_fd() {
+    if (fd_ >= 0) {
+      ::close(fd_);
     }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
   }
-  return true;
-}
+  owned_fd(const owned_fd&) = delete;
+  owned_fd& operator=(const owned_fd&) = delete;
+  int get() const noexcept { return fd_; }
+  int release() noexcept { return std::exchange(fd_, -1); }
 
-// Copies `from` into the open file `to`; false on any failure.
-bool copy_into(const std::string& from, int to) {
-  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) {
-    return false;
+ private:
+  int fd_;
+};
+
+// Copies the file `from` into the open file `to`; 0 or the errno that stopped it.
+int copy_into(const std::string& from, int to) {
+  const owned_fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) {
+    return errno;
   }
-  std::vector<char> block(64 * 1024);
-  bool ok = true;
+  char block[16 * 1024];
   for (;;) {
-    const ssize_t got = ::read(source, block.data(), block.size());
+    const ssize_t got = ::read(source.get(), block, sizeof block);
     if (got < 0 && errno == EINTR) {
       continue;
     }
-    if (got <= 0) {
-      ok = got == 0;
-      break;
+    if (got < 0) {
+      return errno;
     }
-    if (!write_all(to, block.data(), static_cast<std::size_t>(got))) {
-      ok = false;
-      break;
+    if (got == 0) {
+      return 0;
+    }
+    if (const int error = write_all(to, std::string_view(block, static_cast<std::size_t>(got)))) {
+      return error;
     }
   }
-  ::close(source);
-  return ok;
+}
+
+// An anonymous memory file, or an unnamed one in the temporary folder.
+// -1 with both reasons in `why_not` when neither can be had.
+int unnamed_file(bool& sealable, std::string& why_not) {
+  const int memory = ::memfd_create("morvanel-copy", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (memory >= 0) {
+    sealable = true;
+    return memory;
+  }
+  const std::string memory_error = std::strerror(errno);
+  // O_EXCL: the file can never be given a name with linkat.
+  const std::string folder = temporary_folder();
+  const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    sealable = false;
+    return unnamed;
+  }
+  why_not = "no file of its own for a copy of the module (memfd_create: " + memory_error +
+            "; an unnamed file in " + folder + ": " + std::strerror(errno) + ")";
+  return -1;
 }
 
 }  // namespace
@@ -63,35 +91,36 @@ bool copy_into(const std::string& from, int to) {
 std::unique_ptr<module_session> load_private_copy(const std::string& module_path,
                                                   const host_settings& settings,
                                                   const failure_handler& on_failure,
-                                                  std::string& why_not) noexcept {
-  try {
-    std::string copy = temporary_folder() + "/eurox-module-XXXXXX";
-    const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
-    if (fd < 0) {
-      why_not = "cannot create a file in " + temporary_folder() + ": " + std::strerror(errno);
-      return nullptr;
-    }
-    const bool copied = copy_into(module_path, fd);
-    if (!copied) {
-      why_not = "cannot copy the module into " + temporary_folder() + ": " + std::strerror(errno);
-    }
-    ::close(fd);
-    std::unique_ptr<module_session> session;
-    if (copied) {
-      try {
-        session = std::make_unique<module_session>(copy, settings, on_failure);
-      } catch (const std::exception& error) {
-        why_not = error.what();
-        session.reset();
-      }
-    }
-    // Loaded, the copy needs no name any more.
-    ::unlink(copy.c_str());
-    return session;
-  } catch (...) {
-    why_not = "out of memory";
+                                                  std::string& why_not) {
+  bool sealable = false;
+  owned_fd copy(unnamed_file(sealable, why_not));
+  if (copy.get() < 0) {
     return nullptr;
   }
+  if (const int error = copy_into(module_path, copy.get())) {
+    why_not = "cannot copy the module " + module_path + ": " + std::strerror(error);
+    return nullptr;
+  }
+  // Sealed, the copy cannot change under the loader, not even through this
+  // descriptor.
+  if (sealable && ::fcntl(copy.get(), F_ADD_SEALS,
+                          F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    why_not = std::string("cannot seal the copy of the module: ") + std::strerror(errno);
+    return nullptr;
+  }
+  // The session keeps the descriptor while the copy is loaded: its number
+  // names the copy, and no other library may be loaded by that name.
+  const std::string path = "/proc/self/fd/" + std::to_string(copy.get());
+  try {
+    // The memory is had before the session takes the descriptor over.
+    return std::unique_ptr<module_session>(
+        new module_session(path, settings, on_failure, copy.release()));
+  } catch (const hostsim::load_error& error) {
+    why_not = error.what();
+  } catch (const hostsim::host_error& error) {
+    why_not = error.what();
+  }
+  return nullptr;
 }
 
 }  // namespace eurox

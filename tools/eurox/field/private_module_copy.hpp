@@ -2,9 +2,17 @@
 // in one process-wide variable and marks its use of every service in that
 // host's use marks, a store into the same cache line on every field: threads
 // that share one host wait on that line. A second load of the same library
-// file yields the same code and variables, so each thread loads its own copy
-// of the file, made in the temporary folder and removed once loaded, into a
-// host of its own.
+// file yields the same code and variables, so each thread loads a copy of its
+// own into a host of its own.
+//
+// The copy is a file without a name: an anonymous memory file
+// (memfd_create), sealed against change once written, or, where there is
+// none, an unnamed file in the temporary folder (O_TMPFILE with O_EXCL, which
+// can never be linked into it). It is loaded through /proc/self/fd/N, a path
+// only this process can open; the descriptor stays open while the copy is
+// loaded, as the loader knows libraries by their names. No other process can
+// put a library of its own in the copy's place, and nothing is left on disk
+// however the run ends, even by SIGKILL.
 #pragma once
 
 #include <memory>
@@ -15,11 +23,12 @@
 namespace eurox {
 
 // The module at `module_path`, copied and loaded into a new host set up as
-// `settings` say. Null when the copy cannot be made or loaded (no room, no
-// host slot left), with the reason in `why_not`.
+// `settings` say. Null when no copy can be made or loaded (no anonymous or
+// unnamed file, no /proc, no host slot left), with the reason in `why_not`.
+// Throws std::bad_alloc when memory runs out.
 std::unique_ptr<module_session> load_private_copy(const std::string& module_path,
                                                   const host_settings& settings,
                                                   const failure_handler& on_failure,
-                                                  std::string& why_not) noexcept;
+                                                  std::string& why_not);
 
 }  // namespace eurox

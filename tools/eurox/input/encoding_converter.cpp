@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <stdexcept>
+
+#include "common/utf8_decode.hpp"
 
 namespace eurox {
 namespace {
@@ -65,17 +68,13 @@ bool ascii_converts_to_itself(hostsim::text_conversion& conversion) {
   return true;
 }
 
-// The code point of one UTF-8 character below U+10000 that is all of `text`,
-// or 0.
-std::uint32_t only_point_below_u10000(std::string_view text) noexcept {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  if (text.size() == 2 && p[0] >= 0xC2 && p[0] <= 0xDF) {
-    return (std::uint32_t{p[0] & 0x1Fu} << 6) | (p[1] & 0x3Fu);
+// The code point of the one UTF-8 character that is all of `text`, or 0.
+std::uint32_t only_code_point(std::string_view text) noexcept {
+  if (text.empty()) {
+    return 0;
   }
-  if (text.size() == 3 && p[0] >= 0xE0 && p[0] <= 0xEF) {
-    return (std::uint32_t{p[0] & 0x0Fu} << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-  }
-  return 0;
+  const utf8_sequence sequence = decode_utf8(text, 0);
+  return sequence.length == text.size() ? sequence.code_point : 0;
 }
 
 }  // namespace
@@ -128,9 +127,9 @@ void encoding_converter::build_utf8_table() {
         hostsim::status_code::ok) {
       continue;
     }
-    const std::uint32_t point = only_point_below_u10000(character);
+    const std::uint32_t point = only_code_point(character);
     // The byte the host gives for the character, not the byte it came from.
-    if (point >= 0x80 &&
+    if (point >= 0x80 && point < table.size() &&
         convert_whole(conversion_, character, encoded) == hostsim::status_code::ok &&
         encoded.size() == 1) {
       table[point] = static_cast<std::uint16_t>(static_cast<unsigned char>(encoded[0]) + 1);
@@ -161,31 +160,20 @@ bool encoding_converter::convert_with_utf8_table(std::string_view field, std::si
   if (scratch_.size() < field.size()) {
     scratch_.resize(field.size());
   }
-  const auto* p = reinterpret_cast<const unsigned char*>(field.data());
-  const unsigned char* const end = p + field.size();
   char* out = scratch_.data();
-  while (p < end) {
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      *out++ = static_cast<char>(lead);
-      ++p;
-      continue;
-    }
-    std::uint32_t point = 0;
-    if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-      point = (std::uint32_t{lead & 0x1Fu} << 6) | (p[1] & 0x3Fu);
-      p += 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-               (p[2] & 0xC0) == 0x80) {
-      point = (std::uint32_t{lead & 0x0Fu} << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-      if (point < 0x800) {
-        return false;  // overlong: the host's conversion tells what is wrong
-      }
-      p += 3;
-    } else {
+  for (std::size_t at = 0; at < field.size();) {
+    const utf8_sequence sequence = decode_utf8(field, at);
+    // Invalid bytes and characters past the table: the host's conversion
+    // tells what is wrong, or converts them.
+    if (sequence.length == 0 || sequence.code_point >= utf8_table_.size()) {
       return false;
     }
-    const std::uint16_t mapped = utf8_table_[point];
+    at += sequence.length;
+    if (sequence.code_point < 0x80) {
+      *out++ = static_cast<char>(sequence.code_point);
+      continue;
+    }
+    const std::uint16_t mapped = utf8_table_[sequence.code_point];
     if (mapped == 0) {
       return false;
     }
@@ -205,6 +193,9 @@ encoding_converter::result encoding_converter::convert(std::string_view field) {
     return {hostsim::status_code::ok, std::string_view(scratch_.data(), length)};
   }
   const hostsim::status s = convert_whole(conversion_, field, scratch_);
+  if (s == hostsim::status_code::out_of_memory) {
+    throw std::bad_alloc();  // the host's conversion had no memory: no fault of the text
+  }
   if (s != hostsim::status_code::ok) {
     return {s, {}};
   }

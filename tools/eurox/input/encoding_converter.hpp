@@ -33,7 +33,8 @@ class encoding_converter {
     std::string_view text;   // valid until the next convert; empty on failure
   };
 
-  // One field, converted from the initial shift state.
+  // One field, converted from the initial shift state. Throws
+  // std::bad_alloc when the host's conversion runs out of memory.
   result convert(std::string_view field);
 
   bool passes_through() const noexcept { return same_encoding_; }

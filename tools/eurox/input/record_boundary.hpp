@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "input/csv_quotes.hpp"
 
 namespace eurox {
 
@@ -18,8 +18,9 @@ class record_boundary {
   // Returns the length of the longest prefix of whole records; 0 while no
   // record has ended.
   virtual std::size_t whole_records(std::string_view bytes) = 0;
-  // The first `length` bytes (a prefix of whole records) are gone: what
-  // followed them now begins at 0.
+  // The first `length` bytes are gone: what followed them now begins at 0.
+  // They are a prefix of whole records, or all the bytes seen so far (a
+  // piece of a record longer than the reader holds).
   virtual void drop(std::size_t length) = 0;
   // The input cannot be read past `bytes`: the longest prefix of whole
   // records among them, which are still written out.
@@ -38,29 +39,22 @@ class line_boundary final : public record_boundary {
   std::size_t searched_ = 0;  // bytes known to hold no LF
 };
 
-// A CSV record ends at a CR or LF outside quotes. The quotes are followed as
-// the CSV reader follows them: a quote opens a quoted cell only as the cell's
-// first byte; inside, a quote followed by the delimiter or a line break
-// closes it, a quote followed by anything else (a second quote, say) does
-// not. Only the quotes are visited, found with memchr; the line breaks are
-// looked for only at the end, in the stretches outside quotes.
+// A CSV record ends at a CR or LF outside quotes, the quotes followed by the
+// CSV mode's one quote machine (csv_quotes.hpp). Only the quotes are visited,
+// found with memchr; a stretch outside quotes is searched for a line break
+// from its end, once.
 class csv_record_boundary final : public record_boundary {
  public:
-  explicit csv_record_boundary(char delimiter) : delimiter_(delimiter) {}
+  explicit csv_record_boundary(char delimiter) : delimiter_(delimiter), quotes_(delimiter) {}
   std::size_t whole_records(std::string_view bytes) override;
   char delimiter() const noexcept { return delimiter_; }
   void drop(std::size_t length) override;
 
  private:
-  enum class state { outside, quoted, after_quote };
-
-  bool ends_quoted_cell(char c) const noexcept { return c == delimiter_ || c == '\r' || c == '\n'; }
-
   char delimiter_;
-  state state_ = state::outside;
-  std::size_t scanned_ = 0;       // the next byte to look at
-  std::size_t outside_from_ = 0;  // where the open stretch outside quotes began
-  std::vector<std::pair<std::size_t, std::size_t>> outside_;  // closed stretches [from, to)
+  csv_quote_machine quotes_;
+  std::size_t scanned_ = 0;   // the next byte to look at
+  std::size_t last_end_ = 0;  // one past the last line break outside quotes, or 0
 };
 
 }  // namespace eurox

@@ -9,8 +9,8 @@ constexpr char kQuote = '"';
 
 void csv_printer::print(std::string& out, std::string& messages, const field_place& place,
                         std::string_view content, std::string_view cell,
-                        const field_outcome& outcome) {
-  printer_.append_message(messages, place, content, outcome);
+                        const field_outcome& outcome, std::size_t whole_length) {
+  printer_.append_message(messages, place, content, outcome, whole_length);
   const print_settings& settings = printer_.settings();
   if (outcome.refused() && !settings.raw && !settings.refused_text) {
     out.append(cell);

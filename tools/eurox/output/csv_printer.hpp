@@ -20,10 +20,11 @@ class csv_printer {
   csv_printer(outcome_printer& printer, char delimiter) noexcept
       : printer_(printer), delimiter_(delimiter) {}
 
-  // `content` is the cell's text without its quotes, `cell` its bytes as
-  // they stand in the input.
+  // `content` is the cell's text without its quotes (its first bytes when
+  // `whole_length` is larger), `cell` its bytes as they stand in the input.
   void print(std::string& out, std::string& messages, const field_place& place,
-             std::string_view content, std::string_view cell, const field_outcome& outcome);
+             std::string_view content, std::string_view cell, const field_outcome& outcome,
+             std::size_t whole_length = std::string_view::npos);
 
  private:
   outcome_printer& printer_;

@@ -14,11 +14,14 @@ class line_printer {
   // `printer` must outlive this object.
   explicit line_printer(outcome_printer& printer) noexcept : printer_(printer) {}
 
+  // `field` is the line without its end (its first bytes when
+  // `whole_length` is larger).
   void print(std::string& out, std::string& messages, const field_place& place,
-             std::string_view field, const field_outcome& outcome) {
+             std::string_view field, const field_outcome& outcome,
+             std::size_t whole_length = std::string_view::npos) {
     printer_.append_text(out, outcome);
     out.push_back('\n');
-    printer_.append_message(messages, place, field, outcome);
+    printer_.append_message(messages, place, field, outcome, whole_length);
   }
 
  private:

@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
+#include <cstring>
 
+#include "common/fd_write.hpp"
 #include "common/hex_text.hpp"
 
 namespace eurox {
@@ -36,7 +37,8 @@ std::string_view status_meaning(hostsim::status status) noexcept {
 
 void append_field_message(std::string& out, std::string_view source, std::uint64_t line,
                           hostsim::status status, std::string_view field, field_bytes kind,
-                          std::string_view detail, std::string_view hint) {
+                          std::string_view detail, std::string_view hint,
+                          std::size_t whole_length) {
   append_place(out, source, line);
   append_hex(out, status, 8);
   out.append(": ");
@@ -46,7 +48,7 @@ void append_field_message(std::string& out, std::string_view source, std::uint64
     out.append(detail);
   }
   out.append(": ");
-  append_visible(out, field, kind);
+  append_visible(out, field, kind, kMostShownFieldBytes, whole_length);
   if (!hint.empty()) {
     out.append(" (").append(hint).push_back(')');
   }
@@ -54,18 +56,20 @@ void append_field_message(std::string& out, std::string_view source, std::uint64
 }
 
 void append_tool_refusal(std::string& out, std::string_view source, std::uint64_t line,
-                         std::string_view what, std::string_view field, field_bytes kind) {
+                         std::string_view what, std::string_view field, field_bytes kind,
+                         std::size_t whole_length) {
   append_place(out, source, line);
   out.append(what);
   out.append(": ");
-  append_visible(out, field, kind);
+  append_visible(out, field, kind, kMostShownFieldBytes, whole_length);
   out.push_back('\n');
 }
 
 void append_field_first_refusal(std::string& out, std::string_view source, std::uint64_t line,
-                                std::string_view field, field_bytes kind, std::string_view why) {
+                                std::string_view field, field_bytes kind, std::string_view why,
+                                std::size_t whole_length) {
   append_place(out, source, line);
-  append_visible(out, field, kind);
+  append_visible(out, field, kind, kMostShownFieldBytes, whole_length);
   out.append(": ");
   out.append(why);
   out.push_back('\n');
@@ -104,29 +108,54 @@ std::string failure_report_message(std::int32_t code, std::int32_t detail) {
   return text;
 }
 
-void report_host_failure(const hostsim::failure_report& report) {
-  write_stderr(failure_report_message(report.code, report.detail));
-}
-
-void write_stderr(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;  // nowhere left to complain to
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+void report_host_failure(const hostsim::failure_report& report) noexcept {
+  // Called from within a host service, perhaps because memory ran out: the
+  // message is put together on the stack.
+  char line[160];
+  char* at = line;
+  const auto put = [&](std::string_view piece) {
+    const std::size_t room = static_cast<std::size_t>(line + sizeof line - at);
+    const std::size_t taken = piece.size() < room ? piece.size() : room;
+    std::memcpy(at, piece.data(), taken);
+    at += taken;
+  };
+  const auto put_decimal = [&](std::int32_t value) {
+    at = std::to_chars(at, line + sizeof line, value).ptr;
+  };
+  put(kProgramName);
+  put(": host failure report: code ");
+  put_decimal(report.code);
+  put(", detail ");
+  put_decimal(report.detail);
+  if (report.code == kAllocationFailed) {
+    put(" (an allocation yielded no memory)");
   }
+  put("\n");
+  write_stderr(std::string_view(line, static_cast<std::size_t>(at - line)));
 }
 
-void print_error(std::string_view text) {
-  std::string line(kProgramName);
-  line.append(": ");
-  line.append(text);
-  line.push_back('\n');
-  write_stderr(line);
+void write_stderr(std::string_view bytes) noexcept {
+  // Nowhere is left to complain to when this fails.
+  (void)write_all(STDERR_FILENO, bytes);
+}
+
+void print_error(std::string_view text) noexcept {
+  // One write, so that lines from two threads do not mix; put together on
+  // the stack, so that running out of memory can still be said.
+  char line[1024];
+  const std::size_t prefix = kProgramName.size() + 2;
+  if (prefix + text.size() + 1 <= sizeof line) {
+    std::memcpy(line, kProgramName.data(), kProgramName.size());
+    std::memcpy(line + kProgramName.size(), ": ", 2);
+    std::memcpy(line + prefix, text.data(), text.size());
+    line[prefix + text.size()] = '\n';
+    write_stderr(std::string_view(line, prefix + text.size() + 1));
+    return;
+  }
+  write_stderr(kProgramName);
+  write_stderr(": ");
+  write_stderr(text);
+  write_stderr("\n");
 }
 
 }  // namespace eurox

@@ -20,20 +20,24 @@ std::string_view status_meaning(hostsim::status status) noexcept;
 // Appends "SOURCE:LINE: 0xSSSSSSSS: <meaning>: <field>\n". `detail`, when not
 // empty, follows the meaning after a comma; `hint`, when not empty, follows
 // the field in parentheses. The field is shown with its invisible bytes
-// spelled out (see visible_text).
+// spelled out (see visible_text); `whole_length`, when given, is the length
+// of a field of which `field` holds the first bytes.
 void append_field_message(std::string& out, std::string_view source, std::uint64_t line,
                           hostsim::status status, std::string_view field,
                           field_bytes kind = field_bytes::utf8, std::string_view detail = {},
-                          std::string_view hint = {});
+                          std::string_view hint = {},
+                          std::size_t whole_length = std::string_view::npos);
 
 // Appends "SOURCE:LINE: <what>: <field>\n" for a refusal of the tool's own.
 void append_tool_refusal(std::string& out, std::string_view source, std::uint64_t line,
-                         std::string_view what, std::string_view field, field_bytes kind);
+                         std::string_view what, std::string_view field, field_bytes kind,
+                         std::size_t whole_length = std::string_view::npos);
 
 // Appends "SOURCE:LINE: <field>: <why>\n" for a field refused because it
 // means something else than it would be read as.
 void append_field_first_refusal(std::string& out, std::string_view source, std::uint64_t line,
-                                std::string_view field, field_bytes kind, std::string_view why);
+                                std::string_view field, field_bytes kind, std::string_view why,
+                                std::size_t whole_length = std::string_view::npos);
 
 // Appends "SOURCE:LINE: <text>\n": the text already shows its fields visibly.
 void append_tool_message(std::string& out, std::string_view source, std::uint64_t line,
@@ -48,13 +52,14 @@ std::string grouped_count(std::uint64_t count);
 // "eurox: host failure report: code C, detail D (<what C stands for>)\n".
 std::string failure_report_message(std::int32_t code, std::int32_t detail);
 
-// Writes failure_report_message for a report_failure call of the module.
-void report_host_failure(const hostsim::failure_report& report);
+// Writes failure_report_message for a report_failure call of the module,
+// allocating nothing.
+void report_host_failure(const hostsim::failure_report& report) noexcept;
 
-// Writes "eurox: <text>\n" to standard error at once.
-void print_error(std::string_view text);
+// Writes "eurox: <text>\n" to standard error at once, allocating nothing.
+void print_error(std::string_view text) noexcept;
 
 // Writes bytes to standard error at once.
-void write_stderr(std::string_view bytes);
+void write_stderr(std::string_view bytes) noexcept;
 
 }  // namespace eurox

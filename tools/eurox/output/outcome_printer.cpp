@@ -5,6 +5,13 @@
 #include "output/refusal_hint.hpp"
 
 namespace eurox {
+namespace {
+
+// What a message converts and looks at of a field too long to hold: enough
+// for the bytes it shows and a hint.
+constexpr std::size_t kShownPrefixBytes = 4096;
+
+}  // namespace
 
 outcome_printer::outcome_printer(const print_settings& settings, std::string_view input_encoding,
                                  std::string_view host_encoding)
@@ -46,15 +53,19 @@ outcome_printer::shown_field outcome_printer::shown(std::string_view field,
   return {converted.text, field_bytes::utf8};
 }
 
-void outcome_printer::append_message(std::string& messages, const field_place& place,
-                                     std::string_view field, const field_outcome& outcome) {
-  if (!outcome.refused()) {
-    return;
-  }
+void outcome_printer::append_refusal(std::string& messages, const field_place& place,
+                                     std::string_view field, const field_outcome& outcome,
+                                     std::size_t whole_length) {
   if (settings_.max_messages != 0 && messages_shown_ >= settings_.max_messages) {
     return;
   }
   ++messages_shown_;
+  if (whole_length != std::string_view::npos && whole_length > field.size()) {
+    // Of a field too long to hold, a message shows the first bytes only.
+    field = field.substr(0, kShownPrefixBytes);
+  } else {
+    whole_length = std::string_view::npos;
+  }
   if (outcome.kind == outcome_kind::not_as_meant) {
     detail_.assign(outcome.reason);
     if (outcome.lenient_read) {
@@ -67,14 +78,15 @@ void outcome_printer::append_message(std::string& messages, const field_place& p
           .push_back(')');
     }
     const auto [text, kind] = shown(field, hostsim::status_code::ok);
-    append_field_first_refusal(messages, place.source, place.line, text, kind, detail_);
+    append_field_first_refusal(messages, place.source, place.line, text, kind, detail_,
+                               whole_length);
     return;
   }
   if (outcome.kind == outcome_kind::refused_by_check) {
     const auto [text, kind] = shown(field, hostsim::status_code::ok);
     append_tool_refusal(messages, place.source, place.line,
                         std::string("not a plain European number: ").append(outcome.reason), text,
-                        kind);
+                        kind, whole_length);
     return;
   }
   detail_.clear();
@@ -84,7 +96,9 @@ void outcome_printer::append_message(std::string& messages, const field_place& p
     detail_.append(std::to_string(outcome.bytes_to_read))
         .append(" bytes, the reader reads at most ")
         .append(std::to_string(settings_.most_width));
-    if (outcome.within_host_lengths) {
+    if (outcome.passed_through) {
+      detail_.append(" (longer than a cell the tool holds: passed through as it came)");
+    } else if (outcome.within_host_lengths) {
       detail_.append(" (--cut-long-fields hands it over as the host does)");
     }
   }
@@ -95,7 +109,7 @@ void outcome_printer::append_message(std::string& messages, const field_place& p
                          hint_context{input_encoding_, host_encoding_, settings_.euro_sign})
           : std::string();
   append_field_message(messages, place.source, place.line, outcome.status, text, kind, detail_,
-                       hint);
+                       hint, whole_length);
 }
 
 }  // namespace eurox

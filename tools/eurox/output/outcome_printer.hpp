@@ -50,16 +50,25 @@ class outcome_printer {
                   std::string_view host_encoding);
 
   void append_text(std::string& out, const field_outcome& outcome) const;
-  // Nothing for a field that was read, nor for a refusal beyond the
-  // chunk's max_messages.
+  // Nothing for a field that was read or is missing, nor for a refusal
+  // beyond the chunk's max_messages. `whole_length`, when given, is the
+  // length of a field of which `field` holds the first bytes.
   void append_message(std::string& messages, const field_place& place, std::string_view field,
-                      const field_outcome& outcome);
+                      const field_outcome& outcome,
+                      std::size_t whole_length = std::string_view::npos) {
+    if (outcome.refused()) {
+      append_refusal(messages, place, field, outcome, whole_length);
+    }
+  }
   // A new chunk: its messages are counted from 0.
   void start_chunk() noexcept { messages_shown_ = 0; }
 
   const print_settings& settings() const noexcept { return settings_; }
 
  private:
+  void append_refusal(std::string& messages, const field_place& place, std::string_view field,
+                      const field_outcome& outcome, std::size_t whole_length);
+
   struct shown_field {
     std::string_view text;  // valid until the next conversion
     field_bytes kind;

@@ -2,9 +2,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "common/fd_write.hpp"
+
 namespace eurox {
+namespace {
+
+// The UTF-8 of one piece converted at a time: UTF-16 takes twice as much room
+// at most.
+constexpr std::size_t kConvertedPiece = output_sink::kFlushSize;
+
+bool is_continuation(char byte) noexcept {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+}  // namespace
 
 output_sink::output_sink(int fd) : fd_(fd), interactive_(::isatty(fd) == 1) {
   buffer_.reserve(2 * kFlushSize);
@@ -20,24 +34,25 @@ void output_sink::written() {
   }
 }
 
-void output_sink::flush() {
+void output_sink::flush() noexcept {
   std::string_view rest = buffer_;
-  if (utf16_ && error_ == 0) {
-    converted_.clear();
-    if (append_utf16(buffer_, *utf16_, converted_) != buffer_.size()) {
-      error_ = EILSEQ;
-    }
-    rest = converted_;
-  }
   while (!rest.empty() && error_ == 0) {
-    const ssize_t done = ::write(fd_, rest.data(), rest.size());
-    if (done < 0) {
-      if (errno != EINTR) {
-        error_ = errno;
-      }
-      continue;
+    if (!utf16_) {
+      error_ = write_all(fd_, rest);
+      break;
     }
-    rest.remove_prefix(static_cast<std::size_t>(done));
+    // A piece that ends before a character's first byte, or at the end.
+    std::size_t piece = std::min(rest.size(), kConvertedPiece);
+    for (int back = 0; back < 3 && piece < rest.size() && is_continuation(rest[piece]); ++back) {
+      --piece;
+    }
+    converted_.clear();
+    if (append_utf16(rest.substr(0, piece), *utf16_, converted_) != piece) {
+      error_ = EILSEQ;
+      break;
+    }
+    error_ = write_all(fd_, converted_);
+    rest.remove_prefix(piece);
   }
   buffer_.clear();
 }
@@ -45,6 +60,9 @@ void output_sink::flush() {
 void output_sink::write_as(std::optional<utf16_order> order) {
   if (order != utf16_) {
     flush();
+    if (order) {
+      converted_.reserve(2 * kConvertedPiece);
+    }
     utf16_ = order;
   }
 }

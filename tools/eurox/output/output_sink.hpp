@@ -4,8 +4,9 @@
 //
 // The bytes go out as they are, or, for the CSV mode's output of UTF-16
 // input, as UTF-16: the callers write UTF-8 and the sink converts it on the
-// way out, one buffer at a time, so that the conversion is the last stage and
-// nothing before it knows of UTF-16.
+// way out, a piece of the buffer at a time into room of its own, so that the
+// conversion is the last stage and nothing before it knows of UTF-16. Every
+// write goes through write_all (common/fd_write).
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,9 @@ class output_sink {
   std::string& buffer() noexcept { return buffer_; }
   // Writes out the buffer when it is full enough, or at once on a terminal.
   void written();
-  void flush();
+  // Writes out the buffer, converted when it is to be UTF-16. Allocates
+  // nothing, so that what was read can still go out when memory has run out.
+  void flush() noexcept;
   // From here on the buffer holds UTF-8 to be written as UTF-16 in `order`;
   // nullopt: bytes written as they are (the start). Writes out what the
   // buffer holds first. UTF-8 that is not valid is not written: the sink
@@ -45,7 +48,8 @@ class output_sink {
   int error_ = 0;
   std::string buffer_;
   std::optional<utf16_order> utf16_;
-  std::string converted_;  // the buffer in UTF-16
+  // A piece of the buffer in UTF-16; its room is had before it is needed.
+  std::string converted_;
 };
 
 }  // namespace eurox

@@ -20,6 +20,13 @@ bool finite(std::uint64_t bits) noexcept {
   return (bits & kExponentBits) != kExponentBits;
 }
 
+// Of a cell not read because its record was too long to hold, the message
+// shows the first bytes: enough for every character that begins among the
+// bytes shown.
+constexpr std::size_t kUnreadShownBytes = kMostShownFieldBytes + 4;
+
+constexpr std::string_view kTooLongToHold = "record too long to hold to its end";
+
 }  // namespace
 
 csv_passthrough::csv_passthrough(field_reader& reader, outcome_printer& printer,
@@ -27,10 +34,12 @@ csv_passthrough::csv_passthrough(field_reader& reader, outcome_printer& printer,
                                  std::string_view source, std::uint64_t first_line)
     : reader_(reader),
       printer_(printer, columns.delimiter),
+      outcomes_(printer),
       columns_(columns),
       to_utf8_(to_utf8),
       source_(source),
       scanner_(columns.delimiter),
+      by_record_(columns.header_cells != 0 || columns.sign_column != column_set::kNone),
       line_(first_line),
       record_line_(first_line) {
   for (const std::string& value : columns_.sign_values) {
@@ -38,70 +47,179 @@ csv_passthrough::csv_passthrough(field_reader& reader, outcome_printer& printer,
   }
 }
 
-std::size_t csv_passthrough::pass(std::string_view bytes, bool final, std::string& out,
-                                  std::string& messages) {
-  std::size_t written = 0;  // bytes before this are in `out`
-  std::size_t counted = 0;  // line feeds before this are in line_
-  const auto count_lines = [&](std::size_t upto) {
-    line_ += static_cast<std::uint64_t>(
-        std::count(bytes.begin() + static_cast<std::ptrdiff_t>(counted),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(upto), '\n'));
-    counted = upto;
-  };
-  std::size_t rest = scanner_.scan(bytes, final, [&](const csv_cell& cell) {
-    if (cell.column == 0) {
-      count_lines(cell.start);
-      record_line_ = line_;
-      in_record_ = true;
-      record_start_ = cell.start;
-      held_.clear();
-      held_text_.clear();
-      filled_ = 0;
-      sign_text_.clear();
-    }
-    if (!cell.content.empty()) {
-      filled_ = cell.column + 1;
-    }
-    if (cell.column == columns_.sign_column) {
-      sign_text_.assign(cell.content);
-    }
-    if (columns_.chosen.contains(cell.column)) {
-      hold(cell, bytes);
-    }
-    if (cell.ended_by != cell_end::delimiter) {
-      totals_.widest = std::max(totals_.widest, cell.column + 1);
-      in_record_ = false;
-      end_record(bytes, cell.column + 1, written, out, messages);
-    }
-  });
-  if (in_record_ || rest < bytes.size()) {
-    // The record goes on in the next bytes (a cell not ended, or the one
-    // after a delimiter at the very end): it is scanned again from its start.
-    if (in_record_) {
-      rest = record_start_;
-    }
-    in_record_ = false;
-    scanner_.restart_record();
-  }
-  out.append(bytes, written, rest - written);
-  count_lines(rest);
-  return rest;
+void csv_passthrough::count_lines(std::string_view bytes, std::size_t upto) {
+  line_ += static_cast<std::uint64_t>(
+      std::count(bytes.begin() + static_cast<std::ptrdiff_t>(counted_),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(upto), '\n'));
+  counted_ = upto;
 }
 
-void csv_passthrough::hold(const csv_cell& cell, std::string_view bytes) {
-  const char* text = cell.content.data();
-  const std::less_equal<const char*> not_after;  // a total order, also for another buffer
-  if (cell.content.empty() ||
-      (not_after(bytes.data(), text) && not_after(text, bytes.data() + bytes.size()))) {
-    held_.push_back({cell.start, cell.end,
-                     cell.content.empty() ? 0 : static_cast<std::size_t>(text - bytes.data()),
-                     cell.content.size(), false});
+void csv_passthrough::record_begins(std::size_t at, std::string_view bytes, std::string& out,
+                                    const std::string& messages) {
+  // Nothing is held between records.
+  count_lines(bytes, at);
+  record_line_ = line_;
+  out.append(bytes, written_, at - written_);
+  written_ = at;
+  out_whole_ = out.size();
+  messages_whole_ = messages.size();
+  filled_ = 0;
+  sign_text_.clear();
+  too_long_to_hold_ = false;
+  unread_cells_ = 0;
+  unread_filled_ = false;
+  unread_first_.clear();
+  unread_first_length_ = 0;
+}
+
+void csv_passthrough::on_cell(const csv_cell& cell, std::string_view bytes, std::string& out,
+                              std::string& messages) {
+  if (cell.column == 0 && !cell.began_before) {
+    record_begins(cell.start, bytes, out, messages);
+  }
+  if (cell.content_length > 0) {
+    filled_ = cell.column + 1;
+  }
+  if (cell.ended_by == cell_end::unclosed_quote) {
+    // From the quote on, everything passes through as it came; the record
+    // ends with it.
+    if (!cell.began_before) {
+      count_lines(bytes, cell.start);
+      cell_line_ = line_;
+    }
+    ++totals_.unclosed_quotes;
+    totals_.unclosed_quote_line = cell_line_;
+    passing_ = false;
+    totals_.widest = std::max(totals_.widest, cell.column + 1);
+    end_record(bytes, cell.end, cell.column + 1, out, messages);
     return;
   }
-  // A quoted cell with doubled quotes: its content is the scanner's, until
-  // the next such cell.
-  held_.push_back({cell.start, cell.end, held_text_.size(), cell.content.size(), true});
-  held_text_.append(cell.content);
+  if (cell.column == columns_.sign_column) {
+    sign_text_.assign(cell.content);
+  }
+  if (columns_.chosen.contains(cell.column)) {
+    chosen_cell(cell, bytes, out, messages);
+  }
+  if (cell.ended_by != cell_end::delimiter) {
+    totals_.widest = std::max(totals_.widest, cell.column + 1);
+    end_record(bytes, cell.end, cell.column + 1, out, messages);
+  } else if (holding_ && base_ + cell.end - hold_start_ > kMostHeld) {
+    give_up_holding(take_held(bytes, cell.end), bytes, out);
+  }
+}
+
+void csv_passthrough::chosen_cell(const csv_cell& cell, std::string_view bytes, std::string& out,
+                                  std::string& messages) {
+  if (passing_) {
+    // Too long to hold: its bytes went out as they came.
+    passing_ = false;
+    pass_too_long(cell.content, cell.content_length, messages);
+    return;
+  }
+  if (too_long_to_hold_) {
+    unread(cell.content, cell.content_length);
+    return;
+  }
+  if (!by_record_ && !holding_) {
+    // Most cells: decided at once, all of them in these bytes.
+    const std::string_view raw = bytes.substr(cell.start, cell.end - cell.start);
+    out.append(bytes, written_, cell.start - written_);
+    written_ = cell.end;
+    if (raw.size() > kMostHeld) {
+      out.append(raw);
+      pass_too_long(cell.content, cell.content_length, messages);
+      return;
+    }
+    replace(cell.content, cell.content_length, raw, false, out, messages);
+    return;
+  }
+  if (!holding_) {
+    start_holding(base_ + cell.start, bytes, out);
+  }
+  const char* text = cell.content.data();
+  const std::less_equal<const char*> not_after;  // a total order, also for another buffer
+  const bool in_bytes = cell.content.empty() || (not_after(bytes.data(), text) &&
+                                                 not_after(text, bytes.data() + bytes.size()));
+  held_.push_back({cell.began_before ? open_start_ : base_ + cell.start, base_ + cell.end,
+                   in_bytes
+                       ? (cell.content.empty() ? 0 : static_cast<std::size_t>(text - bytes.data()))
+                       : held_text_.size(),
+                   cell.content.size(), cell.content_length, !in_bytes});
+  if (!in_bytes) {
+    // A quoted cell with doubled quotes, or one that came in pieces: its
+    // content is the scanner's, until the next such cell.
+    held_text_.append(cell.content);
+  }
+  if (!by_record_) {
+    decide(bytes, cell.end, 0, out, messages);
+  }
+}
+
+void csv_passthrough::start_holding(std::uint64_t start, std::string_view bytes, std::string& out) {
+  const auto at = static_cast<std::size_t>(start - base_);
+  out.append(bytes, written_, at - written_);
+  written_ = at;
+  holding_ = true;
+  hold_start_ = start;
+}
+
+void csv_passthrough::keep_held(std::string_view bytes, std::string& out) {
+  held_bytes_.append(bytes, written_, bytes.size() - written_);
+  written_ = bytes.size();
+  for (held_cell& cell : held_) {
+    if (!cell.text_copied) {
+      const std::size_t at = held_text_.size();
+      held_text_.append(bytes, cell.text_at, cell.text_size);
+      cell.text_at = at;
+      cell.text_copied = true;
+    }
+  }
+  if (held_bytes_.size() > kMostHeld) {
+    give_up_holding(held_bytes_, bytes, out);
+  }
+}
+
+void csv_passthrough::give_up_holding(std::string_view held, std::string_view bytes,
+                                      std::string& out) {
+  out.append(held);
+  if (by_record_) {
+    too_long_to_hold_ = true;
+    for (const held_cell& cell : held_) {
+      unread(text_of(cell, bytes), cell.length);
+    }
+  } else {
+    passing_ = true;  // the one cell held has not ended yet
+  }
+  drop_held();
+}
+
+void csv_passthrough::drop_held() noexcept {
+  holding_ = false;
+  held_bytes_.clear();
+  held_.clear();
+  held_text_.clear();
+}
+
+std::string_view csv_passthrough::take_held(std::string_view bytes, std::size_t upto) {
+  std::string_view held;
+  if (hold_start_ < base_) {
+    // Begun in earlier bytes: all of it in held_bytes_.
+    held_bytes_.append(bytes, written_, upto - written_);
+    held = held_bytes_;
+  } else {
+    const auto at = static_cast<std::size_t>(hold_start_ - base_);
+    held = bytes.substr(at, upto - at);
+  }
+  written_ = upto;
+  return held;
+}
+
+void csv_passthrough::unread(std::string_view text, std::size_t length) {
+  if (++unread_cells_ == 1) {
+    unread_first_.assign(text.substr(0, kUnreadShownBytes));
+    unread_first_length_ = length;
+  }
+  unread_filled_ = unread_filled_ || length > 0;
 }
 
 std::string_view csv_passthrough::text_of(const held_cell& cell,
@@ -160,72 +278,168 @@ void csv_passthrough::refuse_signed(std::string_view text, std::string& messages
   totals_.count_tool_refusal("amount with a sign of its own in a signed record", 1);
 }
 
-void csv_passthrough::end_record(std::string_view bytes, std::size_t cells, std::size_t& written,
-                                 std::string& out, std::string& messages) {
-  if (held_.empty()) {
-    return;
-  }
-  const bool too_short = short_record(cells);
-  if (too_short || long_record()) {
-    const bool any_filled =
-        std::any_of(held_.begin(), held_.end(), [](const held_cell& c) { return c.text_size > 0; });
-    if (!any_filled) {
+void csv_passthrough::replace(std::string_view text, std::size_t length, std::string_view raw,
+                              bool negative, std::string& out, std::string& messages) {
+  field_outcome outcome =
+      length > text.size() ? reader_.read_long(text, length) : reader_.read(text);
+  if (negative && outcome.read() && finite(outcome.value_bits)) {
+    if ((outcome.value_bits & kSignBit) != 0) {
+      refuse_signed(text, messages);
+      out.append(raw);
       return;
     }
-    // Kept as they stand: the bytes are copied with the rest of the record.
-    // A short record is counted with its empty cells, a long one without.
-    const std::size_t has = too_short ? cells : filled_;
-    message_.assign("not read: record has ")
-        .append(std::to_string(has))
-        .append(has == 1 ? " cell" : " cells")
-        .append(", the header ")
-        .append(std::to_string(too_short ? columns_.header_filled : columns_.header_cells))
-        .append(" (delimiter ")
-        .append(delimiter_name(columns_.delimiter))
-        .append("): ");
-    for (std::size_t i = 0; i < held_.size(); ++i) {
-      message_.append(i == 0 ? "" : ", ").append(quoted_cell(text_of(held_[i], bytes)));
+    if (outcome.value_bits != 0) {
+      outcome.value_bits ^= kSignBit;
     }
-    append_tool_message(messages, source_, record_line_, message_);
-    totals_.count_tool_refusal("record with another count of cells than the header", held_.size());
+  }
+  printer_.print(out, messages, field_place{source_, record_line_}, text, raw, outcome, length);
+  totals_.count(outcome, text);
+}
+
+void csv_passthrough::pass_too_long(std::string_view text, std::size_t length,
+                                    std::string& messages) {
+  const field_outcome outcome = reader_.too_long_to_hold(length);
+  outcomes_.append_message(messages, field_place{source_, record_line_}, text, outcome, length);
+  totals_.count(outcome, text);
+}
+
+void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size_t cells,
+                             std::string& out, std::string& messages) {
+  const std::string_view held = take_held(bytes, upto);
+  if (held.size() > kMostHeld) {
+    if (by_record_) {
+      give_up_holding(held, bytes, out);
+      return;
+    }
+    out.append(held);
+    for (const held_cell& cell : held_) {
+      pass_too_long(text_of(cell, bytes), cell.length, messages);
+    }
+    drop_held();
     return;
   }
-  const bool negative = sign_says_negative();
-  for (const held_cell& cell : held_) {
-    const std::string_view text = text_of(cell, bytes);
-    field_outcome outcome = reader_.read(text);
-    if (negative && outcome.read() && finite(outcome.value_bits)) {
-      if ((outcome.value_bits & kSignBit) != 0) {
-        refuse_signed(text, messages);
-        continue;  // the cell's bytes go out with the rest
+  bool negative = false;
+  if (by_record_ && cells > 0) {
+    const bool too_short = short_record(cells);
+    if (!held_.empty() && (too_short || long_record())) {
+      // Kept as they stand: the bytes go out as they came. A short record is
+      // counted with its empty cells, a long one without.
+      out.append(held);
+      const bool any_filled =
+          std::any_of(held_.begin(), held_.end(), [](const held_cell& c) { return c.length > 0; });
+      if (any_filled) {
+        const std::size_t has = too_short ? cells : filled_;
+        message_.assign("not read: record has ")
+            .append(std::to_string(has))
+            .append(has == 1 ? " cell" : " cells")
+            .append(", the header ")
+            .append(std::to_string(too_short ? columns_.header_filled : columns_.header_cells))
+            .append(" (delimiter ")
+            .append(delimiter_name(columns_.delimiter))
+            .append("): ");
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+          message_.append(i == 0 ? "" : ", ").append(quoted_cell(text_of(held_[i], bytes)));
+        }
+        append_tool_message(messages, source_, record_line_, message_);
+        totals_.count_tool_refusal("record with another count of cells than the header",
+                                   held_.size());
       }
-      if (outcome.value_bits != 0) {
-        outcome.value_bits ^= kSignBit;
+      drop_held();
+      return;
+    }
+    negative = sign_says_negative();
+  }
+  std::size_t written = 0;  // in `held`
+  for (const held_cell& cell : held_) {
+    const auto at = static_cast<std::size_t>(cell.start - hold_start_);
+    out.append(held, written, at - written);
+    replace(text_of(cell, bytes), cell.length,
+            held.substr(at, static_cast<std::size_t>(cell.end - cell.start)), negative, out,
+            messages);
+    written = static_cast<std::size_t>(cell.end - hold_start_);
+  }
+  out.append(held, written);
+  drop_held();
+}
+
+void csv_passthrough::end_record(std::string_view bytes, std::size_t end, std::size_t cells,
+                                 std::string& out, std::string& messages) {
+  if (holding_) {
+    decide(bytes, end, cells, out, messages);
+  }
+  if (!too_long_to_hold_) {
+    return;
+  }
+  too_long_to_hold_ = false;
+  if (!unread_filled_) {
+    return;  // nothing that could be misread
+  }
+  message_.assign("not read: ")
+      .append(kTooLongToHold)
+      .append(" (more than ")
+      .append(grouped_count(kMostHeld))
+      .append(" bytes from its first chosen cell on, held to learn ")
+      .append(columns_.header_cells == 0                  ? "its sign"
+              : columns_.sign_column == column_set::kNone ? "its count of cells"
+                                                          : "its count of cells and its sign")
+      .append("): '");
+  const encoding_converter::result converted = to_utf8_.convert(unread_first_);
+  if (converted.status == hostsim::status_code::ok) {
+    append_visible(message_, converted.text, field_bytes::utf8, kMostShownFieldBytes,
+                   unread_first_length_);
+  } else {
+    append_visible(message_, unread_first_, field_bytes::raw, kMostShownFieldBytes,
+                   unread_first_length_);
+  }
+  message_.push_back('\'');
+  if (unread_cells_ > 1) {
+    message_.append(" and ").append(grouped_count(unread_cells_ - 1)).append(" more");
+  }
+  append_tool_message(messages, source_, record_line_, message_);
+  totals_.count_tool_refusal(kTooLongToHold, unread_cells_);
+}
+
+void csv_passthrough::pass(std::string_view bytes, bool final, std::string& out,
+                           std::string& messages) {
+  written_ = 0;
+  counted_ = 0;
+  out_whole_ = out.size();
+  messages_whole_ = messages.size();
+  try {
+    scanner_.scan(bytes, final, [&](const csv_cell& cell) { on_cell(cell, bytes, out, messages); });
+    const open_cell& open = scanner_.pending();
+    if (open.open && !open.began_before) {
+      count_lines(bytes, open.start);
+      cell_line_ = line_;
+      open_start_ = base_ + open.start;
+      if (open.column == 0) {
+        record_begins(open.start, bytes, out, messages);
+      }
+      if (columns_.chosen.contains(open.column) && !holding_ && !passing_ && !too_long_to_hold_) {
+        // Held until the cell ends, or, with its record, until that does.
+        start_holding(open_start_, bytes, out);
       }
     }
-    out.append(bytes, written, cell.start - written);
-    printer_.print(out, messages, field_place{source_, record_line_}, text,
-                   bytes.substr(cell.start, cell.end - cell.start), outcome);
-    totals_.count(outcome, text);
-    written = cell.end;
+    if (holding_) {
+      keep_held(bytes, out);
+    }
+    out.append(bytes, written_, bytes.size() - written_);
+    written_ = bytes.size();
+    count_lines(bytes, bytes.size());
+    base_ += bytes.size();
+  } catch (...) {
+    out.resize(out_whole_);
+    messages.resize(messages_whole_);
+    throw;
   }
 }
 
 void csv_passthrough::feed(std::string_view bytes, std::string& out, std::string& messages) {
-  if (carry_.empty()) {
-    const std::size_t rest = pass(bytes, false, out, messages);
-    carry_.assign(bytes.substr(rest));
-    return;
-  }
-  carry_.append(bytes);
-  const std::size_t rest = pass(carry_, false, out, messages);
-  carry_.erase(0, rest);
+  pass(bytes, false, out, messages);
 }
 
 void csv_passthrough::finish(std::string& out, std::string& messages) {
-  const std::string last = std::move(carry_);
-  carry_.clear();
-  pass(last, true, out, messages);
+  pass({}, true, out, messages);
 }
 
 }  // namespace eurox

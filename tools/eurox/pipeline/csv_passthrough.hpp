@@ -6,8 +6,9 @@
 // delimiters and line breaks inside quotes) with their raw bytes; everything
 // between the replaced cells is copied as it came.
 //
-// A record's chosen cells are held back until the record ends, for what only
-// the whole record tells:
+// A chosen cell is replaced once all that its replacement depends on is
+// known: at its own end, or, with a header or a sign column, at its record's
+// end, for what only the whole record tells:
 //  - with a header, a record whose count of cells differs from the header's
 //    (empty cells at the end aside) is not read: its chosen cells stay as
 //    they stand, quotes and all, and one message gives both counts. A record
@@ -16,14 +17,29 @@
 //  - with a sign column, a record whose cell there is one of the sign texts
 //    has its values negated; a value that is negative already is not read
 //    (it is kept and reported), a zero stays as it is.
-// Memory stays bounded by the longest record.
+// Until then the cell and what follows it are held back.
+//
+// A passthrough reads a run of whole records, or the whole input in pieces
+// cut anywhere: records may be cut into runs at their ends and each run read
+// by a passthrough of its own, given the columns and the run's first line,
+// with the same output. Memory stays bounded whatever the records:
+//  - a cell that is not chosen goes out as it comes, in pieces, unless a
+//    chosen cell before it in its record is held back;
+//  - what is held back, from the first cell held to where the input has come,
+//    is at most kMostHeld bytes (a read block; a record of a chunk never
+//    holds more). Past that it goes out as it came: a chosen cell decided at
+//    its own end passes through and is refused as too long to hold; the
+//    chosen cells of a record held to its end are kept as they stand and
+//    reported, as a record too long to hold (its count of cells and its sign
+//    are not waited for), and so are its chosen cells after that;
+//  - a quote that the input ends inside of never closed: from it on, the
+//    input passes through unread and unchanged, and the line on which the
+//    quote opened is counted (chunk_totals::unclosed_quote_line) for the
+//    message at the input's end; the chosen cells before it in its record
+//    are read as those of a record that ends there.
 //
 // A replaced cell is written by a csv_printer. A header, found before (see
 // header_search), passes through unchanged.
-//
-// A passthrough reads a run of whole records, or the whole input: records
-// may be cut into runs at their ends and each run read by a passthrough of
-// its own, given the columns and the run's first line, with the same output.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +58,9 @@ namespace eurox {
 
 class csv_passthrough {
  public:
+  // The most bytes held back, from a held cell's start on.
+  static constexpr std::size_t kMostHeld = csv_cell_scanner::kMostContent;
+
   // `reader`, `printer`, `columns` and `to_utf8` (from the input's encoding,
   // for sign cells and messages) must outlive this object. The input begins
   // at a record's start on line `first_line`.
@@ -49,7 +68,8 @@ class csv_passthrough {
                   encoding_converter& to_utf8, std::string_view source, std::uint64_t first_line);
 
   // The next bytes of the input. Appends the output so far to `out` and the
-  // messages for refused cells to `messages`.
+  // messages for refused cells to `messages`. What stops it leaves in them
+  // only what came before the record it stopped in.
   void feed(std::string_view bytes, std::string& out, std::string& messages);
   // The end of the input: the last record, with or without a line end.
   void finish(std::string& out, std::string& messages);
@@ -58,22 +78,44 @@ class csv_passthrough {
   const chunk_totals& totals() const noexcept { return totals_; }
 
  private:
-  // A chosen cell of the record being scanned.
+  // A chosen cell held back.
   struct held_cell {
-    std::size_t start;  // raw bytes [start, end) in the bytes scanned
-    std::size_t end;
+    std::uint64_t start;  // raw bytes [start, end), as offsets in all the bytes fed
+    std::uint64_t end;
     std::size_t text_at;  // its content: in the bytes scanned, or in held_text_
     std::size_t text_size;
+    std::size_t length;  // of its whole content; more than text_size when cut
     bool text_copied;
   };
 
-  // Scans `bytes` (the carried record first); returns where the record not
-  // yet ended begins.
-  std::size_t pass(std::string_view bytes, bool final, std::string& out, std::string& messages);
-  void hold(const csv_cell& cell, std::string_view bytes);
-  // The record ended with `cells` cells: writes it out from `written`.
-  void end_record(std::string_view bytes, std::size_t cells, std::size_t& written, std::string& out,
+  void pass(std::string_view bytes, bool final, std::string& out, std::string& messages);
+  void on_cell(const csv_cell& cell, std::string_view bytes, std::string& out,
+               std::string& messages);
+  void record_begins(std::size_t at, std::string_view bytes, std::string& out,
+                     const std::string& messages);
+  void chosen_cell(const csv_cell& cell, std::string_view bytes, std::string& out,
+                   std::string& messages);
+  // Holds back from `start` (in the bytes fed) on.
+  void start_holding(std::uint64_t start, std::string_view bytes, std::string& out);
+  // At the end of the bytes: what is held is kept for the next ones.
+  void keep_held(std::string_view bytes, std::string& out);
+  // Writes out what is held, up to `upto` in the bytes: replaced or as it came.
+  void decide(std::string_view bytes, std::size_t upto, std::size_t cells, std::string& out,
+              std::string& messages);
+  // All that is held, up to `upto` in the bytes.
+  std::string_view take_held(std::string_view bytes, std::size_t upto);
+  // What is held (`held`, with the cells in `bytes`) goes out as it came:
+  // more than kMostHeld.
+  void give_up_holding(std::string_view held, std::string_view bytes, std::string& out);
+  void drop_held() noexcept;
+  // The record ended at `end` in the bytes with `cells` cells.
+  void end_record(std::string_view bytes, std::size_t end, std::size_t cells, std::string& out,
                   std::string& messages);
+  // Replaces the cell with `text` (its content) and `raw` (its bytes).
+  void replace(std::string_view text, std::size_t length, std::string_view raw, bool negative,
+               std::string& out, std::string& messages);
+  void pass_too_long(std::string_view text, std::size_t length, std::string& messages);
+  void unread(std::string_view text, std::size_t length);
   std::string_view text_of(const held_cell& cell, std::string_view bytes) const noexcept;
   // With a header: whether the record of `cells` cells is not read.
   bool short_record(std::size_t cells) const noexcept;
@@ -82,27 +124,52 @@ class csv_passthrough {
   // The cell in quotes, in UTF-8 where it converts, invisible bytes shown.
   std::string quoted_cell(std::string_view text);
   void refuse_signed(std::string_view text, std::string& messages);
+  // Lines counted up to `upto` in the bytes being scanned.
+  void count_lines(std::string_view bytes, std::size_t upto);
 
   field_reader& reader_;
   csv_printer printer_;
+  outcome_printer& outcomes_;
   const csv_columns& columns_;
   encoding_converter& to_utf8_;
   std::string source_;
   csv_cell_scanner scanner_;
-  std::string carry_;              // a record that has not ended yet, from its start
-  std::uint64_t line_ = 1;         // physical line where the bytes being scanned begin
-  std::uint64_t record_line_ = 1;  // line on which the current record starts
-  // The record being scanned: where it began, its chosen cells, the cells up
-  // to its last that is not empty, its sign cell.
-  bool in_record_ = false;
-  std::size_t record_start_ = 0;
+  // Whether chosen cells wait for their record's end (a header, a sign column).
+  bool by_record_;
+  std::uint64_t line_;            // physical line where the bytes being scanned begin
+  std::uint64_t record_line_;     // line on which the current record starts
+  std::uint64_t cell_line_ = 0;   // line on which a cell going on past the bytes began
+  std::uint64_t base_ = 0;        // where the bytes being scanned begin in all the bytes fed
+  std::uint64_t open_start_ = 0;  // where a cell going on past the bytes began, likewise
+  chunk_totals totals_;
+  // In the bytes being scanned: written (or held) before this, lines counted
+  // before that.
+  std::size_t written_ = 0;
+  std::size_t counted_ = 0;
+  // Output and messages up to the start of the current record.
+  std::size_t out_whole_ = 0;
+  std::size_t messages_whole_ = 0;
+  // What is held back: from hold_start_ (in all the bytes fed) to written_,
+  // in held_bytes_ when it began in earlier bytes; the chosen cells in it.
+  bool holding_ = false;
+  std::uint64_t hold_start_ = 0;
+  std::string held_bytes_;
   std::vector<held_cell> held_;
   std::string held_text_;
+  // A chosen cell decided at its own end, whose bytes go out as they come.
+  bool passing_ = false;
+  // The current record: the cells up to its last that is not empty, its sign
+  // cell, and, once it was too long to hold, its chosen cells not read (the
+  // first one's first bytes, for the message).
   std::size_t filled_ = 0;
   std::string sign_text_;
   std::size_t longest_sign_value_ = 0;
+  bool too_long_to_hold_ = false;
+  std::uint64_t unread_cells_ = 0;
+  bool unread_filled_ = false;
+  std::string unread_first_;
+  std::size_t unread_first_length_ = 0;
   std::string message_;
-  chunk_totals totals_;
 };
 
 }  // namespace eurox

@@ -1,6 +1,7 @@
 #include "pipeline/input_pipeline.hpp"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
@@ -96,7 +97,15 @@ void input_pipeline::read_text(int fd) {
   } else {
     boundary = &finder_.emplace();
   }
-  record_reader reader(text.bytes(), *boundary);
+  // The start decides whether the input is read at all. The byte order mark
+  // is looked for with --binary too. The delimiter is found in the first
+  // records, which the reader's block holds.
+  static_assert(record_reader::kDefaultBlock >= kDelimiterSampleBytes);
+  constexpr std::size_t kMarkBytes = 4;
+  const std::size_t start_bytes = ::isatty(fd) == 1 ? 0
+                                  : request_.binary ? kMarkBytes
+                                                    : kBinaryCheckBytes;
+  record_reader reader(text.bytes(), *boundary, record_reader::kDefaultBlock, start_bytes);
   text_ = &text;
   try {
     read_runs(reader, fd);
@@ -134,10 +143,12 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
   columns_.reset();
   const column_choice* sign =
       request_.csv && request_.csv->sign ? &request_.csv->sign->column : nullptr;
+  in_pieces_ = false;
+  here_.drop_pieces();
   chunk_totals input_totals;
   std::exception_ptr read_failure;
   std::uint64_t next_line = 1;
-  std::string_view run;
+  record_run run;
   bool first = true;
   for (;;) {
     while (readers_.oldest_ready()) {
@@ -163,21 +174,22 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
     if (!more) {
       break;
     }
+    std::string_view bytes = run.bytes;
     if (first) {
       first = false;
       if (request_.csv) {
         // The delimiter was found before the first run was cut, or, when the
         // input is shorter than what it is looked for in, is found in it.
-        delimiter_ = finder_ ? finder_->settle(run) : *request_.csv->delimiter;
+        delimiter_ = finder_ ? finder_->settle(bytes) : *request_.csv->delimiter;
         if (request_.csv->header) {
           header.emplace(request_.csv->columns, sign, delimiter_, finder_.has_value(),
-                         request_.input_encoding->name, request_.csv->header_search, label_);
+                         *header_names_, request_.csv->header_search, label_);
         } else {
           columns_ = columns_for(nullptr);
         }
       }
-      const std::string_view mark = admit_start(run);
-      run.remove_prefix(mark.size());
+      const std::string_view mark = admit_start(reader.start());
+      bytes.remove_prefix(mark.size());
       if (header) {
         header->feed(mark, false);
       } else if (request_.csv) {
@@ -185,10 +197,10 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
       }
     }
     if (header) {
-      next_line += line_feeds_in(run);
+      next_line += line_feeds_in(bytes);
       bytes_done_ = reader.bytes_read();
       show_progress();
-      if (!header->feed(run)) {
+      if (!header->feed(bytes)) {
         continue;
       }
       // The header and what came before it pass through unread.
@@ -196,15 +208,30 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
       columns_ = columns_for(&*header);
       // The rest is counted again when its chunk is written.
       bytes_done_ -= header->rest().size();
-      submit(header->rest(), 1 + header->rest_line_feeds_before());
+      const std::uint64_t rest_line = 1 + header->rest_line_feeds_before();
+      if (run.whole) {
+        submit(header->rest(), rest_line);
+      } else {
+        // The rest begins a record too long for a chunk.
+        if (!read_piece(header->rest(), rest_line, false, input_totals)) {
+          return;
+        }
+      }
       header.reset();
+      continue;
+    }
+    if (!run.whole || in_pieces_) {
+      if (!read_piece(bytes, next_line, run.whole, input_totals)) {
+        return;
+      }
+      next_line += run.whole && !request_.csv ? lines_in(bytes) : line_feeds_in(bytes);
       continue;
     }
     if (readers_.full() && !write_oldest(input_totals)) {
       return;
     }
-    submit(run, next_line);
-    next_line += request_.csv ? line_feeds_in(run) : lines_in(run);
+    submit(bytes, next_line);
+    next_line += request_.csv ? line_feeds_in(bytes) : lines_in(bytes);
   }
   if (header && !read_failure) {
     // The input ended while the header was looked for, or with it.
@@ -217,6 +244,16 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
   }
   if (!write_all(input_totals)) {
     return;
+  }
+  if (input_totals.unclosed_quotes > 0) {
+    // Said whatever --max-messages lets through: the rest of the input was
+    // not read.
+    messages_.append(label_).append(": quote opened on line ");
+    messages_.append(std::to_string(input_totals.unclosed_quote_line));
+    messages_.append(
+        " is not closed before the end of the input; from there the input is passed"
+        " through unread\n");
+    emit_messages(messages_, sink_, *progress_);
   }
   const std::uint64_t left_out = input_totals.messages - messages_shown_;
   if (request_.print.max_messages != 0 && left_out > 0) {
@@ -239,15 +276,15 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
 
 // The byte order mark that opens the input, to be kept apart from its first
 // field. Throws input_error for an input that cannot be read as text.
-std::string_view input_pipeline::admit_start(std::string_view run) const {
+std::string_view input_pipeline::admit_start(std::string_view start) const {
   // Other marks were dealt with before the input was read (text_source); a
   // UTF-16 mark is a UTF-8 one here.
-  const detected_mark mark = detect_byte_order_mark(run.substr(0, 4));
+  const detected_mark mark = detect_byte_order_mark(start.substr(0, 4));
   std::string_view dropped;
   if (mark_action_for(mark.mark, request_.input_encoding->name) == mark_action::drop) {
-    dropped = run.substr(0, mark.length);
+    dropped = start.substr(0, mark.length);
   }
-  const std::string_view first_block = run.substr(0, kBinaryCheckBytes);
+  const std::string_view first_block = start.substr(0, kBinaryCheckBytes);
   if (!request_.binary && looks_binary(first_block)) {
     // Text converted from UTF-16 is UTF-8 by now: a NUL in it is no unit.
     const std::optional<utf16_order> utf16 =
@@ -265,10 +302,24 @@ void input_pipeline::submit(std::string_view run, std::uint64_t first_line) {
   readers_.submit(input_chunk{run, label_, first_line, columns_ ? &*columns_ : nullptr});
 }
 
-// Writes out the oldest chunk; false once the output has failed. Rethrows
-// what stopped the chunk after its output and messages.
-bool input_pipeline::write_oldest(chunk_totals& input_totals) {
-  chunk_result& chunk = readers_.wait_oldest();
+// False once the output has failed.
+bool input_pipeline::read_piece(std::string_view bytes, std::uint64_t first_line, bool last,
+                                chunk_totals& input_totals) {
+  if (!in_pieces_) {
+    // Every chunk before the long record goes out first.
+    if (!write_all(input_totals)) {
+      return false;
+    }
+    in_pieces_ = true;
+  }
+  here_.read_piece(input_chunk{bytes, label_, first_line, columns_ ? &*columns_ : nullptr}, last,
+                   piece_result_);
+  in_pieces_ = !last && !piece_result_.failure;
+  write_result(piece_result_, input_totals);
+  return sink_.ok();
+}
+
+void input_pipeline::write_result(chunk_result& chunk, chunk_totals& input_totals) {
   // The chunk's text becomes the output buffer when that is empty, which it
   // mostly is (every chunk fills more than a write): no copy of it.
   if (sink_.buffer().empty()) {
@@ -285,8 +336,19 @@ bool input_pipeline::write_oldest(chunk_totals& input_totals) {
   sink_.written();
   emit_messages(messages_, sink_, *progress_);
   const std::exception_ptr failure = std::exchange(chunk.failure, nullptr);
-  readers_.release_oldest();
   show_progress();
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+}
+
+// Writes out the oldest chunk; false once the output has failed. Rethrows
+// what stopped the chunk after its output and messages.
+bool input_pipeline::write_oldest(chunk_totals& input_totals) {
+  chunk_result& chunk = readers_.wait_oldest();
+  const std::exception_ptr failure = std::exchange(chunk.failure, nullptr);
+  write_result(chunk, input_totals);
+  readers_.release_oldest();
   if (failure) {
     std::rethrow_exception(failure);
   }
@@ -329,6 +391,8 @@ void input_pipeline::show_progress() {
 // After a failure the chunks still in flight belong to no output.
 void input_pipeline::finish_after_failure() {
   emit_messages(messages_, sink_, *progress_);
+  here_.drop_pieces();
+  in_pieces_ = false;
   while (!readers_.empty()) {
     readers_.wait_oldest();
     readers_.release_oldest();

@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "output/messages.hpp"
+
 namespace eurox {
 namespace {
 
@@ -12,16 +14,25 @@ constexpr std::size_t kChunksPerJob = 2;
 
 }  // namespace
 
-ordered_chunk_reader::ordered_chunk_reader(unsigned jobs, chunk_reader_factory make_reader)
+ordered_chunk_reader::ordered_chunk_reader(unsigned jobs, chunk_reader& here,
+                                           chunk_reader_factory make_reader)
     : jobs_(jobs < 1 ? 1 : jobs),
+      here_(here),
       make_reader_(std::move(make_reader)),
-      slots_(jobs_ == 1 ? 1 : kChunksPerJob * jobs_) {
+      slots_(jobs_ == 1 ? 1 : kChunksPerJob * jobs_),
+      most_workers_(jobs_) {
   if (jobs_ == 1) {
-    inline_reader_ = make_reader_();
+    inline_ = true;
     return;
   }
+  // Reserved, so that a worker that stops never needs memory for it.
   workers_.reserve(jobs_);
-  start_worker();
+  finished_.reserve(jobs_);
+  if (!start_worker()) {
+    // Nothing is in flight yet: read as with one job.
+    inline_ = true;
+    slots_.erase(slots_.begin() + 1, slots_.end());
+  }
 }
 
 ordered_chunk_reader::~ordered_chunk_reader() {
@@ -40,14 +51,27 @@ ordered_chunk_reader::~ordered_chunk_reader() {
   finished_.clear();
 }
 
-void ordered_chunk_reader::start_worker() {
-  workers_.emplace_back(&ordered_chunk_reader::work, this);
+bool ordered_chunk_reader::start_worker() {
+  try {
+    workers_.emplace_back(&ordered_chunk_reader::work, this);
+    return true;
+  } catch (const std::system_error& error) {
+    most_workers_ = static_cast<unsigned>(workers_.size());
+    const std::string why = error.code().message();
+    if (workers_.empty()) {
+      print_error("no thread could be started to read on (" + why + "): reading on this one");
+    } else {
+      print_error("reading on " + std::to_string(workers_.size()) + " threads of the " +
+                  std::to_string(jobs_) + " asked for: no more could be started (" + why + ")");
+    }
+    return false;
+  }
 }
 
 void ordered_chunk_reader::submit(const input_chunk& chunk) {
   slot& s = slot_of(submitted_);
-  if (inline_reader_) {
-    inline_reader_->read(chunk, s.result);
+  if (inline_) {
+    here_.read(chunk, s.result);
     s.state = slot_state::done;
     ++submitted_;
     return;
@@ -66,15 +90,12 @@ void ordered_chunk_reader::submit(const input_chunk& chunk) {
     const std::lock_guard lock(mutex_);
     s.state = slot_state::queued;
     ++submitted_;
-    more_workers = submitted_ - taken_ > idle_workers_ && workers_.size() < jobs_;
+    more_workers = submitted_ - taken_ > idle_workers_ && workers_.size() < most_workers_;
   }
   work_queued_.notify_one();
   if (more_workers) {
-    try {
-      start_worker();
-    } catch (const std::system_error&) {
-      // The workers already running read every chunk, only with fewer threads.
-    }
+    // The workers already running read every chunk when it cannot be started.
+    (void)start_worker();
   }
 }
 
@@ -82,7 +103,7 @@ bool ordered_chunk_reader::oldest_ready() {
   if (empty()) {
     return false;
   }
-  if (inline_reader_) {
+  if (inline_) {
     return true;
   }
   const std::lock_guard lock(mutex_);
@@ -91,7 +112,7 @@ bool ordered_chunk_reader::oldest_ready() {
 
 chunk_result& ordered_chunk_reader::wait_oldest() {
   slot& s = slot_of(emitted_);
-  if (!inline_reader_) {
+  if (!inline_) {
     std::unique_lock lock(mutex_);
     chunk_read_.wait(lock, [&s] { return s.state == slot_state::done; });
   }

@@ -11,6 +11,11 @@
 // Workers start as chunks wait for them, up to the number of jobs, so a
 // small input costs one thread. How a chunk is read is the chunk_reader's
 // business; the scheduler knows chunks and results only.
+//
+// Threads that cannot be had are done without: when a worker cannot be
+// started, the ones running read every chunk, and that is said once; when
+// none can be started at all, chunks are read on the caller's thread as with
+// one job. The output is the same either way.
 #pragma once
 
 #include <condition_variable>
@@ -27,10 +32,10 @@ namespace eurox {
 
 class ordered_chunk_reader {
  public:
-  // `jobs` from 1: the most worker threads (1: none, the chunk_reader is
-  // made here and reads on the caller's thread). Throws std::system_error
-  // when the first worker cannot be started.
-  ordered_chunk_reader(unsigned jobs, chunk_reader_factory make_reader);
+  // `jobs` from 1: the most worker threads (1: none; `here` reads every
+  // chunk on the caller's thread, and also does when no worker thread can
+  // be started). `here` must outlive the reader.
+  ordered_chunk_reader(unsigned jobs, chunk_reader& here, chunk_reader_factory make_reader);
   // Stops the workers; chunks still in flight are dropped unread.
   ~ordered_chunk_reader();
   ordered_chunk_reader(const ordered_chunk_reader&) = delete;
@@ -64,13 +69,16 @@ class ordered_chunk_reader {
   };
 
   slot& slot_of(std::uint64_t sequence) noexcept { return slots_[sequence % slots_.size()]; }
-  void start_worker();
+  // False (and said once) when the thread cannot be started.
+  bool start_worker();
   void work();
 
   const unsigned jobs_;
+  chunk_reader& here_;
   const chunk_reader_factory make_reader_;
   std::vector<slot> slots_;
-  std::unique_ptr<chunk_reader> inline_reader_;  // one job: reads on the caller's thread
+  bool inline_ = false;        // chunks are read by here_ as they are submitted
+  unsigned most_workers_ = 0;  // jobs_, or the threads there were when one more failed
   std::vector<std::thread> workers_;
   // The workers' readers, kept until all have stopped.
   std::vector<std::unique_ptr<chunk_reader>> finished_;

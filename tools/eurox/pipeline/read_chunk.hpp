@@ -21,7 +21,9 @@ struct line_chunk {
 };
 
 // Every line (LF or CRLF removed) is one field. Appends one line per field to
-// `out` and the messages for refused fields to `messages`.
+// `out` and the messages for refused fields to `messages`. What stops it
+// (running out of memory) leaves in them the lines before the one it
+// stopped in, whole.
 chunk_totals read_chunk(field_reader& reader, line_printer& printer, const line_chunk& chunk,
                         std::string& out, std::string& messages);
 

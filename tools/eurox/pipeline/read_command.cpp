@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "common/exit_status.hpp"
@@ -57,22 +59,33 @@ int run_read(const read_request& request) {
   // The routine query runs first: it resolves the euro sign the recipe reads.
   (void)session.eurox_routine();
   worker_factory workers(recipe_for(request, session), session, report_host_failure);
-  ordered_chunk_reader readers(request.jobs, [&workers, jobs = request.jobs] {
-    return jobs == 1 ? workers.shared_worker() : workers.own_worker();
-  });
-
+  // What this thread reads with, and the conversion its header search
+  // compares names in, are made before any worker starts and kept until
+  // every worker has stopped: no library is loaded or unloaded here while a
+  // worker loads its own (see worker_factory).
+  const std::unique_ptr<chunk_worker> here = workers.shared_worker();
+  std::optional<encoding_converter> header_names;
+  if (request.csv && request.csv->header) {
+    header_names.emplace(request.input_encoding->name, "UTF-8");
+  }
   output_sink sink(STDOUT_FILENO);
   run_totals totals;
-  input_pipeline pipeline(request, readers, sink, totals);
-  if (request.files.empty()) {
-    pipeline.read(std::string(kStdinName));
-  }
-  for (const std::string& name : request.files) {
-    if (!sink.ok()) {
-      break;
+  {
+    ordered_chunk_reader readers(request.jobs, *here, [&workers] { return workers.own_worker(); });
+    input_pipeline pipeline(request, readers, *here, header_names ? &*header_names : nullptr, sink,
+                            totals);
+    if (request.files.empty()) {
+      pipeline.read(std::string(kStdinName));
     }
-    pipeline.read(name);
+    for (const std::string& name : request.files) {
+      if (!sink.ok()) {
+        break;
+      }
+      pipeline.read(name);
+    }
   }
+  // Every worker has stopped: the summary may load the conversion it names
+  // placeholders in.
   sink.flush();
   if (!sink.ok()) {
     print_error(std::string("cannot write the output: ") + std::strerror(sink.error()));
@@ -87,7 +100,7 @@ int run_read(const read_request& request) {
   if (totals.trouble) {
     return kExitTrouble;
   }
-  return totals.fields.refused > 0 ? kExitRefused : kExitOk;
+  return totals.fields.refused > 0 || totals.fields.unclosed_quotes > 0 ? kExitRefused : kExitOk;
 }
 
 }  // namespace eurox

@@ -5,7 +5,6 @@
 
 #include "field/private_module_copy.hpp"
 #include "output/messages.hpp"
-#include "pipeline/chunk_worker.hpp"
 
 namespace eurox {
 namespace {
@@ -41,7 +40,7 @@ worker_factory::worker_factory(reader_recipe recipe, const module_session& share
       shared_routine_(shared.eurox_routine()),
       on_failure_(std::move(on_failure)) {}
 
-std::unique_ptr<chunk_reader> worker_factory::worker(std::unique_ptr<module_session> own_host,
+std::unique_ptr<chunk_worker> worker_factory::worker(std::unique_ptr<module_session> own_host,
                                                      hostsim::reader_routine routine) const {
   return std::make_unique<chunk_worker>(
       std::move(own_host),
@@ -51,7 +50,7 @@ std::unique_ptr<chunk_reader> worker_factory::worker(std::unique_ptr<module_sess
       encoding_converter(recipe_.input_encoding, "UTF-8"));
 }
 
-std::unique_ptr<chunk_reader> worker_factory::shared_worker() const {
+std::unique_ptr<chunk_worker> worker_factory::shared_worker() const {
   const std::unique_lock turn = set_up_turn();
   return worker(nullptr, shared_routine_);
 }

@@ -3,6 +3,14 @@
 // copy of the module loaded into it (see private_module_copy). A worker that
 // cannot have one reads through the command's shared host, and the reason
 // is said once.
+//
+// Libraries are loaded and unloaded in an order no thread sees half done:
+// the command's own reader (and every conversion the command's thread keeps)
+// is made before any worker starts, each worker makes its reader on its own
+// thread before it reads, and the workers' readers are destroyed only once
+// every worker has stopped (ordered_chunk_reader). Under the thread
+// sanitizer, which cannot see the dynamic loader's locks, workers also make
+// their readers one at a time.
 #pragma once
 
 #include <atomic>
@@ -14,6 +22,7 @@
 #include "hostsim/host.hpp"
 #include "output/outcome_printer.hpp"
 #include "pipeline/chunk.hpp"
+#include "pipeline/chunk_worker.hpp"
 
 namespace eurox {
 
@@ -38,13 +47,14 @@ class worker_factory {
   worker_factory(reader_recipe recipe, const module_session& shared, failure_handler on_failure);
 
   // A worker that reads through the shared host (the command's own thread).
-  std::unique_ptr<chunk_reader> shared_worker() const;
+  std::unique_ptr<chunk_worker> shared_worker() const;
   // A worker with a host of its own, or on the shared host when none can be
-  // had. May be called on several threads at once.
+  // had. May be called on several threads at once. Throws std::bad_alloc
+  // when memory runs out.
   std::unique_ptr<chunk_reader> own_worker();
 
  private:
-  std::unique_ptr<chunk_reader> worker(std::unique_ptr<module_session> own_host,
+  std::unique_ptr<chunk_worker> worker(std::unique_ptr<module_session> own_host,
                                        hostsim::reader_routine routine) const;
 
   const reader_recipe recipe_;

@@ -1,0 +1,143 @@
+// Memory: under a limit on its address space (ulimit -v) a run ends with its
+// output or with "eurox: out of memory" after whole lines, never an abort;
+// and what a run holds is bounded by the read block and the jobs, not by how
+// long a record is.
+//
+// Neither holds under the sanitizers, which reserve terabytes of address
+// space for their shadow memory and keep freed blocks in quarantine: these
+// tests skip there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run_eurox.hpp"
+
+namespace eurox_test {
+namespace {
+
+#if defined(MORVANEL_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr const char* kSanitizerReason =
+    "the sanitizers reserve terabytes of address space for their shadow memory and hold freed "
+    "blocks back: a limit on the address space, or on the resident memory, does not apply";
+
+// Many lines, refused ones among them.
+std::string many_lines() {
+  std::string lines;
+  for (int line = 1; line <= 200000; ++line) {
+    lines += line % 101 == 0 ? "((" + std::to_string(line) + "\n" : std::to_string(line) + ",5\n";
+  }
+  return lines;
+}
+
+struct limit_case {
+  std::vector<std::string> jobs;  // empty: the default, all cores
+  std::vector<int> limits_kib;
+};
+
+// The limits span what a run can meet: memory running out before the module
+// is loaded, no worker thread that can start (the command's thread reads),
+// and room for every thread.
+TEST(MemoryLimit, EndsWithTheOutputOrCleanlyOutOfMemory) {
+  if (kSanitized) {
+    GTEST_SKIP() << kSanitizerReason;
+  }
+  const scratch_dir dir;
+  const std::string file = dir.write("lines.txt", many_lines());
+  const run_result full = run_eurox({"read", "--quiet", "--jobs", "1", file});
+  ASSERT_EQ(full.exit_status, 1);
+  for (const limit_case& c : {limit_case{{"--jobs", "1"}, {8000, 12000, 24000, 100000}},
+                              limit_case{{}, {8000, 12000, 16000, 24000, 3000000}}}) {
+    for (const int limit : c.limits_kib) {
+      SCOPED_TRACE((c.jobs.empty() ? "all cores" : "--jobs 1") + std::string(", ulimit -v ") +
+                   std::to_string(limit));
+      std::vector<std::string> args{
+          "-c",     "ulimit -v \"$0\" && exec \"$@\"", std::to_string(limit), EUROX_PATH, "read",
+          "--quiet"};
+      args.insert(args.end(), c.jobs.begin(), c.jobs.end());
+      args.push_back(file);
+      const run_result r = run_program("/bin/bash", args);
+      ASSERT_EQ(r.signal, 0) << r.err;
+      EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+      if (r.exit_status == 2) {
+        // Out of memory, or, when the space runs out as the module is mapped,
+        // the loader's own word for it.
+        EXPECT_TRUE(r.err.ends_with("eurox: out of memory\n") ||
+                    r.err.find("cannot be loaded as a shared object") != std::string::npos)
+            << r.err;
+        EXPECT_TRUE(full.out.starts_with(r.out) && (r.out.empty() || r.out.back() == '\n'))
+            << r.out.size() << " bytes out";
+        continue;
+      }
+      EXPECT_TRUE(r.out == full.out) << r.out.size() << " bytes, not " << full.out.size();
+      EXPECT_EQ(r.exit_status, full.exit_status) << r.err;
+    }
+  }
+}
+
+// `count` bytes `byte` between `before` and `after`, written in pieces: the
+// test's own memory stays small, as the measure of a spawned program's peak
+// includes its parent's.
+std::string write_long(const scratch_dir& dir, const std::string& name, const std::string& before,
+                       char byte, std::size_t count, const std::string& after) {
+  const std::string path = dir.write(name, before);
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  const std::string piece(1 << 20, byte);
+  for (std::size_t left = count; left > 0;) {
+    const std::size_t now = std::min(left, piece.size());
+    std::fwrite(piece.data(), 1, now, file);
+    left -= now;
+  }
+  std::fputs(after.c_str(), file);
+  std::fclose(file);
+  return path;
+}
+
+// A 64 MB line, a CSV cell of 64 MB inside quotes and a quote left open for
+// 64 MB cost what a short record costs: they are read in pieces of a block.
+// Held whole, each would take 64 MB at least.
+TEST(MemoryBound, HoldsForAnyRecordLength) {
+  if (kSanitized) {
+    GTEST_SKIP() << kSanitizerReason;
+  }
+  constexpr long kBoundKib = 48 * 1024;
+  constexpr std::size_t kLong = 64 << 20;
+  const scratch_dir dir;
+  const std::string line = write_long(dir, "line.txt", "1,5\n", '7', kLong, "\n2,5\n");
+  const std::string cell = write_long(dir, "cell.csv", "1,5;\"", '7', kLong, "\";2,5\n3;x;4\n");
+  const std::string open = write_long(dir, "open.csv", "1,5;\"", '7', kLong, "\n2,5;3\n");
+  struct bound_case {
+    std::vector<std::string> args;
+    int exit_status;
+  };
+  for (const bound_case& c : {bound_case{{"--jobs", "1", line}, 1}, bound_case{{line}, 1},
+                              bound_case{{"--csv", "--columns", "1,3", "--jobs", "1", cell}, 0},
+                              bound_case{{"--csv", "--columns", "2", cell}, 1},
+                              // A quote that never closes: the rest, 64 MB, passes through.
+                              bound_case{{"--csv", "--columns", "1,2", open}, 1}}) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    // The output, 64 MB for CSV, is not read back here: the measure of a
+    // spawned program's peak includes its parent's.
+    std::vector<std::string> args{"-c", "exec \"$0\" read \"$@\" > /dev/null", EUROX_PATH};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const run_result r = run_program("/bin/bash", args);
+    EXPECT_LT(r.max_rss_kib, kBoundKib);
+    EXPECT_EQ(r.exit_status, c.exit_status) << r.err;
+  }
+  // The same under a limit on the address space smaller than the line.
+  const run_result limited =
+      run_program("/bin/bash", {"-c", "ulimit -v 40000 && exec \"$0\" \"$@\"", EUROX_PATH, "read",
+                                "--quiet", "--jobs", "1", line});
+  EXPECT_EQ(limited.out, "1.5\n.\n2.5\n");
+  EXPECT_EQ(limited.exit_status, 1) << limited.err;
+}
+
+}  // namespace
+}  // namespace eurox_test
