@@ -45,7 +45,7 @@ class input_pipeline {
 
  private:
   void read_text(int fd);
-  void read_runs(record_reader& reader, int fd);
+  void read_runs(record_reader& reader);
   std::string_view admit_start(std::string_view run) const;
   void submit(std::string_view run, std::uint64_t first_line);
   bool write_oldest(chunk_totals& input_totals);
