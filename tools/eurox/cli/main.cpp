@@ -50,6 +50,11 @@ above it pass through.
 --jobs N reads a large input in chunks of whole lines or CSV records (cut
 at line breaks outside quotes) on N threads and writes the output and the
 messages in input order, byte for byte as --jobs 1 does.
+
+gzip and zstd input is known by its magic bytes, whatever the file is
+called, and read as the text it holds, every member or frame one after the
+other; data that is damaged or cut short ends that input where it is found,
+with the compressed byte offset.
 )";
 
 // The footer of `read --help`: what the options do together, then the exit

@@ -35,18 +35,33 @@ namespace {
 struct magic {
   compression kind;
   std::string_view bytes;
+  unsigned char first_mask;  // the bits of the first byte that must match
 };
 
-constexpr std::array<magic, 2> kMagics{{
-    {compression::gzip, "\x1F\x8B"},
-    {compression::zstd, "\x28\xB5\x2F\xFD"},
+// A zstd stream may open with a skippable frame, whose magic number has 16
+// values: 50 to 5F, then 2A 4D 18.
+constexpr std::array<magic, 3> kMagics{{
+    {compression::gzip, "\x1F\x8B", 0xFF},
+    {compression::zstd, "\x28\xB5\x2F\xFD", 0xFF},
+    {compression::zstd, "\x50\x2A\x4D\x18", 0xF0},
 }};
+
+// Whether `start` and `m` agree on the bytes they both have.
+bool agrees(std::string_view start, const magic& m) noexcept {
+  const std::size_t n = std::min(start.size(), m.bytes.size());
+  if (n == 0) {
+    return true;
+  }
+  const auto first = static_cast<unsigned char>(start[0]);
+  return (first & m.first_mask) == static_cast<unsigned char>(m.bytes[0]) &&
+         start.substr(1, n - 1) == m.bytes.substr(1, n - 1);
+}
 
 }  // namespace
 
 compression detect_compression(std::string_view start) noexcept {
   for (const magic& m : kMagics) {
-    if (start.starts_with(m.bytes)) {
+    if (start.size() >= m.bytes.size() && agrees(start, m)) {
       return m.kind;
     }
   }
@@ -55,7 +70,7 @@ compression detect_compression(std::string_view start) noexcept {
 
 bool may_grow_into_magic(std::string_view start) noexcept {
   return std::any_of(kMagics.begin(), kMagics.end(), [start](const magic& m) {
-    return start.size() < m.bytes.size() && m.bytes.starts_with(start);
+    return start.size() < m.bytes.size() && agrees(start, m);
   });
 }
 
@@ -154,7 +169,10 @@ class zstd_decoder final : public stream_decoder {
   zstd_decoder& operator=(const zstd_decoder&) = delete;
 
   step decode(const char* in, std::size_t in_size, char* out, std::size_t out_size) override {
-    ZSTD_inBuffer input{in, in_size, 0};
+    // Given no more than the decoder asks for next (a block, with the next
+    // block's header), it takes one block a call, so that a failure is
+    // known to lie in the bytes of the last call, and its offset is theirs.
+    ZSTD_inBuffer input{in, std::min(in_size, wanted_), 0};
     ZSTD_outBuffer output{out, out_size, 0};
     const std::size_t hint = ZSTD_decompressStream(stream_, &output, &input);
     step done{input.pos, output.pos, nullptr};
@@ -164,6 +182,7 @@ class zstd_decoder final : public stream_decoder {
       // 0: a frame is decoded and all of it written. (Asked again with
       // nothing to do, the decoder answers how much input it wants next.)
       ended_ = hint == 0;
+      wanted_ = ended_ ? kFrameStart : hint;
     }
     return done;
   }
@@ -172,8 +191,12 @@ class zstd_decoder final : public stream_decoder {
   std::string_view unit() const noexcept override { return "frame"; }
 
  private:
+  // A frame's magic number and the byte that says how long its header is.
+  static constexpr std::size_t kFrameStart = 5;
+
   ZSTD_DStream* stream_;
   bool ended_ = false;
+  std::size_t wanted_ = kFrameStart;
 };
 
 std::unique_ptr<stream_decoder> decoder_for(compression kind) {

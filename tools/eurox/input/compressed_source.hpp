@@ -1,5 +1,6 @@
 // Compressed input read as the text it holds: gzip and zstd, known by their
-// first bytes (1F 8B, 28 B5 2F FD) whatever the file is called, and
+// first bytes (1F 8B; 28 B5 2F FD, or a skippable frame's 50 to 5F, 2A 4D 18)
+// whatever the file is called, and
 // decompressed as a stream on a thread of its own, which runs ahead of the
 // reader by a few blocks. Memory stays those blocks and one of compressed
 // bytes, whatever the input's size.
