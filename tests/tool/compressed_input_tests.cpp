@@ -168,6 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "eurox: <stdin>: corrupt gzip data at compressed byte offset 4 (unknown "
                   "compression method); the input is not read from this record on\n",
                   2},
+        // The decoder itself lets a frame whose last block is empty hold
+        // fewer bytes than its header says.
+        tool_case{
+            "ZstdFrameShorterThanItsHeaderSays",
+            {},
+            "\x28\xB5\x2F\xFD\x20\x01\x01\x00\x00"s,
+            "",
+            "eurox: <stdin>: corrupt zstd data at compressed byte offset 9 (the frame holds 0 "
+            "bytes, its header says 1); the input is not read from this record on\n",
+            2},
         // Zeros after the last member begin no other.
         tool_case{"GzipPaddedWithZeros",
                   {"--csv", "--columns", "1"},

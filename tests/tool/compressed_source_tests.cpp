@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -224,9 +225,9 @@ TEST(CompressedStop, WhileWaitingForInputOrRoom) {
   {
     eurox::fd_source file(fds[0]);
     ASSERT_EQ(eurox::look_for_compression(file), compression::gzip);
-    eurox::decompressing_source source(file, compression::gzip, "in", {64, 1 << 16, 2});
-    char byte = 0;
-    EXPECT_EQ(source.read(&byte, 1), 1u);
+    const eurox::decompressing_source source(file, compression::gzip, "in", {64, 1 << 16, 2});
+    // The thread reads the 100 bytes and waits for more, which never come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ::close(fds[0]);
   ::close(fds[1]);

@@ -87,7 +87,7 @@ class stream_decoder {
   struct step {
     std::size_t consumed = 0;
     std::size_t written = 0;
-    const char* error = nullptr;  // the data cannot be decompressed: why
+    std::string error;  // not empty: the data cannot be decompressed, and why
   };
 
   virtual ~stream_decoder() = default;
@@ -130,7 +130,7 @@ class gzip_decoder final : public stream_decoder {
     stream_.next_out = reinterpret_cast<Bytef*>(out);
     stream_.avail_out = out_given;
     const int status = inflate(&stream_, Z_NO_FLUSH);
-    step done{in_given - stream_.avail_in, out_given - stream_.avail_out, nullptr};
+    step done{in_given - stream_.avail_in, out_given - stream_.avail_out, {}};
     switch (status) {
       case Z_STREAM_END:
         ended_ = true;
@@ -175,14 +175,28 @@ class zstd_decoder final : public stream_decoder {
     ZSTD_inBuffer input{in, std::min(in_size, wanted_), 0};
     ZSTD_outBuffer output{out, out_size, 0};
     const std::size_t hint = ZSTD_decompressStream(stream_, &output, &input);
-    step done{input.pos, output.pos, nullptr};
+    step done{input.pos, output.pos, {}};
     if (ZSTD_isError(hint)) {
       done.error = ZSTD_getErrorName(hint);
-    } else if (done.consumed > 0 || done.written > 0) {
-      // 0: a frame is decoded and all of it written. (Asked again with
-      // nothing to do, the decoder answers how much input it wants next.)
-      ended_ = hint == 0;
-      wanted_ = ended_ ? kFrameStart : hint;
+      return done;
+    }
+    if (done.consumed == 0 && done.written == 0) {
+      // Asked again with nothing to do, the decoder answers how much input
+      // it wants next, as if a frame began.
+      return done;
+    }
+    if (ended_) {
+      header_.clear();
+      frame_bytes_ = 0;
+    }
+    header_.append(in,
+                   std::min(done.consumed, kMostHeader - std::min(kMostHeader, header_.size())));
+    frame_bytes_ += done.written;
+    // 0: a frame is decoded and all of it written.
+    ended_ = hint == 0;
+    wanted_ = ended_ ? kFrameStart : hint;
+    if (ended_) {
+      done.error = size_against_header();
     }
     return done;
   }
@@ -193,10 +207,27 @@ class zstd_decoder final : public stream_decoder {
  private:
   // A frame's magic number and the byte that says how long its header is.
   static constexpr std::size_t kFrameStart = 5;
+  // The longest frame header.
+  static constexpr std::size_t kMostHeader = 18;
+
+  // Whether the frame just ended holds as many bytes as its header says,
+  // when it says: the decoder checks that only where a frame's last block
+  // holds something. Empty when it does.
+  std::string size_against_header() const {
+    const unsigned long long said = ZSTD_getFrameContentSize(header_.data(), header_.size());
+    if (said == ZSTD_CONTENTSIZE_UNKNOWN || said == ZSTD_CONTENTSIZE_ERROR ||
+        said == frame_bytes_) {
+      return {};
+    }
+    return "the frame holds " + std::to_string(frame_bytes_) + " bytes, its header says " +
+           std::to_string(said);
+  }
 
   ZSTD_DStream* stream_;
   bool ended_ = false;
   std::size_t wanted_ = kFrameStart;
+  std::string header_;             // the first bytes of the frame being decoded
+  std::uint64_t frame_bytes_ = 0;  // what it gave so far
 };
 
 std::unique_ptr<stream_decoder> decoder_for(compression kind) {
@@ -282,10 +313,13 @@ void decompressing_source::decompress_all() {
   }
 }
 
-// Decompresses the whole input, `out` the block being filled.
+// Decompresses the whole input, `out` the block being filled. The decoder
+// is handed blocks of room and pieces of input of the same sizes, at the
+// same offsets, however the input arrives (a file, a pipe read in short
+// reads): so what it gives, and where it finds a fault, depend on the
+// stream alone.
 void decompressing_source::decompress_into(block*& out) {
   const std::string name(compression_name(kind_));
-  bool at_end = false;
   for (;;) {
     if (out->size == out->bytes.size()) {
       hand_over(out);
@@ -298,7 +332,7 @@ void decompressing_source::decompress_into(block*& out) {
     consumed_ += done.consumed;
     out->size += done.written;
     produced_ += done.written;
-    if (done.error != nullptr) {
+    if (!done.error.empty()) {
       fail("corrupt " + name + " data at compressed byte offset " + std::to_string(consumed_) +
            " (" + done.error + ")");
     }
@@ -310,7 +344,7 @@ void decompressing_source::decompress_into(block*& out) {
       fail("the " + name + " data cannot be decompressed from compressed byte offset " +
            std::to_string(consumed_));
     }
-    if (at_end) {
+    if (!refill()) {
       if (!decoder_->between_streams()) {
         fail("truncated " + name + " data: the stream ends at compressed byte offset " +
              std::to_string(consumed_) + ", inside a " + std::string(decoder_->unit()));
@@ -318,12 +352,6 @@ void decompressing_source::decompress_into(block*& out) {
       hand_over(out);
       return;
     }
-    // Before a read that may wait, what is decompressed goes to the reader.
-    if (out->size > 0 && !from_.ready()) {
-      hand_over(out);
-      out = take_free();
-    }
-    at_end = !refill();
   }
 }
 
@@ -355,28 +383,33 @@ void decompressing_source::hand_over(block*& filled) {
   filled_cv_.notify_one();
 }
 
-// Reads the next compressed bytes; false at the end of the input. Waits for
-// input, or for the reading side to go.
+// Reads compressed bytes until the buffer is full or the input ends; false
+// when none were left. Waits for input, or for the reading side to go.
 bool decompressing_source::refill() {
-  if (from_.ahead().empty()) {
-    std::array<pollfd, 2> watched{{{from_.fd(), POLLIN, 0}, {wake_[0], POLLIN, 0}}};
-    for (;;) {
-      const int ready = ::poll(watched.data(), watched.size(), -1);
-      if (ready < 0 && errno == EINTR) {
-        continue;
-      }
-      if (ready < 0) {
-        throw std::system_error(errno, std::generic_category());
-      }
-      break;
-    }
-    if (watched[1].revents != 0) {
-      throw stopped{};
+  in_from_ = 0;
+  in_end_ = 0;
+  while (in_end_ < in_.size() && !input_ended_) {
+    wait_for_input();
+    const std::size_t got = from_.read(in_.data() + in_end_, in_.size() - in_end_);
+    in_end_ += got;
+    input_ended_ = got == 0;
+  }
+  return in_end_ > 0;
+}
+
+void decompressing_source::wait_for_input() {
+  if (!from_.ahead().empty()) {
+    return;
+  }
+  std::array<pollfd, 2> watched{{{from_.fd(), POLLIN, 0}, {wake_[0], POLLIN, 0}}};
+  while (::poll(watched.data(), watched.size(), -1) < 0) {
+    if (errno != EINTR) {
+      throw std::system_error(errno, std::generic_category());
     }
   }
-  in_from_ = 0;
-  in_end_ = from_.read(in_.data(), in_.size());
-  return in_end_ > 0;
+  if (watched[1].revents != 0) {
+    throw stopped{};
+  }
 }
 
 void decompressing_source::fail(std::string what) {

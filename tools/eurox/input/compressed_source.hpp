@@ -97,6 +97,7 @@ class decompressing_source final : public byte_source {
   block* take_free();
   void hand_over(block*& filled);
   bool refill();
+  void wait_for_input();
   [[noreturn]] void fail(std::string what);
 
   // The reading side.
@@ -125,6 +126,7 @@ class decompressing_source final : public byte_source {
   std::vector<char> in_;
   std::size_t in_from_ = 0;
   std::size_t in_end_ = 0;
+  bool input_ended_ = false;
   std::uint64_t consumed_ = 0;
   std::uint64_t produced_ = 0;
 
