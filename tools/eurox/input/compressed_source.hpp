@@ -3,7 +3,10 @@
 // whatever the file is called, and
 // decompressed as a stream on a thread of its own, which runs ahead of the
 // reader by a few blocks. Memory stays those blocks and one of compressed
-// bytes, whatever the input's size.
+// bytes, whatever the input's size. The decoder is given the same pieces
+// however the input arrives, so what it gives, and where it finds a fault,
+// depend on the stream alone; the reader gets whole blocks (through a slow
+// pipe, the text comes block by block rather than line by line).
 //
 // Every gzip member and zstd frame of the input is read, one after the
 // other, as `cat a.gz b.gz` gives them. Whatever cannot be decompressed (a
