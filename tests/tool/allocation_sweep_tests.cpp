@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "cli/eurox_main.hpp"
+#include "param_name.hpp"
 #include "run_eurox.hpp"
 
 namespace {
@@ -299,10 +300,6 @@ std::string bank_export() {
   return csv + "03.01.;x;(12\n04.01.;\"offen;5\n";
 }
 
-std::string case_name(const ::testing::TestParamInfo<sweep_case>& info) {
-  return info.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     ToolPaths, AllocationSweep,
     ::testing::Values(sweep_case{"LinesOnOneThread", {"--jobs", "1"}, mixed_lines()},
@@ -310,6 +307,6 @@ INSTANTIATE_TEST_SUITE_P(
                       sweep_case{"CsvHeaderOnWorkers",
                                  {"--jobs", "2", "--csv", "--header", "--columns", "Betrag"},
                                  bank_export()}),
-    case_name);
+    test_names::param_name);
 
 }  // namespace

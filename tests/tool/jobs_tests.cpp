@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#if EUROX_DECOMPRESSION
+#include "compressed_text.hpp"
+#endif
 #include "run_eurox.hpp"
 #include "utf16_text.hpp"
 
@@ -503,6 +506,66 @@ TEST_P(JobsTest, InvalidUtf16FarIntoTheInput) {
   EXPECT_GT(one_thread.out.size(), valid.out.size() / 2);
   expect_same_run(read_with_jobs(GetParam(), args, utf16), one_thread);
 }
+
+#if EUROX_DECOMPRESSION
+// Compressed input gives what its text gives, on any number of threads,
+// from a file and through a pipe: gzip in several members and zstd in
+// several frames, cut inside records, so that members, decompressed blocks
+// and chunks end anywhere.
+TEST_P(JobsTest, CompressedGivesWhatItsTextGives) {
+  const std::string csv = awkward_csv(kManyLines / 4);
+  const std::string lines = mixed_lines(kManyLines / 2, "x").input;
+  for (const auto& [text, args] :
+       {std::pair{csv, std::vector<std::string>{"--csv", "--header", "--columns", "Betrag,Text"}},
+        std::pair{lines, std::vector<std::string>{}}}) {
+    SCOPED_TRACE(args.size());
+    const run_result plain = read_with_jobs(1, args, text);
+    ASSERT_EQ(plain.exit_status, 1);
+    const std::size_t third = text.size() / 3;
+    for (const std::string& packed :
+         {in_gzip(text.substr(0, third), 1) + in_gzip(text.substr(third)),
+          in_zstd(text.substr(0, 2 * third + 1)) + in_zstd(text.substr(2 * third + 1), 9)}) {
+      SCOPED_TRACE(packed.substr(0, 2) == "\x1F\x8B" ? "gzip" : "zstd");
+      expect_same_run(read_with_jobs(1, args, packed), plain);
+      const std::string file = dir_.write("packed", packed);
+      std::vector<std::string> from_file = args;
+      from_file.push_back(file);
+      const run_result one_thread = read_with_jobs(1, from_file);
+      expect_same_run(read_with_jobs(GetParam(), from_file), one_thread);
+      std::string joined;
+      for (const std::string& arg : args) {
+        joined += " " + arg;
+      }
+      const run_result piped = run_program(
+          "/bin/sh", {"-c", "dd bs=999 status=none < \"$1\" | \"$2\" read --jobs \"$3\"" + joined,
+                      "sh", file, EUROX_PATH, std::to_string(GetParam())});
+      expect_same_run(piped, plain);
+    }
+  }
+}
+
+// A compressed stream cut far into it: the records before the cut are
+// written, then the refusal, on any number of threads.
+TEST_P(JobsTest, CompressedCutShortFarIntoTheInput) {
+  const std::string csv = awkward_csv(kManyLines / 4);
+  const std::vector<std::string> args{"--csv", "--columns", "3"};
+  const run_result whole = read_with_jobs(1, args, csv);
+  const std::string packed = in_gzip(csv);
+  const std::string cut = packed.substr(0, packed.size() * 3 / 4);
+  const run_result one_thread = read_with_jobs(1, args, cut);
+  ASSERT_EQ(one_thread.exit_status, 2);
+  ASSERT_NE(
+      one_thread.err.find(
+          "\neurox: <stdin>: truncated gzip data: the stream ends at compressed byte offset " +
+          std::to_string(cut.size()) +
+          ", inside a member; the input is not read from this record on\n"),
+      std::string::npos)
+      << one_thread.err.substr(one_thread.err.size() - 500);
+  EXPECT_TRUE(whole.out.starts_with(one_thread.out));
+  EXPECT_GT(one_thread.out.size(), whole.out.size() / 2);
+  expect_same_run(read_with_jobs(GetParam(), args, cut), one_thread);
+}
+#endif  // EUROX_DECOMPRESSION
 
 std::string jobs_name(const ::testing::TestParamInfo<unsigned>& param) {
   return std::to_string(param.param) + "Jobs";

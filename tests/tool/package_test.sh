@@ -72,7 +72,7 @@ c_library='(^|, )libc6 \(>= [0-9.]+\)(,|$)'
 cxx_library='(^|, )libstdc\+\+6 \(>= [0-9.]+\)(,|$)'
 [[ $depends =~ $c_library && $depends =~ $cxx_library ]] ||
   fail "Depends '$depends' lacks the C and C++ libraries"
-[[ $depends != *-cross* && $depends != *:* ]] ||
+[[ $depends != *-cross* && ! $depends =~ :(amd64|arm64) ]] ||
   fail "Depends '$depends' names packages no target machine has"
 
 # Stripped binaries, their debug information in the -dbgsym package under

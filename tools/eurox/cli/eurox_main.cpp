@@ -82,6 +82,11 @@ is kept and reported.
 at line breaks outside quotes) on N threads and writes the output and the
 messages in input order, byte for byte as --jobs 1 does.
 
+gzip and zstd input is known by its magic bytes, whatever the file is
+called, and read as the text it holds, every member or frame one after the
+other; data that is damaged or cut short ends that input where it is found,
+with the compressed byte offset.
+
 A CSV quote that the input ends inside of is reported with the line on
 which it opened; from it on the input passes through unread.
 )";

@@ -1,5 +1,6 @@
 #include "input/byte_source.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,14 @@ bool fd_source::read_ahead() {
   const std::size_t got = read_fd(ahead_.data() + had, kAheadBytes);
   ahead_.resize(had + got);
   return got > 0;
+}
+
+bool fd_source::ready() const noexcept {
+  if (ahead_from_ < ahead_.size()) {
+    return true;
+  }
+  pollfd watched{fd_, POLLIN, 0};
+  return ::poll(&watched, 1, 0) != 0;
 }
 
 std::size_t fd_source::read(char* into, std::size_t capacity) {

@@ -33,6 +33,11 @@ class fd_source final : public byte_source {
 
   std::size_t read(char* into, std::size_t capacity) override;
 
+  // False when the next read() may have to wait for more input (a terminal,
+  // a slow pipe).
+  bool ready() const noexcept;
+
+  int fd() const noexcept { return fd_; }
   // Bytes read from the file descriptor so far, those read ahead included.
   std::uint64_t bytes_read() const noexcept { return bytes_read_; }
 

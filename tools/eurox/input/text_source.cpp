@@ -65,9 +65,15 @@ utf16_order named_order(utf16_naming named, byte_order_mark mark, std::string_vi
 text_source::text_source(int fd, utf16_naming named, std::string_view input_encoding,
                          std::string_view label)
     : file_(fd) {
-  while (may_grow_into_mark(file_.ahead()) && file_.read_ahead()) {
+  const compression packed = look_for_compression(file_);
+  if (packed != compression::none) {
+    inflated_.emplace(file_, packed, label);
   }
-  const byte_order_mark mark = detect_byte_order_mark(file_.ahead()).mark;
+  const auto start = [this] { return inflated_ ? inflated_->ahead() : file_.ahead(); };
+  while (may_grow_into_mark(start()) &&
+         (inflated_ ? inflated_->read_ahead() : file_.read_ahead())) {
+  }
+  const byte_order_mark mark = detect_byte_order_mark(start()).mark;
   if (named != utf16_naming::none) {
     order_ = named_order(named, mark, label);
   } else {
@@ -83,17 +89,32 @@ text_source::text_source(int fd, utf16_naming named, std::string_view input_enco
     }
   }
   if (order_) {
-    utf16_.emplace(file_, *order_, label);
+    utf16_.emplace(inflated_ ? static_cast<byte_source&>(*inflated_) : file_, *order_, label);
   }
 }
 
-std::uint64_t text_source::input_bytes_for(std::uint64_t given) const noexcept {
-  if (!utf16_ || utf16_->utf8_bytes() == 0) {
-    return given;
+byte_source& text_source::bytes() noexcept {
+  if (utf16_) {
+    return *utf16_;
   }
-  return static_cast<std::uint64_t>(static_cast<double>(given) *
-                                    static_cast<double>(utf16_->utf16_bytes()) /
-                                    static_cast<double>(utf16_->utf8_bytes()));
+  if (inflated_) {
+    return *inflated_;
+  }
+  return file_;
+}
+
+bool text_source::input_ready() const {
+  return inflated_ ? inflated_->ready() : file_.ready();
+}
+
+std::uint64_t text_source::input_bytes_for(std::uint64_t given) const noexcept {
+  std::uint64_t read = given;
+  if (utf16_ && utf16_->utf8_bytes() != 0) {
+    read = static_cast<std::uint64_t>(static_cast<double>(given) *
+                                      static_cast<double>(utf16_->utf16_bytes()) /
+                                      static_cast<double>(utf16_->utf8_bytes()));
+  }
+  return inflated_ ? inflated_->compressed_bytes_for(read) : read;
 }
 
 }  // namespace eurox

@@ -1,6 +1,8 @@
 // An input's bytes as the record reader takes them: the file's own, or its
 // UTF-16 converted into UTF-8 (utf16_source), as the byte order mark at its
-// start and the input encoding named decide. Under UTF-8, the default, a
+// start and the input encoding named decide. A gzip or zstd input is
+// decompressed first (decompressing_source), by its magic bytes whatever its
+// name; the mark is then looked for in the decompressed text. Under UTF-8, the default, a
 // UTF-16 mark is enough; a UTF-32 mark is refused (such input is rare, and
 // the host's encodings hold no UTF-32 to name it by). Under a UTF-16 encoding
 // named, a mark that says otherwise is refused rather than guessed over.
@@ -13,6 +15,7 @@
 
 #include "common/utf16_codec.hpp"
 #include "input/byte_source.hpp"
+#include "input/compressed_source.hpp"
 #include "input/utf16_source.hpp"
 
 namespace eurox {
@@ -30,7 +33,8 @@ utf16_naming utf16_named(std::string_view encoding) noexcept;
 class text_source {
  public:
   // Looks at the first bytes of `fd` (the caller keeps it open and closes
-  // it) until they can be no longer mark. `input_encoding` is the encoding
+  // it) until they can be no longer magic bytes, and at the first bytes of
+  // the text until they can be no longer mark. `input_encoding` is the encoding
   // the input is read in otherwise; `label` names it in messages. Throws
   // input_error for a mark that cannot be read, std::system_error when
   // reading fails.
@@ -38,17 +42,19 @@ class text_source {
   text_source(const text_source&) = delete;
   text_source& operator=(const text_source&) = delete;
 
-  byte_source& bytes() noexcept {
-    return utf16_ ? static_cast<byte_source&>(*utf16_) : static_cast<byte_source&>(file_);
-  }
+  byte_source& bytes() noexcept;
+  // False when the next read of bytes() may have to wait for more input (a
+  // terminal, a slow pipe).
+  bool input_ready() const;
   // Set: the input is UTF-16 in this order, and bytes() gives it in UTF-8.
   std::optional<utf16_order> utf16() const noexcept { return order_; }
-  // About how many bytes of the input `given` bytes of bytes() stand for,
-  // for the progress display.
+  // About how many bytes of the input (compressed ones, when it is
+  // compressed) `given` bytes of bytes() stand for, for the progress display.
   std::uint64_t input_bytes_for(std::uint64_t given) const noexcept;
 
  private:
   fd_source file_;
+  std::optional<decompressing_source> inflated_;
   std::optional<utf16_order> order_;
   std::optional<utf16_source> utf16_;
 };

@@ -1,6 +1,5 @@
 #include "pipeline/input_pipeline.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,12 +32,6 @@ void emit_messages(std::string& messages, output_sink& sink, progress_display& p
   sink.flush();
   write_stderr(messages);
   messages.clear();
-}
-
-// False when a read of `fd` may have to wait for more input.
-bool input_ready(int fd) noexcept {
-  pollfd watched{fd, POLLIN, 0};
-  return ::poll(&watched, 1, 0) != 0;
 }
 
 }  // namespace
@@ -108,7 +101,7 @@ void input_pipeline::read_text(int fd) {
   record_reader reader(text.bytes(), *boundary, record_reader::kDefaultBlock, start_bytes);
   text_ = &text;
   try {
-    read_runs(reader, fd);
+    read_runs(reader);
   } catch (...) {
     text_ = nullptr;
     throw;
@@ -138,7 +131,7 @@ csv_columns input_pipeline::columns_for(const header_search* header) const {
   return columns;
 }
 
-void input_pipeline::read_runs(record_reader& reader, int fd) {
+void input_pipeline::read_runs(record_reader& reader) {
   std::optional<header_search> header;
   columns_.reset();
   const column_choice* sign =
@@ -158,7 +151,7 @@ void input_pipeline::read_runs(record_reader& reader, int fd) {
     }
     // Before a read that may wait (a terminal, a slow pipe), everything read
     // so far goes out, as it would on one thread.
-    if (!readers_.empty() && !input_ready(fd)) {
+    if (!readers_.empty() && !text_->input_ready()) {
       if (!write_all(input_totals)) {
         return;
       }

@@ -69,7 +69,7 @@ class input_pipeline {
 
  private:
   void read_text(int fd);
-  void read_runs(record_reader& reader, int fd);
+  void read_runs(record_reader& reader);
   // The CSV columns of this input, after its header when it has one.
   csv_columns columns_for(const header_search* header) const;
   std::string_view admit_start(std::string_view start) const;

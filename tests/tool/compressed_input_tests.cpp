@@ -1,0 +1,259 @@
+// `eurox read` on gzip and zstd input: known by its magic bytes, on standard
+// input and in files of any name; every member and frame read; the output
+// byte for byte that of the text it holds, UTF-16 and byte order marks
+// included; a damaged or cut stream refused with the compressed byte offset,
+// after the whole records before it.
+#include <gtest/gtest.h>
+
+#include "param_name.hpp"
+
+#include <string>
+#include <vector>
+
+#include "compressed_text.hpp"
+#include "run_eurox.hpp"
+#include "tool_case.hpp"
+#include "utf16_text.hpp"
+
+namespace eurox_test {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kLines = "1,5\n\xE2\x82\xAC 2.000,25\r\n(3)\n\nx\n-4,75";
+const std::string kLinesRead = "1.5\n2000.25\n-3\n.\n.\n-4.75\n";
+const std::string kLinesRefused =
+    "<stdin>:5: 0x8000A008: text is not a number: x\n"
+    "eurox: 1 of 6 fields refused: 1 \xC3\x97 \"x\" (text is not a number)\n";
+
+const std::string kCsv =
+    "\xEF\xBB\xBF"
+    "Konto;DE00 1234\r\n"
+    "Buchungstag;Verwendungszweck;Betrag;Saldo\r\n"
+    "01.01.2024;\"Miete \"\"Mai\"\";\nzweite Zeile\";-1.234,56;10.000,00\r\n"
+    "02.01.2024;Karte;\"12,50\";9.987,50\r\n";
+const std::string kCsvRead =
+    "\xEF\xBB\xBF"
+    "Konto;DE00 1234\r\n"
+    "Buchungstag;Verwendungszweck;Betrag;Saldo\r\n"
+    "01.01.2024;\"Miete \"\"Mai\"\";\nzweite Zeile\";-1234.56;10000\r\n"
+    "02.01.2024;Karte;12.5;9987.5\r\n";
+const std::vector<std::string> kCsvArgs{"--csv", "--header", "--columns", "Betrag,Saldo"};
+
+// `text` in gzip members (or zstd frames) cut at `cuts`, which fall inside
+// records and characters.
+std::string in_members(const std::string& text, const std::vector<std::size_t>& cuts, bool zstd) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    out += zstd ? in_zstd(text.substr(from, cut - from)) : in_gzip(text.substr(from, cut - from));
+    from = cut;
+  }
+  return out + (zstd ? in_zstd(text.substr(from)) : in_gzip(text.substr(from)));
+}
+
+std::string flipped(std::string bytes, std::size_t at) {
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+  return bytes;
+}
+
+// Standard error when kLines stop at its last record, for `why`.
+std::string stopped_for(const std::string& why) {
+  return "<stdin>:5: 0x8000A008: text is not a number: x\n"
+         "eurox: <stdin>: " +
+         why +
+         "; the input is not read from this record on\n"
+         "eurox: 1 of 5 fields refused: 1 \xC3\x97 \"x\" (text is not a number)\n";
+}
+const std::string kLinesBeforeTheLast = kLinesRead.substr(0, kLinesRead.rfind('-'));
+
+const std::string kGzipLines = in_gzip(kLines);
+const std::string kZstdLines = in_zstd(kLines);
+
+class CompressedInputTest : public ::testing::TestWithParam<tool_case> {};
+
+TEST_P(CompressedInputTest, GivesWhatItsTextGives) {
+  expect_run(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Read, CompressedInputTest,
+    ::testing::Values(
+        tool_case{"GzipLines", {}, kGzipLines, kLinesRead, kLinesRefused, 1},
+        tool_case{"ZstdLines", {}, kZstdLines, kLinesRead, kLinesRefused, 1},
+        tool_case{"GzipCsv", kCsvArgs, in_gzip(kCsv, 1), kCsvRead},
+        tool_case{"ZstdCsv", kCsvArgs, in_zstd(kCsv, 19), kCsvRead},
+        // The cuts fall inside the mark, the euro sign, a quoted line break.
+        tool_case{"GzipMembers", kCsvArgs, in_members(kCsv, {1, 2, 40, 84, 85}, false), kCsvRead},
+        tool_case{"ZstdFrames", kCsvArgs, in_members(kCsv, {1, 2, 40, 84, 85}, true), kCsvRead},
+        tool_case{"ZstdSkippableFrames",
+                  {},
+                  zstd_skippable_frame("") + in_zstd("1,5\n2") + zstd_skippable_frame("\n\0x"s) +
+                      in_zstd(",5\n"),
+                  "1.5\n2.5\n"},
+        tool_case{"GzipMemberOfNothing", {}, in_gzip("") + in_gzip("7\n") + in_gzip(""), "7\n"},
+        tool_case{"EmptyText", {}, in_zstd(""), ""},
+        // The mark is looked for in the text, which is then converted.
+        tool_case{"GzipUtf16",
+                  {"--csv", "--delimiter", "\\t", "--columns", "2"},
+                  in_gzip("\xFF\xFE" + in_utf16le("a\t1,5\r\nb\t\"2.000\"\r\n")),
+                  "\xFF\xFE" + in_utf16le("a\t1.5\r\nb\t2000\r\n")},
+        tool_case{"ZstdUtf16Named",
+                  {"--input-encoding", "UTF-16BE"},
+                  in_zstd(in_utf16be("7\n8,25\n")),
+                  "7\n8.25\n"},
+        // What is checked for binary bytes is the text, not the compressed bytes.
+        tool_case{"BinaryText",
+                  {},
+                  in_gzip("1\n\x01\x02\x03\x04\x05\x06\x07\x08\n"),
+                  "",
+                  "eurox: <stdin>: looks like a binary file; not read (--binary reads it anyway)\n",
+                  2},
+        tool_case{"UnmarkedUtf16Text",
+                  {},
+                  in_zstd(in_utf16le("Datum;Betrag\n1;2\n")),
+                  "",
+                  "eurox: <stdin>: looks like UTF-16LE without a byte order mark; not read "
+                  "(--input-encoding UTF-16LE reads it)\n",
+                  2}),
+    test_names::param_name);
+
+// Whatever cannot be decompressed stops the input where it is found: the
+// whole records before it are written (the last, "-4,75", has no end), then
+// the message with the compressed byte offset.
+INSTANTIATE_TEST_SUITE_P(
+    Refused, CompressedInputTest,
+    ::testing::Values(
+        tool_case{"GzipCutShort",
+                  {},
+                  kGzipLines.substr(0, kGzipLines.size() - 3),
+                  kLinesBeforeTheLast,
+                  stopped_for("truncated gzip data: the stream ends at compressed byte offset " +
+                              std::to_string(kGzipLines.size() - 3) + ", inside a member"),
+                  2},
+        tool_case{"ZstdCutShort",
+                  {},
+                  kZstdLines.substr(0, kZstdLines.size() - 1),
+                  kLinesBeforeTheLast,
+                  stopped_for("truncated zstd data: the stream ends at compressed byte offset " +
+                              std::to_string(kZstdLines.size() - 1) + ", inside a frame"),
+                  2},
+        tool_case{"OnlyTheMagicBytes",
+                  {},
+                  "\x1F\x8B",
+                  "",
+                  "eurox: <stdin>: truncated gzip data: the stream ends at compressed byte offset "
+                  "2, inside a member; the input is not read from this record on\n",
+                  2},
+        // gzip's check of the text, 8 bytes from the end.
+        tool_case{"GzipCheckSumWrong",
+                  {},
+                  flipped(kGzipLines, kGzipLines.size() - 8),
+                  kLinesBeforeTheLast,
+                  stopped_for("corrupt gzip data at compressed byte offset " +
+                              std::to_string(kGzipLines.size() - 4) + " (incorrect data check)"),
+                  2},
+        tool_case{"ZstdCheckSumWrong",
+                  {},
+                  flipped(kZstdLines, kZstdLines.size() - 1),
+                  kLinesBeforeTheLast,
+                  stopped_for("corrupt zstd data at compressed byte offset " +
+                              std::to_string(kZstdLines.size() - 4) +
+                              " (Restored data doesn't match checksum)"),
+                  2},
+        tool_case{"GzipUnknownMethod",
+                  {},
+                  "\x1F\x8B\x09" + kGzipLines.substr(3),
+                  "",
+                  "eurox: <stdin>: corrupt gzip data at compressed byte offset 4 (unknown "
+                  "compression method); the input is not read from this record on\n",
+                  2},
+        // The decoder itself lets a frame whose last block is empty hold
+        // fewer bytes than its header says.
+        tool_case{
+            "ZstdFrameShorterThanItsHeaderSays",
+            {},
+            "\x28\xB5\x2F\xFD\x20\x01\x01\x00\x00"s,
+            "",
+            "eurox: <stdin>: corrupt zstd data at compressed byte offset 9 (the frame holds 0 "
+            "bytes, its header says 1); the input is not read from this record on\n",
+            2},
+        // Zeros after the last member begin no other.
+        tool_case{"GzipPaddedWithZeros",
+                  {"--csv", "--columns", "1"},
+                  in_gzip("1,5\n") + std::string(16, '\0'),
+                  "1.5\n",
+                  "eurox: <stdin>: corrupt gzip data at compressed byte offset ",
+                  2,
+                  true},
+        tool_case{"ZstdFollowedByGzip",
+                  {},
+                  in_zstd("1,5\n") + in_gzip("2,5\n"),
+                  "1.5\n",
+                  "(Unknown frame descriptor); the input is not read from this record on\n",
+                  2,
+                  true}),
+    test_names::param_name);
+
+// Files are known by their first bytes, whatever their names; each is one
+// input, with its own line numbers, beside plain ones and standard input.
+TEST(CompressedFiles, AreReadByTheirMagicBytesBesidePlainOnes) {
+  scratch_dir dir;
+  const std::string gz = dir.write("umsatz.csv", in_gzip("1,5;x\n(2);y\n"));
+  const std::string zst = dir.write("umsatz.gz", in_zstd("3,5;z\nw;v\n"));
+  const std::string plain = dir.write("plain.zst", "4,5;u\n");
+  const run_result r = run_eurox({"read", "--csv", "--columns", "1", gz, zst, plain, "-", gz},
+                                 in_members("5;t\n6;s\n", {5}, false));
+  EXPECT_EQ(r.out, "1.5;x\n-2;y\n3.5;z\nw;v\n4.5;u\n5;t\n6;s\n1.5;x\n-2;y\n");
+  EXPECT_EQ(r.err, zst +
+                       ":2: 0x8000A008: text is not a number: w\neurox: 1 of 9 fields refused: 1 "
+                       "\xC3\x97 \"w\" (text is not a number)\n");
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+// A damaged file is reported under its name, and the files after it are read.
+TEST(CompressedFiles, ADamagedFileStopsOnlyItself) {
+  scratch_dir dir;
+  const std::string text = "1,5\n2,5\n";
+  const std::string cut = in_zstd(text).substr(0, 9);
+  const std::string bad = dir.write("cut.zst", cut);
+  const std::string good = dir.write("good.gz", in_gzip(text));
+  const run_result r = run_eurox({"read", bad, good});
+  EXPECT_EQ(r.out, "1.5\n2.5\n");
+  EXPECT_EQ(r.err, "eurox: " + bad +
+                       ": truncated zstd data: the stream ends at compressed byte offset 9, inside "
+                       "a frame; the input is not read from this record on\n");
+  EXPECT_EQ(r.exit_status, 2);
+}
+
+// Through a pipe the compressed bytes come in short reads, cutting the magic
+// bytes too.
+TEST(CompressedFiles, PipedInShortPieces) {
+  scratch_dir dir;
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    text += std::to_string(i) + ";\"" + std::to_string(i % 97) + ",5\"\n";
+  }
+  const run_result plain = run_eurox({"read", "--csv", "--columns", "2"}, text);
+  ASSERT_EQ(plain.exit_status, 0);
+  for (const std::string& packed :
+       {in_members(text, {1, 70000}, false), in_members(text, {3, 100000}, true)}) {
+    const std::string file = dir.write("piped", packed);
+    const run_result piped = run_program(
+        "/bin/sh", {"-c",
+                    "{ dd bs=1 count=3 status=none; sleep 0.2; dd bs=777 status=none; } < \"$1\" | "
+                    "\"$2\" read --csv --columns 2",
+                    "sh", file, EUROX_PATH});
+    EXPECT_TRUE(piped.out == plain.out) << piped.out.size() << " bytes, not " << plain.out.size();
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.exit_status, 0);
+  }
+}
+
+TEST(CompressedFiles, AreNamedInTheHelp) {
+  const run_result r = run_eurox({"read", "--help"});
+  EXPECT_NE(r.out.find("gzip and zstd input"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace eurox_test

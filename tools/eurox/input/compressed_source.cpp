@@ -1,0 +1,450 @@
+#include "input/compressed_source.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "common/tool_error.hpp"
+
+namespace eurox {
+
+// One compressed stream's decoder: gzip members or zstd frames one after
+// the other.
+class stream_decoder {
+ public:
+  struct step {
+    std::size_t consumed = 0;
+    std::size_t written = 0;
+    std::string error;  // not empty: the data cannot be decompressed, and why
+  };
+
+  virtual ~stream_decoder() = default;
+  // Decompresses what it can of `in` into `out`. Called with no input, it
+  // writes what it holds back, if anything.
+  virtual step decode(const char* in, std::size_t in_size, char* out, std::size_t out_size) = 0;
+  // Whether the bytes decoded so far end a member or frame.
+  virtual bool between_streams() const noexcept = 0;
+  // What a member or frame is called.
+  virtual std::string_view unit() const noexcept = 0;
+};
+
+namespace {
+
+class gzip_decoder final : public stream_decoder {
+ public:
+  gzip_decoder() {
+    // 16 + the largest window: gzip's wrapper, and no other.
+    if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK) {
+      throw std::bad_alloc();
+    }
+  }
+  ~gzip_decoder() override { inflateEnd(&stream_); }
+  gzip_decoder(const gzip_decoder&) = delete;
+  gzip_decoder& operator=(const gzip_decoder&) = delete;
+
+  step decode(const char* in, std::size_t in_size, char* out, std::size_t out_size) override {
+    if (ended_) {
+      if (in_size == 0) {
+        return {};
+      }
+      // More bytes after a member: the next member.
+      inflateReset(&stream_);
+      ended_ = false;
+    }
+    const auto in_given = static_cast<uInt>(std::min<std::size_t>(in_size, kMostAtOnce));
+    const auto out_given = static_cast<uInt>(std::min<std::size_t>(out_size, kMostAtOnce));
+    stream_.next_in = reinterpret_cast<const Bytef*>(in);
+    stream_.avail_in = in_given;
+    stream_.next_out = reinterpret_cast<Bytef*>(out);
+    stream_.avail_out = out_given;
+    const int status = inflate(&stream_, Z_NO_FLUSH);
+    step done{in_given - stream_.avail_in, out_given - stream_.avail_out, {}};
+    switch (status) {
+      case Z_STREAM_END:
+        ended_ = true;
+        break;
+      case Z_OK:
+      case Z_BUF_ERROR:  // no progress possible without more input or room
+        break;
+      case Z_MEM_ERROR:
+        throw std::bad_alloc();
+      default:  // Z_DATA_ERROR, Z_NEED_DICT, Z_STREAM_ERROR
+        done.error = stream_.msg != nullptr ? stream_.msg : "damaged data";
+        break;
+    }
+    return done;
+  }
+
+  bool between_streams() const noexcept override { return ended_; }
+  std::string_view unit() const noexcept override { return "member"; }
+
+ private:
+  static constexpr std::size_t kMostAtOnce = 1u << 30;
+
+  z_stream stream_{};
+  bool ended_ = false;
+};
+
+class zstd_decoder final : public stream_decoder {
+ public:
+  zstd_decoder() : stream_(ZSTD_createDStream()) {
+    if (stream_ == nullptr) {
+      throw std::bad_alloc();
+    }
+  }
+  ~zstd_decoder() override { ZSTD_freeDStream(stream_); }
+  zstd_decoder(const zstd_decoder&) = delete;
+  zstd_decoder& operator=(const zstd_decoder&) = delete;
+
+  step decode(const char* in, std::size_t in_size, char* out, std::size_t out_size) override {
+    // Given no more than the decoder asks for next (a block, with the next
+    // block's header), it takes one block a call, so that a failure is
+    // known to lie in the bytes of the last call, and its offset is theirs.
+    ZSTD_inBuffer input{in, std::min(in_size, wanted_), 0};
+    ZSTD_outBuffer output{out, out_size, 0};
+    const std::size_t hint = ZSTD_decompressStream(stream_, &output, &input);
+    step done{input.pos, output.pos, {}};
+    if (ZSTD_isError(hint)) {
+      done.error = ZSTD_getErrorName(hint);
+      return done;
+    }
+    if (done.consumed == 0 && done.written == 0) {
+      // Asked again with nothing to do, the decoder answers how much input
+      // it wants next, as if a frame began.
+      return done;
+    }
+    if (ended_) {
+      header_.clear();
+      frame_bytes_ = 0;
+    }
+    header_.append(in,
+                   std::min(done.consumed, kMostHeader - std::min(kMostHeader, header_.size())));
+    frame_bytes_ += done.written;
+    // 0: a frame is decoded and all of it written.
+    ended_ = hint == 0;
+    wanted_ = ended_ ? kFrameStart : hint;
+    if (ended_) {
+      done.error = size_against_header();
+    }
+    return done;
+  }
+
+  bool between_streams() const noexcept override { return ended_; }
+  std::string_view unit() const noexcept override { return "frame"; }
+
+ private:
+  // A frame's magic number and the byte that says how long its header is.
+  static constexpr std::size_t kFrameStart = 5;
+  // The longest frame header.
+  static constexpr std::size_t kMostHeader = 18;
+
+  // Whether the frame just ended holds as many bytes as its header says,
+  // when it says: the decoder checks that only where a frame's last block
+  // holds something. Empty when it does.
+  std::string size_against_header() const {
+    const unsigned long long said = ZSTD_getFrameContentSize(header_.data(), header_.size());
+    if (said == ZSTD_CONTENTSIZE_UNKNOWN || said == ZSTD_CONTENTSIZE_ERROR ||
+        said == frame_bytes_) {
+      return {};
+    }
+    return "the frame holds " + std::to_string(frame_bytes_) + " bytes, its header says " +
+           std::to_string(said);
+  }
+
+  ZSTD_DStream* stream_;
+  bool ended_ = false;
+  std::size_t wanted_ = kFrameStart;
+  std::string header_;             // the first bytes of the frame being decoded
+  std::uint64_t frame_bytes_ = 0;  // what it gave so far
+};
+
+std::unique_ptr<stream_decoder> decoder_for(compression kind) {
+  if (kind == compression::gzip) {
+    return std::make_unique<gzip_decoder>();
+  }
+  return std::make_unique<zstd_decoder>();
+}
+
+// Thrown on the thread when the reading side has gone.
+struct stopped {};
+
+}  // namespace
+
+decompressing_source::decompressing_source(fd_source& from, compression kind,
+                                           std::string_view label)
+    : decompressing_source(from, kind, label, sizes{}) {}
+
+decompressing_source::decompressing_source(fd_source& from, compression kind,
+                                           std::string_view label, sizes given)
+    : from_(from),
+      kind_(kind),
+      label_(label),
+      sizes_{std::max<std::size_t>(given.compressed_read, 1), std::max<std::size_t>(given.block, 1),
+             std::max<std::size_t>(given.blocks, 1)},
+      decoder_(decoder_for(kind)),
+      pool_(sizes_.blocks),
+      in_(sizes_.compressed_read) {
+  for (block& b : pool_) {
+    b.bytes.resize(sizes_.block);
+    free_.push_back(&b);
+  }
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::system_error(errno, std::generic_category());
+  }
+  thread_ = std::thread([this] { decompress(); });
+}
+
+decompressing_source::~decompressing_source() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  free_cv_.notify_all();
+  const char wake = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wake_[1], &wake, 1);
+  thread_.join();
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+}
+
+// ---- The thread ----
+
+void decompressing_source::decompress() {
+  std::exception_ptr failure;
+  try {
+    decompress_all();
+  } catch (const stopped&) {
+    return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    failure_ = failure;
+  }
+  filled_cv_.notify_one();
+}
+
+void decompressing_source::decompress_all() {
+  block* out = take_free();
+  try {
+    decompress_into(out);
+  } catch (const stopped&) {
+    throw;
+  } catch (...) {
+    // What was decompressed before the failure goes out first.
+    if (out != nullptr) {
+      hand_over(out);
+    }
+    throw;
+  }
+}
+
+// Decompresses the whole input, `out` the block being filled. The decoder
+// is handed blocks of room and pieces of input of the same sizes, at the
+// same offsets, however the input arrives (a file, a pipe read in short
+// reads): so what it gives, and where it finds a fault, depend on the
+// stream alone.
+void decompressing_source::decompress_into(block*& out) {
+  const std::string name(compression_name(kind_));
+  for (;;) {
+    if (out->size == out->bytes.size()) {
+      hand_over(out);
+      out = take_free();
+    }
+    const stream_decoder::step done =
+        decoder_->decode(in_.data() + in_from_, in_end_ - in_from_, out->bytes.data() + out->size,
+                         out->bytes.size() - out->size);
+    in_from_ += done.consumed;
+    consumed_ += done.consumed;
+    out->size += done.written;
+    produced_ += done.written;
+    if (!done.error.empty()) {
+      fail("corrupt " + name + " data at compressed byte offset " + std::to_string(consumed_) +
+           " (" + done.error + ")");
+    }
+    if (done.consumed > 0 || done.written > 0) {
+      continue;
+    }
+    // The decoder wants more input.
+    if (in_from_ < in_end_) {
+      fail("the " + name + " data cannot be decompressed from compressed byte offset " +
+           std::to_string(consumed_));
+    }
+    if (!refill()) {
+      if (!decoder_->between_streams()) {
+        fail("truncated " + name + " data: the stream ends at compressed byte offset " +
+             std::to_string(consumed_) + ", inside a " + std::string(decoder_->unit()));
+      }
+      hand_over(out);
+      return;
+    }
+  }
+}
+
+decompressing_source::block* decompressing_source::take_free() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  free_cv_.wait(lock, [this] { return stopping_ || !free_.empty(); });
+  if (stopping_) {
+    throw stopped{};
+  }
+  block* b = free_.back();
+  free_.pop_back();
+  b->size = 0;
+  return b;
+}
+
+// Hands `filled` to the reading side (an empty block goes back unseen).
+void decompressing_source::hand_over(block*& filled) {
+  block* b = std::exchange(filled, nullptr);
+  b->compressed_end = consumed_;
+  b->decompressed_end = produced_;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (b->size == 0) {
+      free_.push_back(b);
+      return;
+    }
+    filled_.push_back(b);
+  }
+  filled_cv_.notify_one();
+}
+
+// Reads compressed bytes until the buffer is full or the input ends; false
+// when none were left. Waits for input, or for the reading side to go.
+bool decompressing_source::refill() {
+  in_from_ = 0;
+  in_end_ = 0;
+  while (in_end_ < in_.size() && !input_ended_) {
+    wait_for_input();
+    const std::size_t got = from_.read(in_.data() + in_end_, in_.size() - in_end_);
+    in_end_ += got;
+    input_ended_ = got == 0;
+  }
+  return in_end_ > 0;
+}
+
+void decompressing_source::wait_for_input() {
+  if (!from_.ahead().empty()) {
+    return;
+  }
+  std::array<pollfd, 2> watched{{{from_.fd(), POLLIN, 0}, {wake_[0], POLLIN, 0}}};
+  while (::poll(watched.data(), watched.size(), -1) < 0) {
+    if (errno != EINTR) {
+      throw std::system_error(errno, std::generic_category());
+    }
+  }
+  if (watched[1].revents != 0) {
+    throw stopped{};
+  }
+}
+
+void decompressing_source::fail(std::string what) {
+  throw input_error(label_ + ": " + what + "; the input is not read from this record on");
+}
+
+// ---- The reading side ----
+
+decompressing_source::block* decompressing_source::take_filled() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  filled_cv_.wait(lock, [this] { return finished_ || !filled_.empty(); });
+  if (filled_.empty()) {
+    if (failure_) {
+      std::rethrow_exception(failure_);
+    }
+    return nullptr;
+  }
+  block* b = filled_.front();
+  filled_.pop_front();
+  compressed_taken_ = b->compressed_end;
+  decompressed_taken_ = b->decompressed_end;
+  return b;
+}
+
+void decompressing_source::release(block* done) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(done);
+  }
+  free_cv_.notify_one();
+}
+
+std::size_t decompressing_source::read(char* into, std::size_t capacity) {
+  if (ahead_from_ < ahead_.size()) {
+    const std::size_t n = std::min(capacity, ahead_.size() - ahead_from_);
+    std::memcpy(into, ahead_.data() + ahead_from_, n);
+    ahead_from_ += n;
+    if (ahead_from_ == ahead_.size()) {
+      ahead_.clear();
+      ahead_from_ = 0;
+    }
+    return n;
+  }
+  while (current_ == nullptr || current_from_ == current_->size) {
+    if (current_ != nullptr) {
+      release(std::exchange(current_, nullptr));
+    }
+    current_ = take_filled();
+    current_from_ = 0;
+    if (current_ == nullptr) {
+      return 0;
+    }
+  }
+  const std::size_t n = std::min(capacity, current_->size - current_from_);
+  std::memcpy(into, current_->bytes.data() + current_from_, n);
+  current_from_ += n;
+  return n;
+}
+
+bool decompressing_source::read_ahead() {
+  block* b = nullptr;
+  try {
+    b = take_filled();
+  } catch (...) {
+    return false;  // thrown again by read()
+  }
+  if (b == nullptr) {
+    return false;
+  }
+  ahead_.append(b->bytes.data(), b->size);
+  release(b);
+  return true;
+}
+
+bool decompressing_source::ready() const {
+  if (ahead_from_ < ahead_.size() || (current_ != nullptr && current_from_ < current_->size)) {
+    return true;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (finished_ || !filled_.empty()) {
+      return true;
+    }
+  }
+  // The thread is decompressing, or waiting for input that may be slow.
+  pollfd watched{from_.fd(), POLLIN, 0};
+  return ::poll(&watched, 1, 0) != 0;
+}
+
+std::uint64_t decompressing_source::compressed_bytes_for(
+    std::uint64_t decompressed) const noexcept {
+  if (decompressed_taken_ == 0) {
+    return 0;
+  }
+  return static_cast<std::uint64_t>(static_cast<double>(decompressed) *
+                                    static_cast<double>(compressed_taken_) /
+                                    static_cast<double>(decompressed_taken_));
+}
+
+}  // namespace eurox
