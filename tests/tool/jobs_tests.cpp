@@ -649,6 +649,9 @@ TEST(JobsThreads, FewerWhenThreadsCannotBeHad) {
 #if defined(MORVANEL_SANITIZED)
   GTEST_SKIP() << "the sanitizers' runtimes start threads of their own, which the limit stops";
 #endif
+#if defined(EUROX_UNDER_EMULATOR)
+  GTEST_SKIP() << "the tool runs inside an emulator here, whose own threads the limit stops";
+#endif
   std::vector<std::string> as_user;
   if (geteuid() == 0) {
     if (access("/usr/bin/setpriv", X_OK) != 0) {

@@ -24,6 +24,14 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
+#if defined(EUROX_UNDER_EMULATOR)
+constexpr bool kEmulated = true;
+#else
+constexpr bool kEmulated = false;
+#endif
+constexpr const char* kEmulatorReason =
+    "the tool runs inside an emulator here, and the limits bound the emulator's own memory and "
+    "threads, not the tool's";
 constexpr const char* kSanitizerReason =
     "the sanitizers reserve terabytes of address space for their shadow memory and hold freed "
     "blocks back: a limit on the address space, or on the resident memory, does not apply";
@@ -48,6 +56,9 @@ struct limit_case {
 TEST(MemoryLimit, EndsWithTheOutputOrCleanlyOutOfMemory) {
   if (kSanitized) {
     GTEST_SKIP() << kSanitizerReason;
+  }
+  if (kEmulated) {
+    GTEST_SKIP() << kEmulatorReason;
   }
   const scratch_dir dir;
   const std::string file = dir.write("lines.txt", many_lines());
@@ -106,6 +117,9 @@ std::string write_long(const scratch_dir& dir, const std::string& name, const st
 TEST(MemoryBound, HoldsForAnyRecordLength) {
   if (kSanitized) {
     GTEST_SKIP() << kSanitizerReason;
+  }
+  if (kEmulated) {
+    GTEST_SKIP() << kEmulatorReason;
   }
   constexpr long kBoundKib = 48 * 1024;
   constexpr std::size_t kLong = 64 << 20;
