@@ -17,6 +17,7 @@
 #include "cli/read_options.hpp"
 #include "cli/version_text.hpp"
 #include "common/exit_status.hpp"
+#include "common/platform_io.hpp"
 #include "common/tool_error.hpp"
 #include "field/module_session.hpp"
 #include "hostsim/module_loader.hpp"
@@ -133,7 +134,8 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return eurox::run(argc, argv);
+    eurox::program_start start(argc, argv);
+    return eurox::run(start.argc(), start.argv());
   } catch (const hostsim::load_error& e) {
     eurox::print_error(e.what());
   } catch (const hostsim::host_error& e) {

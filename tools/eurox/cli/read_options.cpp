@@ -1,7 +1,5 @@
 #include "cli/read_options.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "cli/column_list.hpp"
+#include "common/platform_io.hpp"
 #include "common/tool_error.hpp"
 #include "field/module_path.hpp"
 #include "hostsim/module_loader.hpp"
@@ -109,8 +108,7 @@ void check_no_column_taken_for_a_file(const read_arguments& arguments) {
       continue;
     }
     const std::string& name = arguments.files[file++];
-    if (after_columns && name.find_first_of("/.") == std::string::npos &&
-        ::access(name.c_str(), F_OK) != 0) {
+    if (after_columns && name.find_first_of("/.") == std::string::npos && !file_exists(name)) {
       throw usage_error("'" + name + "' follows --columns " + *last_columns +
                         " and is no file; give more columns as '" + *last_columns + "," + name +
                         "' or with another --columns");
@@ -226,7 +224,7 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
 
 std::string existing_module(const std::optional<std::string>& chosen) {
   std::string path = find_module(chosen);
-  if (::access(path.c_str(), F_OK) != 0) {
+  if (!file_exists(path)) {
     throw hostsim::load_error("cannot find the module " + path + ": " + std::strerror(errno) +
                               " (give it with --module PATH or in EUROX_MODULE)");
   }

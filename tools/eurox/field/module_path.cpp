@@ -1,10 +1,11 @@
 #include "field/module_path.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "common/platform_io.hpp"
+#include "field/own_location.hpp"
 
 namespace eurox {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // The install rule puts the module in <libdir>/morvanel, where libdir may be a
 // multiarch or lib64 directory; the build tree always uses lib/.
 std::vector<std::string> relative_places() {
-  std::vector<std::string> places{"../lib/morvanel/morvanel.so"};
+  std::vector<std::string> places = first_module_places();
   const std::string libdir = EUROX_INSTALL_LIBDIR;
   if (!libdir.empty() && libdir != "lib" && libdir.front() != '/') {
     places.push_back("../" + libdir + "/morvanel/morvanel.so");
@@ -22,7 +23,7 @@ std::vector<std::string> relative_places() {
 
 std::filesystem::path tool_directory() {
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path self = own_executable(error);
   if (error) {
     return std::filesystem::current_path(error);
   }
@@ -50,7 +51,7 @@ std::string find_module(const std::optional<std::string>& given) {
   }
   const std::vector<std::string> candidates = modules_beside_tool();
   for (const std::string& candidate : candidates) {
-    if (::access(candidate.c_str(), F_OK) == 0) {
+    if (file_exists(candidate)) {
       return candidate;
     }
   }

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 
+#include "common/platform_io.hpp"
+
 namespace eurox {
 
-output_sink::output_sink(int fd) : fd_(fd), interactive_(::isatty(fd) == 1) {
+output_sink::output_sink(int fd) : fd_(fd), interactive_(is_terminal(fd)) {
   buffer_.reserve(2 * kFlushSize);
 }
 

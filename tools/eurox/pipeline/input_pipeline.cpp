@@ -1,11 +1,10 @@
 #include "pipeline/input_pipeline.hpp"
 
-#include <poll.h>
-
 #include <exception>
 #include <system_error>
 #include <utility>
 
+#include "common/platform_io.hpp"
 #include "common/tool_error.hpp"
 #include "common/utf8_decode.hpp"
 #include "csv/header_search.hpp"
@@ -31,12 +30,6 @@ void emit_messages(std::string& messages, output_sink& sink, progress_display& p
   sink.flush();
   write_stderr(messages);
   messages.clear();
-}
-
-// False when a read of `fd` may have to wait for more input.
-bool input_ready(int fd) noexcept {
-  pollfd watched{fd, POLLIN, 0};
-  return ::poll(&watched, 1, 0) != 0;
 }
 
 }  // namespace
