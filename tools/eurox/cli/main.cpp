@@ -76,6 +76,9 @@ int run(int argc, char** argv) {
       "Reads numbers written the European way (E1.234,56) through the morvanel module "
       "in the simulated host.",
       "eurox"};
+  // Options are GNU style on every system: a Windows name such as /data/a.csv
+  // is a file, not an option.
+  app.allow_windows_style_options(false);
   bool show_version = false;
   app.add_flag("--version", show_version, "Show the tool's and the module's version and exit");
   app.require_subcommand(0, 1);
