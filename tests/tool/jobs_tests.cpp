@@ -145,8 +145,7 @@ TEST_P(JobsTest, LinesLongerThanAChunk) {
 TEST_P(JobsTest, PipedStandardInput) {
   const std::string file = dir_.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
   const auto piped = [&](unsigned jobs) {
-    return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --jobs \"$3\"", "sh", file,
-                                   EUROX_PATH, std::to_string(jobs)});
+    return run_eurox_piped({"read", "--jobs", std::to_string(jobs)}, file);
   };
   const run_result one_thread = piped(1);
   ASSERT_EQ(one_thread.exit_status, 1);
@@ -159,8 +158,7 @@ TEST_P(JobsTest, PipedStandardInput) {
 TEST_P(JobsTest, BothStreamsInOneFile) {
   const std::string file = dir_.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
   const auto merged = [&](unsigned jobs) {
-    return run_program("/bin/sh", {"-c", "\"$1\" read --jobs \"$2\" \"$3\" 2>&1", "sh", EUROX_PATH,
-                                   std::to_string(jobs), file});
+    return run_eurox_errors_with_output({"read", "--jobs", std::to_string(jobs), file});
   };
   const run_result one_thread = merged(1);
   ASSERT_EQ(one_thread.exit_status, 1);
@@ -179,8 +177,7 @@ TEST_P(JobsTest, SmallInputs) {
 TEST_P(JobsTest, OutputThatCannotBeWritten) {
   const std::string file = dir_.write("mixed.txt", mixed_lines(kManyLines / 4, "x").input);
   const auto to_full_device = [&](unsigned jobs) {
-    return run_program("/bin/sh", {"-c", "\"$1\" read --jobs \"$2\" \"$3\" > /dev/full", "sh",
-                                   EUROX_PATH, std::to_string(jobs), file});
+    return run_eurox_unwritable_output({"read", "--jobs", std::to_string(jobs), file});
   };
   const run_result one_thread = to_full_device(1);
   ASSERT_EQ(one_thread.exit_status, 2);
@@ -267,11 +264,14 @@ TEST_P(JobsTest, PipedCsv) {
   const std::string file = dir_.write("cells.csv", csv);
   const std::string account = dir_.write("account.csv", with_account_lines(csv));
   for (const auto& run :
-       {std::pair{file, "--columns 3"s}, std::pair{account, "--header --columns Betrag"s}}) {
-    SCOPED_TRACE(run.second);
+       {std::pair{file, std::vector<std::string>{"--columns", "3"}},
+        std::pair{account, std::vector<std::string>{"--header", "--columns", "Betrag"}}}) {
+    SCOPED_TRACE(run.second.back());
     const auto piped = [&](unsigned jobs) {
-      return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --csv $4 --jobs \"$3\"", "sh",
-                                     run.first, EUROX_PATH, std::to_string(jobs), run.second});
+      std::vector<std::string> args{"read", "--csv"};
+      args.insert(args.end(), run.second.begin(), run.second.end());
+      args.insert(args.end(), {"--jobs", std::to_string(jobs)});
+      return run_eurox_piped(args, run.first);
     };
     const run_result one_thread = piped(1);
     ASSERT_EQ(one_thread.exit_status, 1);
@@ -326,14 +326,9 @@ TEST_P(JobsTest, Utf16GivesWhatItsUtf8Gives) {
     expect_same_run(read_with_jobs(GetParam(), from_file), read_with_jobs(1, from_file));
     // Written into the pipe in pieces of an odd length, the input comes in
     // reads that cut its units.
-    std::string joined;
-    for (const std::string& arg : args) {
-      joined += " " + arg;
-    }
-    const run_result piped = run_program(
-        "/bin/sh", {"-c", "dd bs=999 status=none < \"$1\" | \"$2\" read --jobs \"$3\"" + joined,
-                    "sh", file, EUROX_PATH, std::to_string(GetParam())});
-    expect_same_run(piped, one_thread);
+    std::vector<std::string> piped_args{"read", "--jobs", std::to_string(GetParam())};
+    piped_args.insert(piped_args.end(), args.begin(), args.end());
+    expect_same_run(run_eurox_piped(piped_args, file, 999), one_thread);
   }
 }
 
@@ -389,7 +384,8 @@ TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
 
     std::vector<std::string> with_jobs{"read", "--jobs", "6"};
     with_jobs.insert(with_jobs.end(), args.begin(), args.end());
-    run_result shared = run_eurox(with_jobs, {}, {"TMPDIR=" + dir.path() + "/no-such-folder"});
+    run_result shared = run_eurox(
+        with_jobs, {}, {kTemporaryFolderVariable + ("=" + dir.path()) + "/no-such-folder"});
     const std::string shared_note = "eurox: a worker reads through the shared host, more slowly: ";
     ASSERT_TRUE(shared.err.starts_with(shared_note)) << shared.err.substr(0, 500);
     shared.err.erase(0, shared.err.find('\n') + 1);
