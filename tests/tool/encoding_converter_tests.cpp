@@ -138,8 +138,19 @@ TEST(Converter, LinesSplitAtTheByte0x0AOnlyWhereItIsALineFeed) {
     bool bytewise;
   } cases[] = {{"UTF-8", true},     {"latin1", true},   {"SHIFT_JIS", true}, {"GB18030", true},
                {"UTF-16LE", false}, {"IBM1047", false}, {"FOO", false}};
+  std::string missing;
   for (const auto& c : cases) {
+    // An encoding the system cannot convert into (Wine has no GB18030 code
+    // page) gives the host nothing to split by.
+    std::string line_feed;
+    if (c.bytewise && !reference_conversion("UTF-8", c.encoding, "\n", line_feed)) {
+      missing += std::string(" ") + c.encoding;
+      continue;
+    }
     EXPECT_EQ(eurox::splits_lines_bytewise(c.encoding), c.bytewise) << c.encoding;
+  }
+  if (!missing.empty()) {
+    GTEST_SKIP() << "the system converts no text into" << missing;
   }
 }
 
