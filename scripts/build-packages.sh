@@ -2,12 +2,15 @@
 # Builds every package into one folder, with their checksums beside them:
 #   morvanel_VERSION_amd64.deb   morvanel-dbgsym_VERSION_amd64.ddeb
 #   morvanel_VERSION_arm64.deb   morvanel-dbgsym_VERSION_arm64.ddeb
+#   morvanel-VERSION-windows-x86-64.zip
 #   SHA256SUMS
-# from release builds with debug information: the default preset's folder and
-# the aarch64 cross build's (scripts/aarch64-build.sh), each configured once
-# and reused. Each package must then pass lintian with no error and no warning,
-# and tests/tool/package_test.sh unpacks it and runs the tool from it (the
-# arm64 one under qemu-user with the cross sysroot).
+# from release builds with debug information: the default preset's folder,
+# the aarch64 cross build's (scripts/aarch64-build.sh) and the Windows one's
+# (scripts/windows-build.sh), each configured once and reused. Each Debian
+# package must then pass lintian with no error and no warning, and
+# tests/tool/package_test.sh unpacks it and runs the tool from it (the arm64
+# one under qemu-user with the cross sysroot); tests/tool/package_zip_test.sh
+# unpacks the .zip into a fresh folder and runs it under Wine.
 # Usage: scripts/build-packages.sh [output-dir]   (default build/packages)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,13 +24,14 @@ amd64="$root/build/default"
 cmake --build "$amd64" -j "$jobs" --target "${targets[@]}"
 arm64="$root/build/aarch64"
 bash "$root/scripts/aarch64-build.sh" "$arm64" "${targets[@]}"
-# The Windows .zip (morvanel.dll and, once the tool runs there, eurox.exe)
-# will be made here from build/windows.
+windows="$root/build/windows"
+bash "$root/scripts/windows-build.sh" "$windows" windows_zip
 
 mkdir -p "$out"
-rm -f "$out"/*.deb "$out"/*.ddeb "$out/SHA256SUMS"
+rm -f "$out"/*.deb "$out"/*.ddeb "$out"/*.zip "$out/SHA256SUMS"
 stage="$(mktemp -d "$out/stage.XXXXXX")"
-trap 'rm -rf "$stage"' EXIT
+source "$root/scripts/wine-prefix.sh"
+trap 'rm -rf "$stage"; stop_wine_prefix' EXIT
 for build in "$amd64" "$arm64"; do
   if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$stage/$(basename "$build")" \
     >"$stage/cpack.log" 2>&1; then
@@ -36,6 +40,7 @@ for build in "$amd64" "$arm64"; do
   fi
   mv "$stage/$(basename "$build")"/*.deb "$stage/$(basename "$build")"/*.ddeb "$out/"
 done
+cp "$windows"/morvanel-*-windows-x86-64.zip "$out/"
 
 status=0
 for deb in "$out"/*_amd64.deb; do
@@ -45,6 +50,11 @@ for deb in "$out"/*_arm64.deb; do
   bash "$root/tests/tool/package_test.sh" --deb "$deb" qemu-aarch64 -L /usr/aarch64-linux-gnu \
     -E GCONV_PATH="$arm64/target-packages/libc6/usr/lib/aarch64-linux-gnu/gconv" || status=1
 done
+start_wine_prefix
+for zip in "$out"/*.zip; do
+  bash "$root/tests/tool/package_zip_test.sh" "$zip" "$root/scripts/wine-run.sh" || status=1
+done
+stop_wine_prefix
 # Information tags are shown; an error or a warning fails the build.
 for package in "$out"/*.deb "$out"/*.ddeb; do
   echo "lintian $(basename "$package"):"
@@ -52,10 +62,10 @@ for package in "$out"/*.deb "$out"/*.ddeb; do
   grep -v '^running with root privileges' "$stage/lintian.log" || true
 done
 
-(cd "$out" && sha256sum -- *.deb *.ddeb >SHA256SUMS)
+(cd "$out" && sha256sum -- *.deb *.ddeb *.zip >SHA256SUMS)
 if ((status == 0)); then
   echo "packages in $out:"
-  (cd "$out" && ls -l -- *.deb *.ddeb SHA256SUMS)
-  echo "build-packages: lintian clean, every package unpacked and run"
+  (cd "$out" && ls -l -- *.deb *.ddeb *.zip SHA256SUMS)
+  echo "build-packages: the Debian packages lintian clean, every package unpacked and run"
 fi
 exit "$status"

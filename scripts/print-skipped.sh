@@ -6,7 +6,7 @@ set -euo pipefail
 log="$1/Testing/Temporary/LastTest.log"
 [[ -f "$log" ]] || exit 0
 awk '
-  /^[A-Za-z_.]+ skipped: / { print; next }
+  /^[A-Za-z0-9_.\/]+ skipped: / { print; next }
   /: Skipped$/ { getline reason; next }
   /^\[  SKIPPED \] [^ ]+ \(/ && reason != "" { print $4 " skipped: " reason; reason = "" }
 ' "$log"

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine as CI needs it: no display, no console
-# input, no debug chatter. The caller owns WINEPREFIX (scripts/test-windows.sh
+# input (unless --keep-stdin: a program that reads its standard input gets the
+# caller's), no debug chatter. The caller owns WINEPREFIX (scripts/wine-prefix.sh
 # makes a temporary one and shuts its wineserver down afterwards).
+# Usage: scripts/wine-run.sh [--keep-stdin] PROGRAM [ARGUMENT...]
 set -euo pipefail
+keep_stdin=false
+if [[ ${1:-} == --keep-stdin ]]; then
+  keep_stdin=true
+  shift
+fi
 : "${WINEPREFIX:?WINEPREFIX must name a folder of its own}"
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -10,4 +17,7 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 unset DISPLAY WAYLAND_DISPLAY
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+if $keep_stdin; then
+  exec "$wine" "$@"
+fi
 exec "$wine" "$@" </dev/null

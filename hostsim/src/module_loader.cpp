@@ -107,10 +107,13 @@ reader_definition_view decode_reader_def(const unsigned char* address) {
 
 loaded_module loaded_module::open(const std::string& path, host& attached) {
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
+  // The path is UTF-8; as a narrow string, Windows would read it in the ANSI
+  // code page.
+  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+  if (!std::filesystem::exists(file, error)) {
     fail(path, "no such file");
   }
-  if (!std::filesystem::is_regular_file(path, error)) {
+  if (!std::filesystem::is_regular_file(file, error)) {
     fail(path, "not a regular file");
   }
   loaded_module module;

@@ -2,7 +2,6 @@
 // byte and UTF-8 tables) must give exactly what iconv gives, for every
 // character.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cctype>
 #include <cstdint>
@@ -11,23 +10,11 @@
 #include <stdexcept>
 #include "hostsim/status.hpp"
 #include "input/encoding_converter.hpp"
+#include "reference_conversion.hpp"
 
 namespace {
 
-// iconv alone, from the initial state: the text, or nothing when it refuses.
-bool plain_iconv(const std::string& from, const std::string& to, const std::string& text,
-                 std::string& out) {
-  const iconv_t descriptor = iconv_open(to.c_str(), from.c_str());
-  out.assign(text.size() * 4 + 16, '\0');
-  char* source = const_cast<char*>(text.data());
-  std::size_t left = text.size();
-  char* target = out.data();
-  std::size_t room = out.size();
-  const bool ok = iconv(descriptor, &source, &left, &target, &room) != static_cast<std::size_t>(-1);
-  iconv_close(descriptor);
-  out.resize(out.size() - room);
-  return ok;
-}
+using eurox_test::reference_conversion;
 
 std::string utf8(std::uint32_t point) {
   std::string text;
@@ -53,7 +40,7 @@ TEST_P(ConverterAgreesWithIconv, ForEveryCharacterBelowU10000InAField) {
   for (std::uint32_t point = 0; point < 0x10000 && differences < 10; ++point) {
     // Surrogates are no characters; their UTF-8 form is invalid input.
     const std::string field = "1" + utf8(point) + "5";
-    const bool converted = plain_iconv("UTF-8", GetParam(), field, expected);
+    const bool converted = reference_conversion("UTF-8", GetParam(), field, expected);
     const eurox::encoding_converter::result got = converter.convert(field);
     if (converted != (got.status == hostsim::status_code::ok) ||
         (converted && got.text != expected)) {
@@ -81,7 +68,7 @@ TEST_P(ByteConverterAgreesWithIconv, ForEveryByteInAField) {
   std::string expected;
   for (int b = 0; b < 256; ++b) {
     const std::string field = "1" + std::string(1, static_cast<char>(b)) + "5";
-    const bool converted = plain_iconv(GetParam().from, GetParam().to, field, expected);
+    const bool converted = reference_conversion(GetParam().from, GetParam().to, field, expected);
     const eurox::encoding_converter::result got = converter.convert(field);
     EXPECT_EQ(converted, got.status == hostsim::status_code::ok) << "byte " << b;
     if (converted) {
@@ -151,8 +138,19 @@ TEST(Converter, LinesSplitAtTheByte0x0AOnlyWhereItIsALineFeed) {
     bool bytewise;
   } cases[] = {{"UTF-8", true},     {"latin1", true},   {"SHIFT_JIS", true}, {"GB18030", true},
                {"UTF-16LE", false}, {"IBM1047", false}, {"FOO", false}};
+  std::string missing;
   for (const auto& c : cases) {
+    // An encoding the system cannot convert into (Wine has no GB18030 code
+    // page) gives the host nothing to split by.
+    std::string line_feed;
+    if (c.bytewise && !reference_conversion("UTF-8", c.encoding, "\n", line_feed)) {
+      missing += std::string(" ") + c.encoding;
+      continue;
+    }
     EXPECT_EQ(eurox::splits_lines_bytewise(c.encoding), c.bytewise) << c.encoding;
+  }
+  if (!missing.empty()) {
+    GTEST_SKIP() << "the system converts no text into" << missing;
   }
 }
 

@@ -2,8 +2,10 @@
 // output, standard error and the exit status byte for byte as one thread
 // does, whatever the chunk boundaries cut through. Run in a thread-sanitizer
 // build, these runs are what shows a race in the parallel path.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -193,8 +195,7 @@ TEST_P(JobsTest, LinesLongerThanAChunk) {
 TEST_P(JobsTest, PipedStandardInput) {
   const std::string file = dir_.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
   const auto piped = [&](unsigned jobs) {
-    return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --jobs \"$3\"", "sh", file,
-                                   EUROX_PATH, std::to_string(jobs)});
+    return run_eurox_piped({"read", "--jobs", std::to_string(jobs)}, file);
   };
   const run_result one_thread = piped(1);
   ASSERT_EQ(one_thread.exit_status, 1);
@@ -207,8 +208,7 @@ TEST_P(JobsTest, PipedStandardInput) {
 TEST_P(JobsTest, BothStreamsInOneFile) {
   const std::string file = dir_.write("mixed.txt", mixed_lines(kManyLines / 2, "x").input);
   const auto merged = [&](unsigned jobs) {
-    return run_program("/bin/sh", {"-c", "\"$1\" read --jobs \"$2\" \"$3\" 2>&1", "sh", EUROX_PATH,
-                                   std::to_string(jobs), file});
+    return run_eurox_errors_with_output({"read", "--jobs", std::to_string(jobs), file});
   };
   const run_result one_thread = merged(1);
   ASSERT_EQ(one_thread.exit_status, 1);
@@ -227,8 +227,7 @@ TEST_P(JobsTest, SmallInputs) {
 TEST_P(JobsTest, OutputThatCannotBeWritten) {
   const std::string file = dir_.write("mixed.txt", mixed_lines(kManyLines / 4, "x").input);
   const auto to_full_device = [&](unsigned jobs) {
-    return run_program("/bin/sh", {"-c", "\"$1\" read --jobs \"$2\" \"$3\" > /dev/full", "sh",
-                                   EUROX_PATH, std::to_string(jobs), file});
+    return run_eurox_unwritable_output({"read", "--jobs", std::to_string(jobs), file});
   };
   const run_result one_thread = to_full_device(1);
   ASSERT_EQ(one_thread.exit_status, 2);
@@ -315,11 +314,14 @@ TEST_P(JobsTest, PipedCsv) {
   const std::string file = dir_.write("cells.csv", csv);
   const std::string account = dir_.write("account.csv", with_account_lines(csv));
   for (const auto& run :
-       {std::pair{file, "--columns 3"s}, std::pair{account, "--header --columns Betrag"s}}) {
-    SCOPED_TRACE(run.second);
+       {std::pair{file, std::vector<std::string>{"--columns", "3"}},
+        std::pair{account, std::vector<std::string>{"--header", "--columns", "Betrag"}}}) {
+    SCOPED_TRACE(run.second.back());
     const auto piped = [&](unsigned jobs) {
-      return run_program("/bin/sh", {"-c", "cat \"$1\" | \"$2\" read --csv $4 --jobs \"$3\"", "sh",
-                                     run.first, EUROX_PATH, std::to_string(jobs), run.second});
+      std::vector<std::string> args{"read", "--csv"};
+      args.insert(args.end(), run.second.begin(), run.second.end());
+      args.insert(args.end(), {"--jobs", std::to_string(jobs)});
+      return run_eurox_piped(args, run.first);
     };
     const run_result one_thread = piped(1);
     ASSERT_EQ(one_thread.exit_status, 1);
@@ -407,11 +409,9 @@ TEST_P(JobsTest, PipedCsvShapes) {
   for (const char delimiter : {',', '\t'}) {
     const std::string file = dir_.write("shapes.csv", shaped_csv(kManyLines / 16, delimiter));
     const auto piped = [&](unsigned jobs) {
-      return run_program("/bin/sh",
-                         {"-c",
-                          "cat \"$1\" | \"$2\" read --csv --header --columns 3-5 --sign-column "
-                          "Soll/Haben=S --jobs \"$3\"",
-                          "sh", file, EUROX_PATH, std::to_string(jobs)});
+      return run_eurox_piped({"read", "--csv", "--header", "--columns", "3-5", "--sign-column",
+                              "Soll/Haben=S", "--jobs", std::to_string(jobs)},
+                             file);
     };
     const run_result one_thread = piped(1);
     ASSERT_EQ(one_thread.exit_status, 1) << one_thread.err.substr(0, 500);
@@ -470,14 +470,9 @@ TEST_P(JobsTest, Utf16GivesWhatItsUtf8Gives) {
     expect_same_run(read_with_jobs(GetParam(), from_file), read_with_jobs(1, from_file));
     // Written into the pipe in pieces of an odd length, the input comes in
     // reads that cut its units.
-    std::string joined;
-    for (const std::string& arg : args) {
-      joined += " " + arg;
-    }
-    const run_result piped = run_program(
-        "/bin/sh", {"-c", "dd bs=999 status=none < \"$1\" | \"$2\" read --jobs \"$3\"" + joined,
-                    "sh", file, EUROX_PATH, std::to_string(GetParam())});
-    expect_same_run(piped, one_thread);
+    std::vector<std::string> piped_args{"read", "--jobs", std::to_string(GetParam())};
+    piped_args.insert(piped_args.end(), args.begin(), args.end());
+    expect_same_run(run_eurox_piped(piped_args, file, 999), one_thread);
   }
 }
 
@@ -592,19 +587,9 @@ TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
     capped.err.erase(0, cap_note.size());
     expect_same_run(capped, one_thread);
 
-    // No file may grow (SIGXFSZ ignored: a write fails with EFBIG), so no
-    // copy of the module can be written; the output goes out through pipes.
-    std::vector<std::string> with_jobs{"-o",
-                                       "pipefail",
-                                       "-c",
-                                       "{ { (trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\") | "
-                                       "cat >&3; } 2>&1 | cat >&2; } 3>&1",
-                                       EUROX_PATH,
-                                       "read",
-                                       "--jobs",
-                                       "6"};
+    std::vector<std::string> with_jobs{"read", "--jobs", "6"};
     with_jobs.insert(with_jobs.end(), args.begin(), args.end());
-    run_result shared = run_program("/bin/bash", with_jobs);
+    run_result shared = run_eurox_without_module_copies(with_jobs);
     const std::string shared_note = "eurox: a worker reads through the shared host, more slowly: ";
     ASSERT_TRUE(shared.err.starts_with(shared_note)) << shared.err.substr(0, 500);
     shared.err.erase(0, shared.err.find('\n') + 1);
@@ -648,7 +633,10 @@ TEST(JobsRefusedInputs, GiveWhatOneThreadGives) {
 TEST(JobsThreads, FewerWhenThreadsCannotBeHad) {
 #if defined(MORVANEL_SANITIZED)
   GTEST_SKIP() << "the sanitizers' runtimes start threads of their own, which the limit stops";
-#endif
+#elif defined(_WIN32)
+  GTEST_SKIP() << "it limits the threads a user may start (prlimit --nproc, setpriv), a limit "
+                  "of Linux's own";
+#else
 #if defined(EUROX_UNDER_EMULATOR)
   GTEST_SKIP() << "the tool runs inside an emulator here, whose own threads the limit stops";
 #endif
@@ -686,6 +674,7 @@ TEST(JobsThreads, FewerWhenThreadsCannotBeHad) {
     EXPECT_EQ(r.err.find("could be started"), std::string::npos) << "said more than once";
     expect_same_run(r, one_thread);
   }
+#endif
 }
 
 TEST(JobsOption, IsNamedInTheHelp) {

@@ -114,8 +114,9 @@ TEST(Version, NamesToolAndModule) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(std::regex_match(
-      r.out, std::regex("eurox \\(morvanel\\) \\d+\\.\\d+\\.\\d+\nmodule .*morvanel\\.so: release "
-                        "\\d\\.\\d\\d, maintenance \\d\\.\\d\\d\\.\\d\\d[A-Z]\\d[A-Z]\\d{6}\n")))
+      r.out,
+      std::regex("eurox \\(morvanel\\) \\d+\\.\\d+\\.\\d+\nmodule .*morvanel\\.(so|dll): release "
+                 "\\d\\.\\d\\d, maintenance \\d\\.\\d\\d\\.\\d\\d[A-Z]\\d[A-Z]\\d{6}\n")))
       << r.out;
 }
 

@@ -373,6 +373,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The first 4 KiB decide, however they arrive: a pipe that delivers a line,
 // pauses, and then delivers NUL bytes gives what the file gives.
 TEST(InputStart, IsCheckedWhateverTheReadsDeliver) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the pipe that pauses between its writes is made by a POSIX shell (printf, "
+                  "sleep, head)";
+#endif
   const run_result r = run_program(
       "/bin/sh",
       {"-c", "(printf '1,5\\n'; sleep 0.3; head -c 100 /dev/zero) | \"$0\" read", EUROX_PATH});

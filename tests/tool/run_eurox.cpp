@@ -107,4 +107,43 @@ run_result run_program(const std::string& program, const std::vector<std::string
   return result;
 }
 
+namespace {
+
+// The shell runs `script` with eurox and its arguments as "$@".
+run_result run_eurox_in_shell(const std::string& script, const std::vector<std::string>& args,
+                              const std::vector<std::string>& before = {}) {
+  std::vector<std::string> words{"-c", script, "sh"};
+  words.insert(words.end(), before.begin(), before.end());
+  words.push_back(EUROX_PATH);
+  words.insert(words.end(), args.begin(), args.end());
+  return run_program("/bin/sh", words);
+}
+
+}  // namespace
+
+run_result run_eurox_piped(const std::vector<std::string>& args, const std::string& file,
+                           std::size_t piece) {
+  const std::string writer = piece == 0
+                                 ? "cat \"$input\""
+                                 : "dd bs=" + std::to_string(piece) + " status=none < \"$input\"";
+  return run_eurox_in_shell("input=$1; shift; " + writer + " | \"$@\"", args, {file});
+}
+
+run_result run_eurox_errors_with_output(const std::vector<std::string>& args) {
+  return run_eurox_in_shell("\"$@\" 2>&1", args);
+}
+
+run_result run_eurox_unwritable_output(const std::vector<std::string>& args) {
+  return run_eurox_in_shell("\"$@\" > /dev/full", args);
+}
+
+run_result run_eurox_without_module_copies(const std::vector<std::string>& args) {
+  std::vector<std::string> words{"-o", "pipefail", "-c",
+                                 "{ { (trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\") | "
+                                 "cat >&3; } 2>&1 | cat >&2; } 3>&1",
+                                 EUROX_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  return run_program("/bin/bash", words);
+}
+
 }  // namespace eurox_test

@@ -25,6 +25,30 @@ inline run_result run_eurox(const std::vector<std::string>& args, std::string_vi
   return run_program(EUROX_PATH, args, input, env);
 }
 
+// eurox with its standard streams joined as a shell joins them (on POSIX
+// through /bin/sh, on Windows with the system's pipes):
+// standard input through a pipe that the bytes of `file` are written into,
+// in pieces of `piece` bytes when given, else as fast as the writer can;
+run_result run_eurox_piped(const std::vector<std::string>& args, const std::string& file,
+                           std::size_t piece = 0);
+// standard error into the same file as standard output, which `out` holds;
+run_result run_eurox_errors_with_output(const std::vector<std::string>& args);
+// standard output that refuses every write (POSIX /dev/full, on Windows a
+// pipe that no one reads).
+run_result run_eurox_unwritable_output(const std::vector<std::string>& args);
+// eurox where no copy of the module can be written: on POSIX no file may
+// grow (ulimit -f 0, SIGXFSZ ignored, so a write fails with EFBIG) and the
+// output goes out through pipes; on Windows the temporary folder does not
+// exist.
+run_result run_eurox_without_module_copies(const std::vector<std::string>& args);
+
+// The variable that names the temporary folder the tool makes its files in.
+#ifdef _WIN32
+inline constexpr char kTemporaryFolderVariable[] = "TMP";
+#else
+inline constexpr char kTemporaryFolderVariable[] = "TMPDIR";
+#endif
+
 // A scratch directory removed with everything in it when the object goes.
 class scratch_dir {
  public:

@@ -1,5 +1,6 @@
 // A library loaded by path through the operating system's own loader
-// (dlopen on Linux, LoadLibrary on Windows), and the addresses of its exports.
+// (dlopen on Linux, LoadLibrary on Windows, the path in UTF-8 on both), and
+// the addresses of its exports.
 #pragma once
 
 #include <string>

@@ -21,11 +21,21 @@ std::string last_error_text() {
   return message;
 }
 
+// The path is UTF-8; the system takes UTF-16, which alone reaches every name
+// (the narrow calls know only the ANSI code page's characters).
+std::wstring wide_path(const std::string& path) {
+  const int length = static_cast<int>(path.size());
+  const int needed = MultiByteToWideChar(CP_UTF8, 0, path.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path.data(), length, wide.data(), needed);
+  return wide;
+}
+
 }  // namespace
 
 dynamic_library::dynamic_library(const std::string& path) {
   // The altered search path looks for the library's own imports beside it.
-  handle_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  handle_ = LoadLibraryExW(wide_path(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (handle_ == nullptr) {
     error_ = last_error_text();
   }

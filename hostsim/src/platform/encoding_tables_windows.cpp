@@ -289,10 +289,12 @@ class codec {
     }
     char bytes[8];
     BOOL defaulted = FALSE;
-    // GB18030 and UTF-7 refuse the default-character argument.
-    BOOL* used_default = page_ == 54936 ? nullptr : &defaulted;
-    const int written = WideCharToMultiByte(page_, WC_NO_BEST_FIT_CHARS, wide, units, bytes,
-                                            sizeof bytes, nullptr, used_default);
+    // GB18030 and UTF-7 refuse the default-character argument and every flag
+    // but one that does not apply.
+    const bool plain = page_ == 54936;
+    BOOL* used_default = plain ? nullptr : &defaulted;
+    const int written = WideCharToMultiByte(page_, plain ? 0 : WC_NO_BEST_FIT_CHARS, wide, units,
+                                            bytes, sizeof bytes, nullptr, used_default);
     if (written <= 0 || defaulted) {
       return 0;
     }

@@ -20,6 +20,7 @@
 #include "cli/read_options.hpp"
 #include "cli/version_text.hpp"
 #include "common/exit_status.hpp"
+#include "common/platform_io.hpp"
 #include "common/tool_error.hpp"
 #include "field/module_session.hpp"
 #include "hostsim/module_loader.hpp"
@@ -114,6 +115,9 @@ int run(int argc, char** argv) {
       "Reads numbers written the European way (E1.234,56) through the morvanel module "
       "in the simulated host.",
       "eurox"};
+  // Options are GNU style on every system: a Windows name such as /data/a.csv
+  // is a file, not an option.
+  app.allow_windows_style_options(false);
   bool show_version = false;
   app.add_flag("--version", show_version, "Show the tool's and the module's version and exit");
   app.require_subcommand(0, 1);
@@ -171,7 +175,8 @@ int run(int argc, char** argv) {
 
 int eurox_main(int argc, char** argv) noexcept {
   try {
-    return run(argc, argv);
+    program_start start(argc, argv);
+    return run(start.argc(), start.argv());
   } catch (const std::bad_alloc&) {
     // Whatever was written is whole records: a chunk's output goes out up to
     // the record it stopped in, and nothing after it.

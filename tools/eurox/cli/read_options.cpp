@@ -1,7 +1,5 @@
 #include "cli/read_options.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -10,6 +8,7 @@
 
 #include "cli/column_list.hpp"
 #include "common/ascii_text.hpp"
+#include "common/platform_io.hpp"
 #include "common/tool_error.hpp"
 #include "field/module_path.hpp"
 #include "hostsim/module_loader.hpp"
@@ -161,8 +160,7 @@ void check_no_column_taken_for_a_file(const read_arguments& arguments) {
       continue;
     }
     const std::string& name = arguments.files[file++];
-    if (after_columns && name.find_first_of("/.") == std::string::npos &&
-        ::access(name.c_str(), F_OK) != 0) {
+    if (after_columns && name.find_first_of("/.") == std::string::npos && !file_exists(name)) {
       throw usage_error("'" + name + "' follows --columns " + *last_columns +
                         " and is no file; give more columns as '" + *last_columns + "," + name +
                         "' or with another --columns");
@@ -330,7 +328,7 @@ std::string existing_module(const std::optional<std::string>& chosen) {
     throw hostsim::load_error(found.why_not);
   }
   std::string path = std::move(found.path);
-  if (::access(path.c_str(), F_OK) != 0) {
+  if (!file_exists(path)) {
     throw hostsim::load_error("cannot find the module " + path + ": " + std::strerror(errno) +
                               " (give it with --module PATH or in EUROX_MODULE)");
   }

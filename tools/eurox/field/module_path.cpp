@@ -1,9 +1,10 @@
 #include "field/module_path.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <system_error>
+
+#include "common/platform_io.hpp"
+#include "field/own_location.hpp"
 
 namespace eurox {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // The install rule puts the module in <libdir>/morvanel, where libdir may be a
 // multiarch or lib64 directory; the build tree always uses lib/.
 std::vector<std::string> relative_places() {
-  std::vector<std::string> places{"../lib/morvanel/morvanel.so"};
+  std::vector<std::string> places = first_module_places();
   const std::string libdir = EUROX_INSTALL_LIBDIR;
   if (!libdir.empty() && libdir != "lib" && libdir.front() != '/') {
     places.push_back("../" + libdir + "/morvanel/morvanel.so");
@@ -23,9 +24,9 @@ std::vector<std::string> relative_places() {
 
 std::optional<std::filesystem::path> own_directory(std::string& why_not) {
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path self = own_executable(error);
   if (error) {
-    why_not = "/proc/self/exe: " + error.message();
+    why_not = std::string(own_executable_source()) + ": " + error.message();
     return std::nullopt;
   }
   return self.parent_path();
@@ -58,7 +59,7 @@ module_location find_module(const std::optional<std::string>& given, const char*
   }
   const std::vector<std::string> candidates = modules_beside(*tool_directory);
   for (const std::string& candidate : candidates) {
-    if (::access(candidate.c_str(), F_OK) == 0) {
+    if (file_exists(candidate)) {
       return {candidate, {}};
     }
   }

@@ -1,6 +1,8 @@
 // Where the tool finds morvanel.so: --module, else $EUROX_MODULE, else the
 // module installed or built beside the tool (../lib/morvanel/ from the
-// directory of the running executable, as /proc/self/exe names it). Never
+// directory of the running executable, as /proc/self/exe names it; on
+// Windows first the executable's own folder, as GetModuleFileNameW names
+// it). Never
 // the current directory: when the tool cannot tell where it is itself, it
 // asks for --module or EUROX_MODULE. The benchmark programs find it the
 // same way, so one variable chooses the module for both.
@@ -14,7 +16,7 @@
 namespace eurox {
 
 // The directory of the running executable, or nothing (with the reason in
-// `why_not`) when /proc/self/exe cannot be read.
+// `why_not`) when the system does not say where the executable is.
 std::optional<std::filesystem::path> own_directory(std::string& why_not);
 
 // The module's places beside a tool in `tool_directory`, in the order they

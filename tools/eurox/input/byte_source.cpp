@@ -1,12 +1,13 @@
 #include "input/byte_source.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "common/platform_io.hpp"
 
 namespace eurox {
 namespace {
@@ -41,8 +42,7 @@ bool fd_source::ready() const noexcept {
   if (ahead_from_ < ahead_.size()) {
     return true;
   }
-  pollfd watched{fd_, POLLIN, 0};
-  return ::poll(&watched, 1, 0) != 0;
+  return input_ready(fd_);
 }
 
 std::size_t fd_source::read(char* into, std::size_t capacity) {

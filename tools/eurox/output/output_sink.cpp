@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "common/fd_write.hpp"
+#include "common/platform_io.hpp"
 
 namespace eurox {
 namespace {
@@ -20,7 +21,7 @@ bool is_continuation(char byte) noexcept {
 
 }  // namespace
 
-output_sink::output_sink(int fd) : fd_(fd), interactive_(::isatty(fd) == 1) {
+output_sink::output_sink(int fd) : fd_(fd), interactive_(is_terminal(fd)) {
   buffer_.reserve(2 * kFlushSize);
 }
 

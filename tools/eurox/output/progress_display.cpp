@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/platform_io.hpp"
 #include "output/messages.hpp"
 
 namespace eurox {
@@ -18,7 +19,7 @@ constexpr double kMebibyte = 1024.0 * 1024.0;
 }  // namespace
 
 bool progress_allowed(bool quiet) {
-  return !quiet && std::getenv("CI") == nullptr && ::isatty(STDERR_FILENO) == 1;
+  return !quiet && std::getenv("CI") == nullptr && takes_terminal_controls(STDERR_FILENO);
 }
 
 progress_display::progress_display(bool allowed, std::string_view label, std::uint64_t total_bytes)

@@ -1,12 +1,11 @@
 #include "pipeline/input_pipeline.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <exception>
 #include <system_error>
 #include <utility>
 
+#include "common/platform_io.hpp"
 #include "common/tool_error.hpp"
 #include "common/utf8_decode.hpp"
 #include "csv/header_search.hpp"
@@ -95,7 +94,7 @@ void input_pipeline::read_text(int fd) {
   // records, which the reader's block holds.
   static_assert(record_reader::kDefaultBlock >= kDelimiterSampleBytes);
   constexpr std::size_t kMarkBytes = 4;
-  const std::size_t start_bytes = ::isatty(fd) == 1 ? 0
+  const std::size_t start_bytes = is_terminal(fd)   ? 0
                                   : request_.binary ? kMarkBytes
                                                     : kBinaryCheckBytes;
   record_reader reader(text.bytes(), *boundary, record_reader::kDefaultBlock, start_bytes);

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds for Windows with MinGW-w64: morvanel.dll, the simulated host, the
+# eurox tool, the suites and the release .zip, release with debug info (the
+# .zip holds the binaries stripped). The build folder is configured once and
+# reused. Its programs run under Wine (scripts/wine-run.sh).
+# Usage: scripts/windows-build.sh build-dir [target...]   (no target: all)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$1"
+shift
+jobs="$(nproc)"
+bash "$root/scripts/install-deps.sh" wine64 googletest unzip
+
+# Configured when new, and again when an older configuration left the tool out.
+cache="$build/CMakeCache.txt"
+if [[ ! -f $cache ]] || grep -qx "MORVANEL_BUILD_TOOL:BOOL=OFF" "$cache"; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DMORVANEL_BUILD_TOOL=ON \
+    -DMORVANEL_BUILD_BENCH=OFF -DMORVANEL_BUILD_FUZZ=OFF
+fi
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build "$build" -j "$jobs" "${targets[@]}"
