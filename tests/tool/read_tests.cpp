@@ -690,7 +690,7 @@ TEST(ReadSample, MatchesItsGoldenOutput) {
   // "$ 1.000" reads 1000: the module drops what it does not know.
   EXPECT_EQ(r.err,
             "eurox: warning: 1 field was read although no plain European number (such as "
-            "\"-5.00\", \"9,90-\", \"31.12.2024\"); without --lenient they are checked\n");
+            "\"$ 1.000\"); --strict refuses them\n");
   EXPECT_EQ(r.exit_status, 0);
 }
 

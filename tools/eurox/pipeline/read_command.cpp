@@ -45,11 +45,20 @@ reader_recipe recipe_for(const read_request& request, const module_session& sess
   return recipe;
 }
 
-void warn_about_lenient_fields(std::uint64_t lenient) {
-  print_error("warning: " + grouped_count(lenient) +
-              (lenient == 1 ? " field was" : " fields were") +
-              " read although no plain European number (such as \"-5.00\", \"9,90-\", "
-              "\"31.12.2024\"); without --lenient they are checked");
+// Fields the module read that are no plain European number: with --lenient
+// perhaps misread ("-5.00" as -500), in the checked reading such as "$ 1.000".
+void warn_about_lenient_fields(std::uint64_t lenient, reading_mode reading) {
+  const std::string counted =
+      grouped_count(lenient) + (lenient == 1 ? " field was" : " fields were");
+  if (reading == reading_mode::lenient) {
+    print_error("warning: " + counted +
+                " read although no plain European number (such as \"-5.00\", \"9,90-\", "
+                "\"31.12.2024\"); without --lenient they are checked");
+    return;
+  }
+  print_error("warning: " + counted +
+              " read although no plain European number (such as \"$ 1.000\"); --strict "
+              "refuses them");
 }
 
 }  // namespace
@@ -92,7 +101,7 @@ int run_read(const read_request& request) {
     return kExitTrouble;
   }
   if (totals.fields.lenient > 0) {
-    warn_about_lenient_fields(totals.fields.lenient);
+    warn_about_lenient_fields(totals.fields.lenient, request.field.reading);
   }
   if (totals.fields.refused > 0) {
     print_error(refusal_summary(totals.fields, request.input_encoding->name));
