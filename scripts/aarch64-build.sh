@@ -5,7 +5,8 @@
 # Usage: scripts/aarch64-build.sh build-dir [target...]   (no target: all)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$1"
+# Absolute, so that the paths the emulator is given hold from any folder.
+build="$(realpath -m "$1")"
 shift
 jobs="$(nproc)"
 bash "$root/scripts/install-deps.sh" g++-aarch64-linux-gnu qemu-user googletest
