@@ -1,5 +1,7 @@
 #include "output/csv_printer.hpp"
 
+#include <algorithm>
+
 namespace eurox {
 namespace {
 
@@ -18,9 +20,11 @@ void csv_printer::print(std::string& out, std::string& messages, const field_pla
   }
   text_.clear();
   printer_.append_text(text_, outcome);
-  const char needs_quotes[] = {delimiter_, kQuote, '\r', '\n'};
-  const bool quoted =
-      text_.find_first_of(needs_quotes, 0, sizeof needs_quotes) != std::string::npos;
+  // A plain loop: find_first_of searches the four bytes once per byte of the
+  // text, which costs more than reading the number.
+  const bool quoted = std::any_of(text_.begin(), text_.end(), [this](char c) {
+    return c == delimiter_ || c == kQuote || c == '\r' || c == '\n';
+  });
   if (!quoted) {
     out.append(text_);
     return;

@@ -7,6 +7,7 @@
 #include "common/ascii_text.hpp"
 #include "csv/delimiter_finder.hpp"
 #include "csv/header_match.hpp"
+#include "input/line_count.hpp"
 #include "output/messages.hpp"
 
 namespace eurox {
@@ -48,17 +49,28 @@ csv_passthrough::csv_passthrough(field_reader& reader, outcome_printer& printer,
 }
 
 void csv_passthrough::count_lines(std::string_view bytes, std::size_t upto) {
-  line_ += static_cast<std::uint64_t>(
-      std::count(bytes.begin() + static_cast<std::ptrdiff_t>(counted_),
-                 bytes.begin() + static_cast<std::ptrdiff_t>(upto), '\n'));
+  if (!record_line_known_ && record_at_ <= upto) {
+    line_ += line_feeds_in(bytes.substr(counted_, record_at_ - counted_));
+    counted_ = record_at_;
+    record_line_ = line_;
+    record_line_known_ = true;
+  }
+  line_ += line_feeds_in(bytes.substr(counted_, upto - counted_));
   counted_ = upto;
+}
+
+std::uint64_t csv_passthrough::record_line() {
+  if (!record_line_known_) {
+    count_lines(scanning_, record_at_);
+  }
+  return record_line_;
 }
 
 void csv_passthrough::record_begins(std::size_t at, std::string_view bytes, std::string& out,
                                     const std::string& messages) {
   // Nothing is held between records.
-  count_lines(bytes, at);
-  record_line_ = line_;
+  record_at_ = at;
+  record_line_known_ = false;
   out.append(bytes, written_, at - written_);
   written_ = at;
   out_whole_ = out.size();
@@ -274,7 +286,7 @@ void csv_passthrough::refuse_signed(std::string_view text, std::string& messages
   } else {
     append_visible(message_, text, field_bytes::raw);
   }
-  append_tool_message(messages, source_, record_line_, message_);
+  append_tool_message(messages, source_, record_line(), message_);
   totals_.count_tool_refusal("amount with a sign of its own in a signed record", 1);
 }
 
@@ -292,14 +304,16 @@ void csv_passthrough::replace(std::string_view text, std::size_t length, std::st
       outcome.value_bits ^= kSignBit;
     }
   }
-  printer_.print(out, messages, field_place{source_, record_line_}, text, raw, outcome, length);
+  // Only a refusal's message needs the line.
+  const std::uint64_t line = outcome.refused() ? record_line() : 0;
+  printer_.print(out, messages, field_place{source_, line}, text, raw, outcome, length);
   totals_.count(outcome, text);
 }
 
 void csv_passthrough::pass_too_long(std::string_view text, std::size_t length,
                                     std::string& messages) {
   const field_outcome outcome = reader_.too_long_to_hold(length);
-  outcomes_.append_message(messages, field_place{source_, record_line_}, text, outcome, length);
+  outcomes_.append_message(messages, field_place{source_, record_line()}, text, outcome, length);
   totals_.count(outcome, text);
 }
 
@@ -340,7 +354,7 @@ void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size
         for (std::size_t i = 0; i < held_.size(); ++i) {
           message_.append(i == 0 ? "" : ", ").append(quoted_cell(text_of(held_[i], bytes)));
         }
-        append_tool_message(messages, source_, record_line_, message_);
+        append_tool_message(messages, source_, record_line(), message_);
         totals_.count_tool_refusal("record with another count of cells than the header",
                                    held_.size());
       }
@@ -395,7 +409,7 @@ void csv_passthrough::end_record(std::string_view bytes, std::size_t end, std::s
   if (unread_cells_ > 1) {
     message_.append(" and ").append(grouped_count(unread_cells_ - 1)).append(" more");
   }
-  append_tool_message(messages, source_, record_line_, message_);
+  append_tool_message(messages, source_, record_line(), message_);
   totals_.count_tool_refusal(kTooLongToHold, unread_cells_);
 }
 
@@ -403,6 +417,7 @@ void csv_passthrough::pass(std::string_view bytes, bool final, std::string& out,
                            std::string& messages) {
   written_ = 0;
   counted_ = 0;
+  scanning_ = bytes;
   out_whole_ = out.size();
   messages_whole_ = messages.size();
   try {

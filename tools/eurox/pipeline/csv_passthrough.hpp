@@ -124,8 +124,12 @@ class csv_passthrough {
   // The cell in quotes, in UTF-8 where it converts, invisible bytes shown.
   std::string quoted_cell(std::string_view text);
   void refuse_signed(std::string_view text, std::string& messages);
-  // Lines counted up to `upto` in the bytes being scanned.
+  // Lines counted up to `upto` in the bytes being scanned; the current
+  // record's line is fixed on the way.
   void count_lines(std::string_view bytes, std::size_t upto);
+  // The line on which the current record starts, counted when first asked
+  // for: only messages need it.
+  std::uint64_t record_line();
 
   field_reader& reader_;
   csv_printer printer_;
@@ -136,8 +140,11 @@ class csv_passthrough {
   csv_cell_scanner scanner_;
   // Whether chosen cells wait for their record's end (a header, a sign column).
   bool by_record_;
-  std::uint64_t line_;            // physical line where the bytes being scanned begin
-  std::uint64_t record_line_;     // line on which the current record starts
+  std::uint64_t line_;         // physical line where the bytes being scanned begin
+  std::uint64_t record_line_;  // line on which the current record starts, once known
+  bool record_line_known_ = true;
+  std::size_t record_at_ = 0;     // where the current record starts in the bytes being scanned
+  std::string_view scanning_;     // the bytes being scanned
   std::uint64_t cell_line_ = 0;   // line on which a cell going on past the bytes began
   std::uint64_t base_ = 0;        // where the bytes being scanned begin in all the bytes fed
   std::uint64_t open_start_ = 0;  // where a cell going on past the bytes began, likewise
