@@ -30,6 +30,8 @@ void** registry::impl::page_for(std::uint32_t id) {
     if (page == nullptr) {
       throw std::bad_alloc();
     }
+    first_page = std::min<std::size_t>(first_page, page_of(id));
+    end_page = std::max<std::size_t>(end_page, page_of(id) + std::size_t{1});
   }
   return page;
 }
@@ -56,8 +58,8 @@ registry::registry() : impl_(std::make_unique<impl>()) {
 }
 
 registry::~registry() {
-  for (void** page : impl_->directory->pages) {
-    std::free(page);
+  for (std::size_t page = impl_->first_page; page < impl_->end_page; ++page) {
+    std::free(impl_->directory->pages[page]);
   }
 }
 

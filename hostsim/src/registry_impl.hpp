@@ -23,6 +23,10 @@ struct registry::impl {
   allocator own{"registry_allocator"};
   own_memory* memory = nullptr;  // the host's, asked before every page and binding
   std::unique_ptr<layout::directory_image, free_deleter> directory;
+  // The pages in use lie in [first_page, end_page): the directory has 65,536
+  // places, and a registry uses one or two, so freeing walks only these.
+  std::size_t first_page = layout::kDirectoryPages;
+  std::size_t end_page = 0;
   struct binding {
     std::string key;
     std::uint32_t id;
