@@ -654,9 +654,9 @@ TEST(JobsThreads, FewerWhenThreadsCannotBeHad) {
   ASSERT_EQ(chmod(file.c_str(), 0644), 0);
   const run_result one_thread = read_with_jobs(1, {file});
   ASSERT_EQ(one_thread.exit_status, 1);
-  // One process or thread for the user: none to start. Three, as nobody (who
-  // runs nothing else): two workers.
-  const std::vector<int> limits = geteuid() == 0 ? std::vector<int>{1, 3} : std::vector<int>{1};
+  // One process or thread for the user: none to start. Four, as nobody (who
+  // runs nothing else): the thread that writes, and two workers.
+  const std::vector<int> limits = geteuid() == 0 ? std::vector<int>{1, 4} : std::vector<int>{1};
   for (const int limit : limits) {
     SCOPED_TRACE("--nproc=" + std::to_string(limit));
     std::vector<std::string> args = as_user;

@@ -27,17 +27,87 @@ output_sink::output_sink(int fd) : fd_(fd), interactive_(is_terminal(fd)) {
 
 output_sink::~output_sink() {
   flush();
+  if (writer_.joinable()) {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    handed_over_.notify_one();
+    writer_.join();
+  }
+}
+
+void output_sink::write_behind() noexcept {
+  if (interactive_ || writer_.joinable()) {
+    return;
+  }
+  try {
+    for (std::string& handed : handed_) {
+      handed.reserve(buffer_.capacity());
+    }
+    writer_ = std::thread(&output_sink::write_handed, this);
+  } catch (...) {
+    // No thread, or no memory for one: the writes stay on this thread.
+  }
 }
 
 void output_sink::written() {
-  if (interactive_ || buffer_.size() >= kFlushSize) {
+  if (interactive_) {
     flush();
+  } else if (buffer_.size() >= kFlushSize) {
+    if (writer_.joinable()) {
+      hand_over();
+    } else {
+      write_out(buffer_);
+    }
   }
 }
 
 void output_sink::flush() noexcept {
-  std::string_view rest = buffer_;
-  while (!rest.empty() && error_ == 0) {
+  if (!writer_.joinable()) {
+    write_out(buffer_);
+    return;
+  }
+  hand_over();
+  std::unique_lock lock(mutex_);
+  handed_written_.wait(lock, [this] { return handed_count_ == 0; });
+}
+
+void output_sink::hand_over() noexcept {
+  if (buffer_.empty()) {
+    return;
+  }
+  {
+    std::unique_lock lock(mutex_);
+    handed_written_.wait(lock, [this] { return handed_count_ < kMostHanded; });
+    // A written buffer, emptied, becomes this one's: no copy, no allocation.
+    handed_[(first_handed_ + handed_count_) % kMostHanded].swap(buffer_);
+    ++handed_count_;
+  }
+  handed_over_.notify_one();
+}
+
+void output_sink::write_handed() noexcept {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    handed_over_.wait(lock, [this] { return handed_count_ > 0 || stopping_; });
+    if (handed_count_ == 0) {
+      return;
+    }
+    // The oldest stays out of the caller's reach until it is counted off.
+    std::string& oldest = handed_[first_handed_];
+    lock.unlock();
+    write_out(oldest);
+    lock.lock();
+    first_handed_ = (first_handed_ + 1) % kMostHanded;
+    --handed_count_;
+    handed_written_.notify_one();
+  }
+}
+
+void output_sink::write_out(std::string& bytes) noexcept {
+  std::string_view rest = bytes;
+  while (!rest.empty() && error() == 0) {
     if (!utf16_) {
       error_ = write_all(fd_, rest);
       break;
@@ -55,7 +125,7 @@ void output_sink::flush() noexcept {
     error_ = write_all(fd_, converted_);
     rest.remove_prefix(piece);
   }
-  buffer_.clear();
+  bytes.clear();
 }
 
 void output_sink::write_as(std::optional<utf16_order> order) {

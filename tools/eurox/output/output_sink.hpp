@@ -7,12 +7,23 @@
 // way out, a piece of the buffer at a time into room of its own, so that the
 // conversion is the last stage and nothing before it knows of UTF-16. Every
 // write goes through write_all (common/fd_write).
+//
+// Behind a pipeline that reads on many threads, the writes (and the
+// conversion) go on a thread of their own, write_behind(): a full buffer is
+// handed to it whole, with no copy, and the caller fills the other one
+// meanwhile, so the one thread that feeds the readers does not wait for the
+// output too. flush() still returns only once every byte is out, so that
+// messages on standard error keep their place after the output before them.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "common/utf16_codec.hpp"
 
@@ -27,11 +38,17 @@ class output_sink {
   output_sink(const output_sink&) = delete;
   output_sink& operator=(const output_sink&) = delete;
 
+  // From here on, writes go out on a thread of their own; not on a
+  // terminal, and not when no thread can be started (then they stay on this
+  // one: the output is the same).
+  void write_behind() noexcept;
+
   std::string& buffer() noexcept { return buffer_; }
   // Writes out the buffer when it is full enough, or at once on a terminal.
   void written();
-  // Writes out the buffer, converted when it is to be UTF-16. Allocates
-  // nothing, so that what was read can still go out when memory has run out.
+  // Writes out the buffer, converted when it is to be UTF-16, and returns
+  // when all is written. Allocates nothing, so that what was read can still
+  // go out when memory has run out.
   void flush() noexcept;
   // From here on the buffer holds UTF-8 to be written as UTF-16 in `order`;
   // nullopt: bytes written as they are (the start). Writes out what the
@@ -39,17 +56,36 @@ class output_sink {
   // fails with EILSEQ.
   void write_as(std::optional<utf16_order> order);
   // False once a write has failed; the error number is kept.
-  bool ok() const noexcept { return error_ == 0; }
-  int error() const noexcept { return error_; }
+  bool ok() const noexcept { return error_.load(std::memory_order_relaxed) == 0; }
+  int error() const noexcept { return error_.load(std::memory_order_relaxed); }
 
  private:
+  // Writes `bytes` out, converted when it is to be UTF-16, on whichever
+  // thread writes, and empties it.
+  void write_out(std::string& bytes) noexcept;
+  // Hands the buffer to the writing thread, once it has room for it.
+  void hand_over() noexcept;
+  void write_handed() noexcept;
+
   int fd_;
   bool interactive_;
-  int error_ = 0;
+  std::atomic<int> error_{0};
   std::string buffer_;
-  std::optional<utf16_order> utf16_;
+  std::optional<utf16_order> utf16_;  // changed only while nothing is handed over
   // A piece of the buffer in UTF-16; its room is had before it is needed.
   std::string converted_;
+  // The writing thread and the buffers handed to it, oldest first from
+  // first_handed_: a few, so that neither thread waits for the other's turn
+  // on a busy machine.
+  static constexpr std::size_t kMostHanded = 4;
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable handed_over_;
+  std::condition_variable handed_written_;
+  std::string handed_[kMostHanded];
+  std::size_t first_handed_ = 0;
+  std::size_t handed_count_ = 0;
+  bool stopping_ = false;
 };
 
 }  // namespace eurox

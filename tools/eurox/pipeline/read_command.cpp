@@ -78,6 +78,10 @@ int run_read(const read_request& request) {
     header_names.emplace(request.input_encoding->name, "UTF-8");
   }
   output_sink sink(STDOUT_FILENO);
+  if (request.jobs > 1) {
+    // The thread that feeds the readers has enough to do without writing.
+    sink.write_behind();
+  }
   run_totals totals;
   {
     ordered_chunk_reader readers(request.jobs, *here, [&workers] { return workers.own_worker(); });
