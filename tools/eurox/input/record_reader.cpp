@@ -38,6 +38,18 @@ bool record_reader::whole_records_before_failure(record_run& run) {
   return true;
 }
 
+void record_reader::trade_buffer(std::vector<char>& other) {
+  if (other.size() < buffer_.size()) {
+    other.resize(buffer_.size());
+  }
+  const std::size_t unfinished = end_ - start_;
+  std::memcpy(other.data(), buffer_.data() + start_, unfinished);
+  buffer_.swap(other);
+  boundary_.drop(start_);
+  start_ = 0;
+  end_ = unfinished;
+}
+
 bool record_reader::next(record_run& run) {
   // Move the unfinished record to the front, so that the free space follows it.
   if (start_ > 0) {

@@ -48,6 +48,14 @@ class record_reader {
 
   std::uint64_t bytes_read() const noexcept { return bytes_read_; }
 
+  // After a whole run: hands the run over with the buffer that holds it, so
+  // that no byte of it is copied. `other` becomes that buffer (the run where
+  // next() put it), and the reader goes on in the buffer `other` held, grown
+  // to a block when smaller, with the unfinished record after the run
+  // carried over. Throws std::bad_alloc, and then changes nothing, when the
+  // room cannot be had.
+  void trade_buffer(std::vector<char>& other);
+
  private:
   // Reads once into the free space; returns the byte count, 0 at the end.
   std::size_t fill();

@@ -40,7 +40,7 @@ void input_pipeline::read(const std::string& name) {
   try {
     input.emplace(name);
   } catch (const std::system_error& error) {
-    print_error(name + ": " + error.code().message());
+    say(name + ": " + error.code().message());
     totals_.trouble = true;
     return;
   }
@@ -50,15 +50,17 @@ void input_pipeline::read(const std::string& name) {
   fields_done_ = 0;
   progress_display progress(progress_allowed(request_.quiet), label_, input->regular_size());
   progress_ = &progress;
+  // A file's size tells how many chunks it makes (a compressed one, at least).
+  readers_.expect(input->regular_size() / record_reader::kDefaultBlock);
   try {
     read_text(input->fd());
   } catch (const std::system_error& error) {
     finish_after_failure();
-    print_error(label_ + ": " + error.code().message());
+    say(label_ + ": " + error.code().message());
     totals_.trouble = true;
   } catch (const input_error& error) {
     finish_after_failure();
-    print_error(error.what());
+    say(error.what());
     totals_.trouble = true;
   }
   // The next input's output is in its own encoding.
@@ -222,8 +224,9 @@ void input_pipeline::read_runs(record_reader& reader) {
     if (readers_.full() && !write_oldest(input_totals)) {
       return;
     }
-    submit(bytes, next_line);
+    const std::uint64_t first_line = next_line;
     next_line += request_.csv ? line_feeds_in(bytes) : lines_in(bytes);
+    submit_read(reader, bytes, first_line);
   }
   if (header && !read_failure) {
     // The input ended while the header was looked for, or with it.
@@ -249,15 +252,15 @@ void input_pipeline::read_runs(record_reader& reader) {
   }
   const std::uint64_t left_out = input_totals.messages - messages_shown_;
   if (request_.print.max_messages != 0 && left_out > 0) {
-    print_error(label_ + ": " + grouped_count(left_out) +
-                (left_out == 1 ? " more refusal" : " more refusals") +
-                " not shown (--max-messages 0 shows all)");
+    say(label_ + ": " + grouped_count(left_out) +
+        (left_out == 1 ? " more refusal" : " more refusals") +
+        " not shown (--max-messages 0 shows all)");
   }
   if (request_.csv && !request_.csv->header) {
     const std::string unreached =
         unreached_columns_message(request_.csv->columns, input_totals.widest);
     if (!unreached.empty()) {
-      print_error(label_ + ": " + unreached);
+      say(label_ + ": " + unreached);
       totals_.trouble = true;
     }
   }
@@ -292,6 +295,13 @@ void input_pipeline::submit(std::string_view run, std::uint64_t first_line) {
     return;
   }
   readers_.submit(input_chunk{run, label_, first_line, columns_ ? &*columns_ : nullptr});
+}
+
+void input_pipeline::submit_read(record_reader& reader, std::string_view run,
+                                 std::uint64_t first_line) {
+  // The run and the buffer it lies in go to the readers together.
+  reader.trade_buffer(spare_);
+  readers_.submit(input_chunk{run, label_, first_line, columns_ ? &*columns_ : nullptr}, spare_);
 }
 
 // False once the output has failed.
@@ -372,6 +382,16 @@ bool input_pipeline::write_all(chunk_totals& input_totals) {
     }
   }
   return true;
+}
+
+// A message goes after all the output before it, on a terminal that shows
+// both and in a file that takes both alike.
+void input_pipeline::say(const std::string& message) {
+  if (progress_ != nullptr) {
+    progress_->clear();
+  }
+  sink_.flush();
+  print_error(message);
 }
 
 // The bytes done are the text's; the display counts the input's.

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "csv/delimiter_finder.hpp"
 #include "field/chunk_totals.hpp"
@@ -74,6 +75,8 @@ class input_pipeline {
   csv_columns columns_for(const header_search* header) const;
   std::string_view admit_start(std::string_view start) const;
   void submit(std::string_view run, std::uint64_t first_line);
+  // Submits the run the reader has just handed out, in the reader's buffer.
+  void submit_read(record_reader& reader, std::string_view run, std::uint64_t first_line);
   // Reads a piece of a record too long for a chunk, or the run that ends it;
   // false once the output has failed.
   bool read_piece(std::string_view bytes, std::uint64_t first_line, bool last,
@@ -84,6 +87,8 @@ class input_pipeline {
   bool write_oldest(chunk_totals& input_totals);
   bool write_all(chunk_totals& input_totals);
   void show_progress();
+  // Writes the message to standard error, after the output before it.
+  void say(const std::string& message);
   void finish_after_failure();
   void keep_shown_messages(std::string& messages);
 
@@ -101,6 +106,8 @@ class input_pipeline {
   std::string messages_;
   std::uint64_t messages_shown_ = 0;  // refusal messages of this input written
   chunk_result piece_result_;
+  // The buffer the record reader reads into next, traded for a chunk's.
+  std::vector<char> spare_;
   bool in_pieces_ = false;  // the pieces of a long record are being read here
   progress_display* progress_ = nullptr;
   const text_source* text_ = nullptr;

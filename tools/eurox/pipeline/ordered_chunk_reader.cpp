@@ -1,5 +1,6 @@
 #include "pipeline/ordered_chunk_reader.hpp"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -61,10 +62,20 @@ bool ordered_chunk_reader::start_worker() {
     if (workers_.empty()) {
       print_error("no thread could be started to read on (" + why + "): reading on this one");
     } else {
-      print_error("reading on " + std::to_string(workers_.size()) + " threads of the " +
+      print_error("reading on " + std::to_string(workers_.size()) +
+                  (workers_.size() == 1 ? " thread" : " threads") + " of the " +
                   std::to_string(jobs_) + " asked for: no more could be started (" + why + ")");
     }
     return false;
+  }
+}
+
+void ordered_chunk_reader::expect(std::uint64_t chunks) {
+  if (inline_) {
+    return;
+  }
+  const std::uint64_t wanted = std::min<std::uint64_t>(chunks, most_workers_);
+  while (workers_.size() < wanted && start_worker()) {
   }
 }
 
@@ -77,7 +88,26 @@ void ordered_chunk_reader::submit(const input_chunk& chunk) {
     return;
   }
   // A free slot is touched by no worker, so it is filled outside the lock.
-  s.bytes.assign(chunk.bytes);
+  if (s.buffer.size() < chunk.bytes.size()) {
+    s.buffer.resize(chunk.bytes.size());
+  }
+  std::copy(chunk.bytes.begin(), chunk.bytes.end(), s.buffer.begin());
+  s.bytes = std::string_view(s.buffer.data(), chunk.bytes.size());
+  queue(s, chunk);
+}
+
+void ordered_chunk_reader::submit(const input_chunk& chunk, std::vector<char>& buffer) {
+  if (inline_) {
+    submit(chunk);  // read where it lies
+    return;
+  }
+  slot& s = slot_of(submitted_);
+  s.buffer.swap(buffer);
+  s.bytes = chunk.bytes;  // the vectors traded their bytes: the view is into s.buffer now
+  queue(s, chunk);
+}
+
+void ordered_chunk_reader::queue(slot& s, const input_chunk& chunk) {
   s.source.assign(chunk.source);
   s.first_line = chunk.first_line;
   if (chunk.csv != nullptr) {

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,8 +46,17 @@ class ordered_chunk_reader {
   bool full() const noexcept { return submitted_ - emitted_ == slots_.size(); }
   bool empty() const noexcept { return submitted_ == emitted_; }
 
+  // About `chunks` chunks are coming: the workers they will keep busy start
+  // now, side by side, rather than one per chunk as the chunks wait, so that
+  // loading their hosts overlaps the reading of the first chunks.
+  void expect(std::uint64_t chunks);
+
   // Queues the chunk (copied in when workers read it). Only when not full().
   void submit(const input_chunk& chunk);
+  // Queues the chunk, whose bytes lie in `buffer`, by taking the buffer: no
+  // byte is copied. `buffer` gets a buffer of an earlier chunk back, to be
+  // read into again. Only when not full().
+  void submit(const input_chunk& chunk, std::vector<char>& buffer);
 
   // Whether the oldest chunk in flight has been read; false when none is.
   bool oldest_ready();
@@ -60,7 +70,8 @@ class ordered_chunk_reader {
   enum class slot_state { free, queued, reading, done };
 
   struct slot {
-    std::string bytes;
+    std::vector<char> buffer;
+    std::string_view bytes;  // in buffer
     std::string source;
     std::uint64_t first_line = 0;
     std::optional<csv_columns> csv;  // a copy: the chunk may outlive the caller's
@@ -69,6 +80,8 @@ class ordered_chunk_reader {
   };
 
   slot& slot_of(std::uint64_t sequence) noexcept { return slots_[sequence % slots_.size()]; }
+  // Fills the free slot with all of the chunk but its bytes, and queues it.
+  void queue(slot& s, const input_chunk& chunk);
   // False (and said once) when the thread cannot be started.
   bool start_worker();
   void work();
