@@ -216,6 +216,24 @@ TEST_P(JobsTest, BothStreamsInOneFile) {
   expect_same_run(merged(GetParam()), one_thread);
 }
 
+// The count of refusals left out follows the whole output, also when the last
+// block's output is too small to have been written on its own.
+TEST_P(JobsTest, LeftOutCountFollowsTheOutputInOneFile) {
+  std::string lines;
+  for (int i = 0; i < 65636; ++i) {  // 100 lines past one read block
+    lines += "((1\n";
+  }
+  const std::string file = dir_.write("refused.txt", lines);
+  for (const unsigned jobs : {1U, GetParam()}) {
+    SCOPED_TRACE(jobs);
+    const run_result r = run_eurox_errors_with_output(
+        {"read", "--jobs", std::to_string(jobs), "--max-messages", "1", file});
+    const std::size_t count = r.out.find("65,635 more refusals not shown");
+    ASSERT_NE(count, std::string::npos);
+    EXPECT_EQ(r.out.find(".\n", count), std::string::npos) << "output after the count";
+  }
+}
+
 TEST_P(JobsTest, SmallInputs) {
   for (const std::string& input : {""s, "\n"s, "5"s, "1,5\n((2\n3"s, "\r\n\r\n"s, "\0\n-\n7\n"s}) {
     SCOPED_TRACE(input);
