@@ -90,3 +90,38 @@ TEST(PlainNumber, TakesTheEuroSignInTheFieldsEncoding) {
 }
 
 }  // namespace
+
+// The quick test of the bare form agrees with the whole scan: on every field
+// of one to seven bytes of digits, marks and signs, exactly (the empty field,
+// a missing value, is plain but not bare); a field with a
+// blank or a parenthesis may be plain without being bare, never bare without
+// being plain.
+TEST(PlainNumber, BareFormAgreesWithTheWholeScan) {
+  const auto each_field = [](std::string_view alphabet, std::size_t longest, auto check) {
+    std::string field;
+    const auto extend = [&](auto& self) -> void {
+      check(field);
+      if (field.size() == longest) {
+        return;
+      }
+      for (const char c : alphabet) {
+        field.push_back(c);
+        self(self);
+        field.pop_back();
+      }
+    };
+    extend(extend);
+  };
+  each_field("015.,-+", 7, [](const std::string& field) {
+    if (field.empty()) {
+      return;
+    }
+    ASSERT_EQ(eurox::is_bare_plain_number(field), !eurox::plain_number_problem(field).has_value())
+        << "'" << field << "'";
+  });
+  each_field("05., -()", 6, [](const std::string& field) {
+    if (eurox::is_bare_plain_number(field)) {
+      ASSERT_FALSE(eurox::plain_number_problem(field).has_value()) << "'" << field << "'";
+    }
+  });
+}

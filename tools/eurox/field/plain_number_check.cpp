@@ -201,6 +201,44 @@ class scanner {
 
 }  // namespace
 
+bool is_bare_plain_number(std::string_view field) noexcept {
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  const auto digits = [&p, end] {
+    const char* from = p;
+    while (p < end && is_digit(*p)) {
+      ++p;
+    }
+    return static_cast<std::size_t>(p - from);
+  };
+  if (p < end && (*p == '-' || *p == '+')) {
+    ++p;
+  }
+  const char* const first_digit = p;
+  const std::size_t first_group = digits();
+  if (first_group == 0) {
+    return false;
+  }
+  bool grouped = false;
+  while (p < end && *p == '.') {
+    ++p;
+    if (digits() != 3) {
+      return false;
+    }
+    grouped = true;
+  }
+  if (grouped && (first_group > 3 || *first_digit == '0')) {
+    return false;
+  }
+  if (p < end && *p == ',') {
+    ++p;
+    if (digits() == 0) {
+      return false;
+    }
+  }
+  return p == end;
+}
+
 std::optional<std::string> plain_number_problem(std::string_view field,
                                                 std::string_view euro_sign) {
   const std::string_view signs[] = {euro_sign};

@@ -26,8 +26,8 @@ void append_shortest(std::string& out, double value) {
   const auto [end, error] =
       std::to_chars(text, text + sizeof text, value,
                     positional ? std::chars_format::fixed : std::chars_format::scientific);
-  (void)error;  // cannot fail with this room
-  out.append(text, end);
+  (void)error;                                             // cannot fail with this room
+  out.append(text, static_cast<std::size_t>(end - text));  // the pointer pair takes a slower path
 }
 
 void append_with_decimals(std::string& out, double value, int decimals) {
@@ -36,7 +36,7 @@ void append_with_decimals(std::string& out, double value, int decimals) {
   const auto [end, error] =
       std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
   (void)error;  // cannot fail with this room
-  out.append(text, end);
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 }  // namespace
