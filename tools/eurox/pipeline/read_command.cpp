@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/exit_status.hpp"
+#include "common/heap_for_threads.hpp"
 #include "input/encoding_converter.hpp"
 #include "input/input_file.hpp"
 #include "output/messages.hpp"
@@ -64,6 +65,9 @@ void warn_about_lenient_fields(std::uint64_t lenient, reading_mode reading) {
 }  // namespace
 
 int run_read(const read_request& request) {
+  if (request.jobs > 1) {
+    keep_large_buffers_in_heap();
+  }
   const module_session session(request.module_path, request.host, report_host_failure);
   // The routine query runs first: it resolves the euro sign the recipe reads.
   (void)session.eurox_routine();

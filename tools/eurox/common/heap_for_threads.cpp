@@ -1,0 +1,20 @@
+#include "common/heap_for_threads.hpp"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace eurox {
+
+void keep_large_buffers_in_heap() noexcept {
+#if defined(__GLIBC__)
+  // Above every buffer the tool keeps (a block, a chunk's output, a 512 KiB
+  // registry page); the heaps give back what lies above 64 MiB free.
+  constexpr int kMappedFrom = 4 * 1024 * 1024;
+  constexpr int kTrimmedFrom = 64 * 1024 * 1024;
+  (void)mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+  (void)mallopt(M_TRIM_THRESHOLD, kTrimmedFrom);
+#endif
+}
+
+}  // namespace eurox
