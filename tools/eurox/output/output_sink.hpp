@@ -77,7 +77,7 @@ class output_sink {
   // The writing thread and the buffers handed to it, oldest first from
   // first_handed_: a few, so that neither thread waits for the other's turn
   // on a busy machine.
-  static constexpr std::size_t kMostHanded = 4;
+  static constexpr std::size_t kMostHanded = 16;
   std::thread writer_;
   std::mutex mutex_;
   std::condition_variable handed_over_;
