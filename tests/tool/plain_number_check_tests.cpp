@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "param_name.hpp"
 
@@ -92,36 +93,49 @@ TEST(PlainNumber, TakesTheEuroSignInTheFieldsEncoding) {
 }  // namespace
 
 // The quick test of the bare form agrees with the whole scan: on every field
-// of one to seven bytes of digits, marks and signs, exactly (the empty field,
-// a missing value, is plain but not bare); a field with a
-// blank or a parenthesis may be plain without being bare, never bare without
-// being plain.
+// of one to six pieces of digits, marks, signs, parentheses and euro signs,
+// exactly (the empty field, a missing value, is plain but not bare); with
+// blanks and '%' too, a field may be plain without being bare, never bare
+// without being plain.
 TEST(PlainNumber, BareFormAgreesWithTheWholeScan) {
-  const auto each_field = [](std::string_view alphabet, std::size_t longest, auto check) {
+  const auto each_field = [](const std::vector<std::string>& pieces, std::size_t most, auto check) {
     std::string field;
-    const auto extend = [&](auto& self) -> void {
+    const auto extend = [&](auto& self, std::size_t count) -> void {
       check(field);
-      if (field.size() == longest) {
+      if (count == most) {
         return;
       }
-      for (const char c : alphabet) {
-        field.push_back(c);
-        self(self);
-        field.pop_back();
+      for (const std::string& piece : pieces) {
+        field.append(piece);
+        self(self, count + 1);
+        field.resize(field.size() - piece.size());
       }
     };
-    extend(extend);
+    extend(extend, 0);
   };
-  each_field("015.,-+", 7, [](const std::string& field) {
-    if (field.empty()) {
-      return;
-    }
-    ASSERT_EQ(eurox::is_bare_plain_number(field), !eurox::plain_number_problem(field).has_value())
-        << "'" << field << "'";
-  });
-  each_field("05., -()", 6, [](const std::string& field) {
-    if (eurox::is_bare_plain_number(field)) {
-      ASSERT_FALSE(eurox::plain_number_problem(field).has_value()) << "'" << field << "'";
+  each_field({"0", "5", ".", ",", "-", "+", "(", ")", "\xE2\x82\xAC"}, 6,
+             [](const std::string& field) {
+               if (!field.empty()) {
+                 ASSERT_EQ(eurox::is_bare_plain_number(field),
+                           !eurox::plain_number_problem(field).has_value())
+                     << "'" << field << "'";
+               }
+             });
+  each_field({"0", "5", ".", ",", "-", "(", ")", "\xE2\x82\xAC", " ", "%"}, 5,
+             [](const std::string& field) {
+               if (eurox::is_bare_plain_number(field)) {
+                 ASSERT_FALSE(eurox::plain_number_problem(field).has_value())
+                     << "'" << field << "'";
+               }
+             });
+  // A one-byte euro sign of another encoding, which might also be a digit's
+  // neighbour.
+  const std::string signs[] = {"\xA4", "E"};
+  each_field({"0", "5", ".", ",", "-", "(", ")", "\xA4", "E"}, 5, [&](const std::string& field) {
+    if (!field.empty()) {
+      ASSERT_EQ(eurox::is_bare_plain_number(field, signs),
+                !eurox::plain_number_problem(field, signs).has_value())
+          << "'" << field << "'";
     }
   });
 }

@@ -201,7 +201,10 @@ class scanner {
 
 }  // namespace
 
-bool is_bare_plain_number(std::string_view field) noexcept {
+namespace {
+
+// The bare form after the euro sign, if any.
+bool is_bare_after_sign(std::string_view field) noexcept {
   const char* p = field.data();
   const char* const end = p + field.size();
   const auto digits = [&p, end] {
@@ -211,7 +214,8 @@ bool is_bare_plain_number(std::string_view field) noexcept {
     }
     return static_cast<std::size_t>(p - from);
   };
-  if (p < end && (*p == '-' || *p == '+')) {
+  const bool parenthesis = p < end && *p == '(';
+  if (p < end && (parenthesis || *p == '-' || *p == '+')) {
     ++p;
   }
   const char* const first_digit = p;
@@ -236,7 +240,37 @@ bool is_bare_plain_number(std::string_view field) noexcept {
       return false;
     }
   }
+  if (parenthesis) {
+    if (p == end || *p != ')') {
+      return false;
+    }
+    ++p;
+  }
   return p == end;
+}
+
+template <typename Sign>
+bool is_bare(std::string_view field, std::span<const Sign> euro_signs) noexcept {
+  for (const Sign& sign : euro_signs) {
+    const std::string_view bytes = sign;
+    if (!bytes.empty() && field.substr(0, bytes.size()) == bytes &&
+        is_bare_after_sign(field.substr(bytes.size()))) {
+      return true;
+    }
+  }
+  return is_bare_after_sign(field);
+}
+
+}  // namespace
+
+bool is_bare_plain_number(std::string_view field, std::string_view euro_sign) noexcept {
+  const std::string_view signs[] = {euro_sign};
+  return is_bare<std::string_view>(field, signs);
+}
+
+bool is_bare_plain_number(std::string_view field,
+                          std::span<const std::string> euro_signs) noexcept {
+  return is_bare<std::string>(field, euro_signs);
 }
 
 std::optional<std::string> plain_number_problem(std::string_view field,

@@ -46,20 +46,25 @@ std::optional<std::string> plain_number_problem(std::string_view field,
 std::optional<std::string> plain_number_problem(std::string_view field,
                                                 std::span<const std::string> euro_signs);
 
-// Whether `field` is of the commonest plain form: an optional '-' or '+',
-// digits with '.' between groups of three, an optional ',' and decimals,
-// nothing else. Every field it takes, plain_number_problem takes too; a
-// field it does not take may still be plain (blanks, a euro sign, '(').
-bool is_bare_plain_number(std::string_view field) noexcept;
+// Whether `field` is of the commonest plain forms: an optional euro sign,
+// then an optional '-', '+' or '(', digits with '.' between groups of three,
+// an optional ',' and decimals, the ')' to a '(', and nothing else. Every
+// field it takes plain_number_problem takes too; a field it does not take
+// may still be plain (blanks, '%').
+bool is_bare_plain_number(std::string_view field,
+                          std::string_view euro_sign = kEuroSignUtf8) noexcept;
+bool is_bare_plain_number(std::string_view field, std::span<const std::string> euro_signs) noexcept;
 
 // Most fields a run reads are of the bare form, which is told without the
 // whole scan: it runs on every field read.
 inline bool is_plain_number(std::string_view field, std::string_view euro_sign = kEuroSignUtf8) {
-  return is_bare_plain_number(field) || !plain_number_problem(field, euro_sign).has_value();
+  return is_bare_plain_number(field, euro_sign) ||
+         !plain_number_problem(field, euro_sign).has_value();
 }
 
 inline bool is_plain_number(std::string_view field, std::span<const std::string> euro_signs) {
-  return is_bare_plain_number(field) || !plain_number_problem(field, euro_signs).has_value();
+  return is_bare_plain_number(field, euro_signs) ||
+         !plain_number_problem(field, euro_signs).has_value();
 }
 
 }  // namespace eurox
