@@ -162,18 +162,31 @@ def cores_goals(tool, csv):
             r = pandas_time / ours_all
             goals.append(("`eurox read --csv` on all cores ≥ 10 × faster than pandas",
                           f"{r:.1f} × faster", r >= 10, f"{(1 - r / 10) * 100:.0f} % short"))
+        floor = (csv.get("copy_floor") or {}).get("wall")
+        if ours_all and floor:
+            r = ours_all / floor
+            goals.append(("`eurox read --csv` on all cores ≤ 1.3 × `cat FILE > OUT` (same file, "
+                          "same rounds)", f"{r:.2f} × ({ours_all:.3f} s against {floor:.3f} s)",
+                          r <= 1.3, f"{(r / 1.3 - 1) * 100:.0f} % over"))
         goals.append((f"CSV output of --jobs {cores} byte-identical to --jobs 1 (this file; every "
                       "mode and N in `tests/tool/jobs_tests.cpp`)",
                       "identical" if csv["same_output"] else "**differs**", csv["same_output"],
                       ""))
     if tool and tool.get("jobs"):
+        floors = tool.get("copy_floor") or {}
         for corpus, rows in tool["jobs"].items():
             top = max(rows)
             speed_up = rows[1]["wall"] / rows[top]["wall"]
-            goals.append((f"line mode on all {top} cores ≥ 8 × --jobs 1, {corpus}",
+            goals.append((f"line mode on all {top} cores ≥ 10 × --jobs 1, {corpus}",
                           f"{speed_up:.1f} × ({rows[top]['wall']:.3f} s against "
-                          f"{rows[1]['wall']:.3f} s)", speed_up >= 8,
-                          f"{(1 - speed_up / 8) * 100:.0f} % short"))
+                          f"{rows[1]['wall']:.3f} s)", speed_up >= 10,
+                          f"{(1 - speed_up / 10) * 100:.0f} % short"))
+            floor = (floors.get(corpus) or {}).get("wall")
+            if floor:
+                r = rows[top]["wall"] / floor
+                goals.append((f"line mode on all {top} cores ≤ 1.8 × `cat FILE > OUT`, {corpus}",
+                              f"{r:.2f} × ({rows[top]['wall']:.3f} s against {floor:.3f} s)",
+                              r <= 1.8, f"{(r / 1.8 - 1) * 100:.0f} % over"))
         own = tool["jobs"]["the tool's corpus"]
         top = max(own)
         large = tool["sizes"][1]
@@ -493,6 +506,12 @@ def block_csv(data, csv, add):
             f"{INCLUDES.get(row.get('includes'), '?')} | {fmt(row.get('process_wall'), 3)} | "
             f"{'–' if rss is None else f'{rss / 1024:.1f}'} | {times} | "
             f"{count(row.get('amounts_not_nearest'))} | {count(row.get('changed_bytes'))} |")
+    floor = (csv.get("copy_floor") or {}).get("wall")
+    if floor:
+        add("")
+        add(f"The copy floor, `cat FILE > OUT` of the same export to the same place in the same "
+            f"rounds: {floor:.3f} s"
+            + (f"; the tool on all cores takes {ours_all / floor:.2f} × that." if ours_all else "."))
 
 
 def growth_series(growth):
@@ -707,7 +726,14 @@ def block_files(data, tool, add):
 def block_jobs(data, tool, add):
     add(f"On the {tool['sizes'][1]:,}-line UTF-8 file, and on the same file with every 33rd "
         "field made one the reader refuses (\"(\" around it: about 3 % refused, a message each). "
-        "Median wall and CPU time, output to /dev/null.")
+        "Median wall and CPU time, output to a file, in rounds: one run of every job count "
+        "and of `cat FILE > OUT` per round, in a shuffled order.")
+    floors = tool.get("copy_floor") or {}
+    if floors:
+        add("")
+        add("The copy floor, `cat FILE > OUT` of the same file in the same rounds: " +
+            "; ".join(f"{corpus} {row['wall']:.3f} s" for corpus, row in floors.items()
+                      if "wall" in row) + ".")
     add("")
     add("| Jobs | Corpus | Wall s | CPU s | Speed-up over --jobs 1 | Max RSS MiB |")
     add("|---:|---|---:|---:|---:|---:|")

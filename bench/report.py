@@ -251,10 +251,11 @@ def run_tool(bin_dir, work, args):
         rows[("plain_lines (from_chars, to_chars)", lines)] = timed(
             [str(bin_dir / "plain_lines"), str(files[("plain", lines)])], args.tool_runs)
 
-    jobs = run_jobs(eurox, files[("utf8", args.large_lines)], work, args)
+    jobs, floors = run_jobs(eurox, files[("utf8", args.large_lines)], work, args)
     for path in files.values():
         path.unlink()
-    return {"rows": rows, "sizes": sizes, "same_output": same_output, "jobs": jobs}
+    return {"rows": rows, "sizes": sizes, "same_output": same_output, "jobs": jobs,
+            "copy_floor": floors}
 
 
 # ---------------------------------------------------------------------------
@@ -341,18 +342,31 @@ def write_refused_corpus(source, path, every=33):
 
 
 def run_jobs(eurox, path, work, args):
+    """Line mode on 1, 2, 4, ... and all cores, each corpus with `cat FILE > OUT` of the same
+    file beside it, the copy floor: every run writes to a file, in rounds of a shuffled order."""
     refused = work / "refused_lines.txt"
     write_refused_corpus(path, refused)
-    results = {}
-    for corpus, file in (("the tool's corpus", path), ("with refused fields", refused)):
-        rows = {}
+    out = work / "jobs.out"
+    corpora = (("the tool's corpus", path), ("with refused fields", refused))
+    series = {}
+    for corpus, file in corpora:
         for n in job_counts():
-            log(f"eurox read --jobs {n}, {corpus}")
-            rows[n] = timed_any([str(eurox), "read", "--quiet", "--jobs", str(n), str(file)],
-                                args.tool_runs, ok_codes=(0, 1))
-        results[corpus] = rows
+            series[(corpus, n)] = Series([str(eurox), "read", "--quiet", "--jobs", str(n),
+                                          str(file)])
+        series[(corpus, "cat")] = Series(["cat", str(file)])
+
+    def one_run(key, number):
+        log(f"line mode round {number + 1}: {key[0]}, {key[1]}")
+        series[key].run(out, ok_codes=(0, 1))
+        out.unlink(missing_ok=True)
+
+    interleaved(series, {key: args.tool_runs for key in series}, one_run)
+    results, floors = {}, {}
+    for corpus, _ in corpora:
+        results[corpus] = {n: series[(corpus, n)].row() for n in job_counts()}
+        floors[corpus] = series[(corpus, "cat")].row()
     refused.unlink()
-    return results
+    return results, floors
 
 
 def timed_any(command, runs, ok_codes=(0,), stdout_path=os.devnull):
@@ -524,6 +538,8 @@ def run_csv(bin_dir, work, args):
             ",".join(AMOUNT_COLUMNS)]
     series = {("eurox", n): Series([*base, "--jobs", str(n), str(export_path)])
               for n in (1, cores)}
+    # The copy floor: the same file copied to the same place in the same rounds.
+    series[("cat", 1)] = Series(["cat", str(export_path)])
     node_folder, problems = install_peers(args.build)
     versions = {"eurox": None}
     missing = {}
@@ -542,7 +558,7 @@ def run_csv(bin_dir, work, args):
         log(f"CSV round {number + 1}: {program}, {n} thread{'s' if n > 1 else ''}")
         done = series[key].run(seconds if series[key].inner else out)
         # The first run's output of each row is the one checked.
-        if done and number == 0:
+        if done and number == 0 and program != "cat":
             checks[key] = export.compare(out)
             if program == "eurox":
                 out.rename(work / f"bank.{n}.csv")
@@ -551,6 +567,7 @@ def run_csv(bin_dir, work, args):
     interleaved(series, {key: args.tool_runs for key in series}, one_run)
     same = all((work / f"bank.{n}.csv").exists() for n in (1, cores)) and \
         (work / "bank.1.csv").read_bytes() == (work / f"bank.{cores}.csv").read_bytes()
+    floor = series.pop(("cat", 1)).row()
     rows = {}
     for key, measured in series.items():
         rows[key] = dict(measured.row(), **checks.get(key, {}))
@@ -562,7 +579,7 @@ def run_csv(bin_dir, work, args):
         path.unlink()
     return {"rows": rows, "cores": cores, "records": args.csv_records, "bytes": size,
             "same_output": same, "versions": versions, "header": BANK_HEADER,
-            "amount_columns": AMOUNT_COLUMNS, "runs": args.tool_runs}
+            "amount_columns": AMOUNT_COLUMNS, "runs": args.tool_runs, "copy_floor": floor}
 
 
 # ---------------------------------------------------------------------------
