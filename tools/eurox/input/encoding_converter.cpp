@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -86,37 +87,56 @@ encoding_converter::encoding_converter(std::string_view from, std::string_view t
       to_(to_encoding_->name),
       conversion_(*from_encoding_, *to_encoding_),
       same_encoding_(from_encoding_->id == to_encoding_->id) {
-  if (same_encoding_) {
-    return;
+  if (!same_encoding_) {
+    tables_ = tables_for_pair();
   }
-  ascii_unchanged_ = ascii_converts_to_itself(conversion_);
+}
+
+std::shared_ptr<const encoding_converter::pair_tables> encoding_converter::tables_for_pair() {
+  struct learnt {
+    std::int32_t from;
+    std::int32_t to;
+    std::shared_ptr<const pair_tables> tables;
+  };
+  static std::mutex mutex;
+  static std::vector<learnt> pairs;
+  const std::lock_guard lock(mutex);
+  for (const learnt& pair : pairs) {
+    if (pair.from == from_encoding_->id && pair.to == to_encoding_->id) {
+      return pair.tables;
+    }
+  }
+  auto tables = std::make_shared<pair_tables>();
+  tables->ascii_unchanged = ascii_converts_to_itself(conversion_);
   // The tables stay because they are measured to matter (bin/encoding_bench,
   // corpus fields): 14 ns a field against 53 ns through the host's conversion
   // kept open, from UTF-8, and 14 against 58 ns from WINDOWS-1252; the whole
   // tool on a million lines took 99 ms of CPU with them, 109 without (10 %).
   // Other pairs (multi-byte into multi-byte) go through the host per field.
   if (from_encoding_->max_char_bytes == 1) {
-    build_byte_table();
-  } else if (ascii_unchanged_ && from_encoding_->id == hostsim::encoding_id::utf_8 &&
+    build_byte_table(*tables);
+  } else if (tables->ascii_unchanged && from_encoding_->id == hostsim::encoding_id::utf_8 &&
              to_encoding_->max_char_bytes == 1) {
-    build_utf8_table();
+    build_utf8_table(*tables);
   }
+  pairs.push_back({from_encoding_->id, to_encoding_->id, tables});
+  return tables;
 }
 
-void encoding_converter::build_byte_table() {
-  byte_table_.assign(256, {});
+void encoding_converter::build_byte_table(pair_tables& tables) {
+  tables.byte_table.assign(256, {});
   std::string out;
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     if (convert_whole(conversion_, std::string_view(&byte, 1), out) == hostsim::status_code::ok &&
-        !out.empty() && out.size() <= byte_table_[0].size()) {
-      std::memcpy(byte_table_[b].data(), out.data(), out.size());
-      byte_lengths_[b] = static_cast<std::uint8_t>(out.size());
+        !out.empty() && out.size() <= tables.byte_table[0].size()) {
+      std::memcpy(tables.byte_table[b].data(), out.data(), out.size());
+      tables.byte_lengths[b] = static_cast<std::uint8_t>(out.size());
     }
   }
 }
 
-void encoding_converter::build_utf8_table() {
+void encoding_converter::build_utf8_table(pair_tables& tables) {
   std::vector<std::uint16_t> table(0x10000, 0);
   hostsim::text_conversion decoding(*to_encoding_, utf8());
   std::string character;
@@ -135,7 +155,7 @@ void encoding_converter::build_utf8_table() {
       table[point] = static_cast<std::uint16_t>(static_cast<unsigned char>(encoded[0]) + 1);
     }
   }
-  utf8_table_ = std::move(table);
+  tables.utf8_table = std::move(table);
 }
 
 bool encoding_converter::convert_with_byte_table(std::string_view field, std::size_t& length) {
@@ -143,13 +163,14 @@ bool encoding_converter::convert_with_byte_table(std::string_view field, std::si
     scratch_.resize(field.size() * 4);
   }
   char* out = scratch_.data();
+  const pair_tables& tables = *tables_;
   for (const char c : field) {
     const auto b = static_cast<unsigned char>(c);
-    const std::size_t n = byte_lengths_[b];
+    const std::size_t n = tables.byte_lengths[b];
     if (n == 0) {
       return false;
     }
-    std::memcpy(out, byte_table_[b].data(), n);
+    std::memcpy(out, tables.byte_table[b].data(), n);
     out += n;
   }
   length = static_cast<std::size_t>(out - scratch_.data());
@@ -161,11 +182,12 @@ bool encoding_converter::convert_with_utf8_table(std::string_view field, std::si
     scratch_.resize(field.size());
   }
   char* out = scratch_.data();
+  const std::vector<std::uint16_t>& table = tables_->utf8_table;
   for (std::size_t at = 0; at < field.size();) {
     const utf8_sequence sequence = decode_utf8(field, at);
     // Invalid bytes and characters past the table: the host's conversion
     // tells what is wrong, or converts them.
-    if (sequence.length == 0 || sequence.code_point >= utf8_table_.size()) {
+    if (sequence.length == 0 || sequence.code_point >= table.size()) {
       return false;
     }
     at += sequence.length;
@@ -173,7 +195,7 @@ bool encoding_converter::convert_with_utf8_table(std::string_view field, std::si
       *out++ = static_cast<char>(sequence.code_point);
       continue;
     }
-    const std::uint16_t mapped = utf8_table_[sequence.code_point];
+    const std::uint16_t mapped = table[sequence.code_point];
     if (mapped == 0) {
       return false;
     }
@@ -184,12 +206,12 @@ bool encoding_converter::convert_with_utf8_table(std::string_view field, std::si
 }
 
 encoding_converter::result encoding_converter::convert(std::string_view field) {
-  if (same_encoding_ || (ascii_unchanged_ && is_ascii(field))) {
+  if (same_encoding_ || (tables_->ascii_unchanged && is_ascii(field))) {
     return {hostsim::status_code::ok, field};
   }
   std::size_t length = 0;
-  if ((!byte_table_.empty() && convert_with_byte_table(field, length)) ||
-      (!utf8_table_.empty() && convert_with_utf8_table(field, length))) {
+  if ((!tables_->byte_table.empty() && convert_with_byte_table(field, length)) ||
+      (!tables_->utf8_table.empty() && convert_with_utf8_table(field, length))) {
     return {hostsim::status_code::ok, std::string_view(scratch_.data(), length)};
   }
   const hostsim::status s = convert_whole(conversion_, field, scratch_);

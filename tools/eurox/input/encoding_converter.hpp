@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +44,25 @@ class encoding_converter {
   const std::string& to() const noexcept { return to_; }
 
  private:
-  void build_byte_table();
-  void build_utf8_table();
+  // What a converter learns of its pair of encodings before its first field.
+  // It is the same for every converter of the pair, so it is learnt once in a
+  // run and shared: every worker makes converters of its own, side by side,
+  // and learning it takes some hundred conversions through the host.
+  struct pair_tables {
+    bool ascii_unchanged = false;
+    // From a single-byte encoding: each byte's host bytes, and their count
+    // (0: the byte has none). Empty when unused.
+    std::vector<std::array<char, 4>> byte_table;
+    std::array<std::uint8_t, 256> byte_lengths{};
+    // From UTF-8 into a single-byte encoding, by code point below U+10000:
+    // the host byte plus 1, or 0. Empty when unused.
+    std::vector<std::uint16_t> utf8_table;
+  };
+
+  // The pair's tables, learnt with this converter's conversion the first time.
+  std::shared_ptr<const pair_tables> tables_for_pair();
+  void build_byte_table(pair_tables& tables);
+  void build_utf8_table(pair_tables& tables);
   // False when the field holds a byte or sequence the table does not map.
   bool convert_with_byte_table(std::string_view field, std::size_t& length);
   bool convert_with_utf8_table(std::string_view field, std::size_t& length);
@@ -55,15 +73,9 @@ class encoding_converter {
   std::string to_;
   hostsim::text_conversion conversion_;
   bool same_encoding_ = false;
-  bool ascii_unchanged_ = false;
   std::string scratch_;
-  // From a single-byte encoding: each byte's host bytes, and their count
-  // (0: the byte has none). Empty when unused.
-  std::vector<std::array<char, 4>> byte_table_;
-  std::array<std::uint8_t, 256> byte_lengths_{};
-  // From UTF-8 into a single-byte encoding, by code point below U+10000: the
-  // host byte plus 1, or 0. Empty when unused.
-  std::vector<std::uint16_t> utf8_table_;
+  // Null when the encodings are the same.
+  std::shared_ptr<const pair_tables> tables_;
 };
 
 // True when the byte 0x0A is a line feed and 0x0D a carriage return in the
