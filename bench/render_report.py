@@ -130,6 +130,13 @@ def write_svg(results, path):
 
 
 
+def all_cores_note(cores):
+    """What the rows for all cores ran: the tool's default `--jobs`."""
+    readers = cores - 1 if cores >= 3 else cores
+    return (f"For all {cores} cores the tool runs with its default `--jobs` (no option given): "
+            f"{readers} threads read, beside the one that feeds them and the one that writes.")
+
+
 def csv_row(csv, program, n):
     row = csv["rows"].get((program, n), {})
     return None if "error" in row or "wall" not in row else row["wall"]
@@ -168,7 +175,7 @@ def cores_goals(tool, csv):
             goals.append(("`eurox read --csv` on all cores ≤ 1.3 × `cat FILE > OUT` (same file, "
                           "same rounds)", f"{r:.2f} × ({ours_all:.3f} s against {floor:.3f} s)",
                           r <= 1.3, f"{(r / 1.3 - 1) * 100:.0f} % over"))
-        goals.append((f"CSV output of --jobs {cores} byte-identical to --jobs 1 (this file; every "
+        goals.append(("CSV output on all cores byte-identical to --jobs 1 (this file; every "
                       "mode and N in `tests/tool/jobs_tests.cpp`)",
                       "identical" if csv["same_output"] else "**differs**", csv["same_output"],
                       ""))
@@ -490,6 +497,8 @@ def block_csv(data, csv, add):
         "deleted or replaced outside the amount columns, every other cell compared as raw "
         "text, quotes included, with the input's, record by record.")
     add("")
+    add(all_cores_note(cores))
+    add("")
     add("| Program | Threads | Wall s | Includes | Whole run s | Max RSS MiB | × eurox on all "
         "cores | Amounts not nearest | Bytes changed outside the amounts |")
     add("|---|---:|---:|---|---:|---:|---:|---:|---:|")
@@ -549,7 +558,8 @@ def block_growth(data, growth, add):
     large = sorted({row["runs"] for row in growth["rows"].values() if row["bytes"] > 1e8})
     runs = " or ".join(map(str, small)) + (
         f" runs ({' or '.join(map(str, large))} above 100 MB)" if large else " runs")
-    add(f"`{growth['command']} --jobs N FILE`, N = 1 and {cores} (all cores), on exports of "
+    add(f"`{growth['command']} --jobs N FILE`, N = 1 and {cores} (all cores: the default, "
+        "without `--jobs`), on exports of "
         + ", ".join(size_label(s) for s in growth["sizes"])
         + f": the header and the first {growth['block_bytes'] / 1e6:.0f} MB of records of the "
         "generator above, repeated up to the size in whole records. Output to /dev/null; each "
@@ -727,7 +737,8 @@ def block_jobs(data, tool, add):
     add(f"On the {tool['sizes'][1]:,}-line UTF-8 file, and on the same file with every 33rd "
         "field made one the reader refuses (\"(\" around it: about 3 % refused, a message each). "
         "Median wall and CPU time, output to a file, in rounds: one run of every job count "
-        "and of `cat FILE > OUT` per round, in a shuffled order.")
+        "and of `cat FILE > OUT` per round, in a shuffled order. " +
+        all_cores_note(data["run"]["cores"]))
     floors = tool.get("copy_floor") or {}
     if floors:
         add("")

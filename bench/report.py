@@ -324,6 +324,12 @@ def run_callgrind(bin_dir, work, fields):
 # ---------------------------------------------------------------------------
 # 5. The tool on all cores: line mode's speed-up, and CSV against DuckDB and pandas
 
+def jobs_flag(n):
+    """`--jobs n`, or nothing for all cores: the tool's default, which on three cores and more
+    reads on one thread fewer than there are cores, beside the threads that feed and write."""
+    return [] if n == (os.cpu_count() or 1) and n > 1 else ["--jobs", str(n)]
+
+
 def job_counts():
     """1, 2, 4, ... and all cores."""
     cores = os.cpu_count() or 1
@@ -351,7 +357,7 @@ def run_jobs(eurox, path, work, args):
     series = {}
     for corpus, file in corpora:
         for n in job_counts():
-            series[(corpus, n)] = Series([str(eurox), "read", "--quiet", "--jobs", str(n),
+            series[(corpus, n)] = Series([str(eurox), "read", "--quiet", *jobs_flag(n),
                                           str(file)])
         series[(corpus, "cat")] = Series(["cat", str(file)])
 
@@ -536,7 +542,7 @@ def run_csv(bin_dir, work, args):
     cores = os.cpu_count() or 1
     base = [str(eurox), "read", "--quiet", "--csv", "--header", "--columns",
             ",".join(AMOUNT_COLUMNS)]
-    series = {("eurox", n): Series([*base, "--jobs", str(n), str(export_path)])
+    series = {("eurox", n): Series([*base, *jobs_flag(n), str(export_path)])
               for n in (1, cores)}
     # The copy floor: the same file copied to the same place in the same rounds.
     series[("cat", 1)] = Series(["cat", str(export_path)])
@@ -633,7 +639,7 @@ def run_growth(bin_dir, work, args):
         files[size] = (path, *write_export_of_size(block, path, size))
         log(f"growth: {files[size][1]:,} bytes written")
     block.unlink()
-    series = {(size, n): Series([*command, "--jobs", str(n), str(path)])
+    series = {(size, n): Series([*command, *jobs_flag(n), str(path)])
               for size, (path, _, _) in files.items() for n in (1, cores)}
     runs = {key: args.tool_runs if key[0] <= 10**8 else args.growth_large_runs
             for key in series}

@@ -178,10 +178,13 @@ void check_one_line(std::string_view option, const std::string& text) {
   }
 }
 
-// As many threads as cores, each with a host of its own.
+// A thread per core, each with a host of its own; from three cores on, one
+// core is left to the thread that feeds them and the one that writes, which
+// would otherwise wait for a core (measured on 15 cores: CSV 11 % faster, line
+// mode the same).
 unsigned default_jobs() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores, 1u, worker_factory::kMostOwnHosts);
+  return std::clamp(cores >= 3 ? cores - 1 : cores, 1u, worker_factory::kMostOwnHosts);
 }
 
 unsigned checked_jobs(std::optional<unsigned> asked) {
@@ -276,7 +279,7 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
   read.add_flag("--binary", arguments.binary, "Read an input that looks like a binary file");
   read.add_option("--jobs", arguments.jobs,
                   "Threads that read fields, each with a host of its own; the output keeps the "
-                  "input's order (default: the machine's cores, at most " +
+                  "input's order (default: the machine's cores, from three on but one, at most " +
                       std::to_string(worker_factory::kMostOwnHosts) + ")")
       ->type_name("N")
       ->check(CLI::Range(1u, kMostJobs));
