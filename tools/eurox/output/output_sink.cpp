@@ -42,9 +42,6 @@ void output_sink::write_behind() noexcept {
     return;
   }
   try {
-    for (std::string& handed : handed_) {
-      handed.reserve(buffer_.capacity());
-    }
     writer_ = std::thread(&output_sink::write_handed, this);
   } catch (...) {
     // No thread, or no memory for one: the writes stay on this thread.

@@ -10,9 +10,9 @@
 //
 // Behind a pipeline that reads on many threads, the writes (and the
 // conversion) go on a thread of their own, write_behind(): a full buffer is
-// handed to it whole, with no copy, and the caller fills the other one
-// meanwhile, so the one thread that feeds the readers does not wait for the
-// output too. flush() still returns only once every byte is out, so that
+// handed to it whole, with no copy, and the caller fills another meanwhile,
+// so the one thread that feeds the readers does not wait for the output
+// too. flush() still returns only once every byte is out, so that
 // messages on standard error keep their place after the output before them.
 #pragma once
 
@@ -75,8 +75,8 @@ class output_sink {
   // A piece of the buffer in UTF-16; its room is had before it is needed.
   std::string converted_;
   // The writing thread and the buffers handed to it, oldest first from
-  // first_handed_: a few, so that neither thread waits for the other's turn
-  // on a busy machine.
+  // first_handed_: up to 16 (4 MiB of CSV output), so that the feeding
+  // thread goes on while the writer waits for a core on a busy machine.
   static constexpr std::size_t kMostHanded = 16;
   std::thread writer_;
   std::mutex mutex_;
