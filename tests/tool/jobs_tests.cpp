@@ -665,6 +665,13 @@ TEST(JobsThreads, FewerWhenThreadsCannotBeHad) {
                       "another user";
     }
     as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    // A checkout in a folder of root's own (mktemp -d) is closed to nobody.
+    std::vector<std::string> version = as_user;
+    version.insert(version.end(), {EUROX_PATH, "--version"});
+    if (run_program(version.front(), {version.begin() + 1, version.end()}).exit_status != 0) {
+      GTEST_SKIP() << "the built tool is not open to another user (nobody) to run it under "
+                      "a thread limit: a folder above it is closed";
+    }
   }
   const scratch_dir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
