@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "hostsim/standard_numeric.hpp"
@@ -72,3 +75,40 @@ TEST(MissingValue, IsTheChosenText) {
 }
 
 }  // namespace
+
+// Whole cents are written by a path of their own; it gives the shortest
+// digits to_chars gives, on cents of every size, on doubles near them and on
+// doubles that are no cents at all.
+TEST(ValueText, CentsAreTheShortestDigits) {
+  std::mt19937_64 random(20261225);
+  const auto expect_shortest = [](double value) {
+    if (value != 0 && !(std::fabs(value) >= 1e-7 && std::fabs(value) < 1e21)) {
+      return;  // written with an exponent, as the cases above show
+    }
+    char text[64];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    ASSERT_EQ(error, std::errc());
+    std::string out;
+    eurox::append_value(out, std::bit_cast<std::uint64_t>(value));
+    ASSERT_EQ(out, std::string(text, end)) << std::hexfloat << value;
+  };
+  for (int i = 0; i < 300000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 16);
+    long long most = 1;
+    for (int d = 0; d < digits; ++d) {
+      most *= 10;
+    }
+    const long long cents = static_cast<long long>(random() % static_cast<std::uint64_t>(most)) -
+                            (random() % 2 == 0 ? 0 : most / 2);
+    const double value = static_cast<double>(cents) / 100;
+    expect_shortest(value);
+    expect_shortest(std::nextafter(value, 1e300));
+    expect_shortest(std::nextafter(value, -1e300));
+    expect_shortest(static_cast<double>(cents) / 1000);
+  }
+  for (const double value : {0.01, -0.01, 0.29, 1.005, 9999999999999.99, 10000000000000.0,
+                             -9999999999999.99, 99999999999999.99, 0.1 + 0.2, 1e15 / 100}) {
+    expect_shortest(value);
+  }
+}

@@ -16,7 +16,53 @@ namespace {
 constexpr double kPositionalFrom = 1e-7;
 constexpr double kExponentFrom = 1e21;
 
+// Amounts are mostly whole cents. When `value` is the double nearest some
+// n / 100 with |n| below 10^15, that decimal, its trailing zeros dropped, is
+// the shortest that reads back to it: it has at most 15 significant digits,
+// and no two decimals of 15 digits or fewer share a double, so no shorter one
+// reads back to it either. (double)n / 100 is that nearest double, the
+// division being rounded correctly. Writes it and returns true, else false.
+// Some twenty instructions where the general shortest digits take some five
+// hundred.
+bool append_cents(std::string& out, double value) {
+  constexpr double kMostCents = 1e15;
+  const double cents = value * 100;
+  if (!(std::fabs(cents) < kMostCents) || value == 0) {
+    return false;  // zero keeps its sign through the general path
+  }
+  const long long n = std::llround(cents);
+  if (static_cast<double>(n) / 100 != value) {
+    return false;
+  }
+  char text[24];
+  char* end = text + sizeof text;
+  char* p = end;
+  unsigned long long magnitude =
+      n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  const unsigned fraction = static_cast<unsigned>(magnitude % 100);
+  magnitude /= 100;
+  if (fraction != 0) {
+    if (fraction % 10 != 0) {
+      *--p = static_cast<char>('0' + fraction % 10);
+    }
+    *--p = static_cast<char>('0' + fraction / 10);
+    *--p = '.';
+  }
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (n < 0) {
+    *--p = '-';
+  }
+  out.append(p, static_cast<std::size_t>(end - p));
+  return true;
+}
+
 void append_shortest(std::string& out, double value) {
+  if (append_cents(out, value)) {
+    return;
+  }
   // Positional digits for values below 1e21 take at most 22 integer digits;
   // the smallest positional value 1e-7 takes 7 zeros before 17 digits.
   char text[48];
