@@ -30,7 +30,8 @@ bool append_cents(std::string& out, double value) {
   if (!(std::fabs(cents) < kMostCents) || value == 0) {
     return false;  // zero keeps its sign through the general path
   }
-  const long long n = std::llround(cents);
+  // Rounded by hand, not by a call into the C library: any n is checked below.
+  const auto n = static_cast<long long>(cents < 0 ? cents - 0.5 : cents + 0.5);
   if (static_cast<double>(n) / 100 != value) {
     return false;
   }
