@@ -253,8 +253,9 @@ template <typename Sign>
 bool is_bare(std::string_view field, std::span<const Sign> euro_signs) noexcept {
   for (const Sign& sign : euro_signs) {
     const std::string_view bytes = sign;
-    if (!bytes.empty() && field.substr(0, bytes.size()) == bytes &&
-        is_bare_after_sign(field.substr(bytes.size()))) {
+    // The first byte first: most fields open with a digit or a sign.
+    if (!bytes.empty() && !field.empty() && field[0] == bytes[0] &&
+        field.substr(0, bytes.size()) == bytes && is_bare_after_sign(field.substr(bytes.size()))) {
       return true;
     }
   }
