@@ -22,7 +22,7 @@ constexpr double kExponentFrom = 1e21;
 // and no two decimals of 15 digits or fewer share a double, so no shorter one
 // reads back to it either. (double)n / 100 is that nearest double, the
 // division being rounded correctly. Writes it and returns true, else false.
-// Some twenty instructions where the general shortest digits take some five
+// A few dozen instructions, where the general shortest digits take some five
 // hundred.
 bool append_cents(std::string& out, double value) {
   constexpr double kMostCents = 1e15;
@@ -87,8 +87,9 @@ void append_shortest(std::string& out, double value) {
   const auto [end, error] =
       std::to_chars(text, text + sizeof text, value,
                     positional ? std::chars_format::fixed : std::chars_format::scientific);
-  (void)error;                                             // cannot fail with this room
-  out.append(text, static_cast<std::size_t>(end - text));  // the pointer pair takes a slower path
+  (void)error;  // cannot fail with this room
+  // By length: the pair of pointers takes a slower path.
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 void append_with_decimals(std::string& out, double value, int decimals) {
