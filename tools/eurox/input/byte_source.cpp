@@ -31,30 +31,19 @@ std::size_t fd_source::read_fd(char* into, std::size_t capacity) {
 }
 
 bool fd_source::read_ahead() {
-  const std::size_t had = ahead_.size();
-  ahead_.resize(had + kAheadBytes);
-  const std::size_t got = read_fd(ahead_.data() + had, kAheadBytes);
-  ahead_.resize(had + got);
+  char bytes[kAheadBytes];
+  const std::size_t got = read_fd(bytes, kAheadBytes);
+  ahead_.append(bytes, got);
   return got > 0;
 }
 
 bool fd_source::ready() const noexcept {
-  if (ahead_from_ < ahead_.size()) {
-    return true;
-  }
-  return input_ready(fd_);
+  return !ahead_.empty() || input_ready(fd_);
 }
 
 std::size_t fd_source::read(char* into, std::size_t capacity) {
-  if (ahead_from_ < ahead_.size()) {
-    const std::size_t n = std::min(capacity, ahead_.size() - ahead_from_);
-    std::memcpy(into, ahead_.data() + ahead_from_, n);
-    ahead_from_ += n;
-    if (ahead_from_ == ahead_.size()) {
-      ahead_.clear();
-      ahead_from_ = 0;
-    }
-    return n;
+  if (!ahead_.empty()) {
+    return ahead_.take(into, capacity);
   }
   return read_fd(into, capacity);
 }

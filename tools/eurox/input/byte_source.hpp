@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/read_ahead_bytes.hpp"
+
 namespace eurox {
 
 class byte_source {
@@ -29,7 +31,7 @@ class fd_source final : public byte_source {
   // The bytes read ahead come first from read().
   bool read_ahead();
   // What was read ahead and not handed out yet.
-  std::string_view ahead() const noexcept { return std::string_view(ahead_).substr(ahead_from_); }
+  std::string_view ahead() const noexcept { return ahead_.rest(); }
 
   std::size_t read(char* into, std::size_t capacity) override;
 
@@ -45,8 +47,7 @@ class fd_source final : public byte_source {
   std::size_t read_fd(char* into, std::size_t capacity);
 
   int fd_;
-  std::string ahead_;
-  std::size_t ahead_from_ = 0;
+  read_ahead_bytes ahead_;
   std::uint64_t bytes_read_ = 0;
 };
 

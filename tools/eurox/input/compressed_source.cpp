@@ -381,15 +381,8 @@ void decompressing_source::release(block* done) {
 }
 
 std::size_t decompressing_source::read(char* into, std::size_t capacity) {
-  if (ahead_from_ < ahead_.size()) {
-    const std::size_t n = std::min(capacity, ahead_.size() - ahead_from_);
-    std::memcpy(into, ahead_.data() + ahead_from_, n);
-    ahead_from_ += n;
-    if (ahead_from_ == ahead_.size()) {
-      ahead_.clear();
-      ahead_from_ = 0;
-    }
-    return n;
+  if (!ahead_.empty()) {
+    return ahead_.take(into, capacity);
   }
   while (current_ == nullptr || current_from_ == current_->size) {
     if (current_ != nullptr) {
@@ -423,7 +416,7 @@ bool decompressing_source::read_ahead() {
 }
 
 bool decompressing_source::ready() const {
-  if (ahead_from_ < ahead_.size() || (current_ != nullptr && current_from_ < current_->size)) {
+  if (!ahead_.empty() || (current_ != nullptr && current_from_ < current_->size)) {
     return true;
   }
   {

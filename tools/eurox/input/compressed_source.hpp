@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "input/byte_source.hpp"
+#include "input/read_ahead_bytes.hpp"
 
 namespace eurox {
 
@@ -76,7 +77,7 @@ class decompressing_source final : public byte_source {
   // looked at; false at the end, or when what comes next is a failure (which
   // read() throws once what came before it is out).
   bool read_ahead();
-  std::string_view ahead() const noexcept { return std::string_view(ahead_).substr(ahead_from_); }
+  std::string_view ahead() const noexcept { return ahead_.rest(); }
 
   // False when the next read() may have to wait for input from outside.
   bool ready() const;
@@ -136,8 +137,7 @@ class decompressing_source final : public byte_source {
   // The reading side's own.
   block* current_ = nullptr;
   std::size_t current_from_ = 0;
-  std::string ahead_;
-  std::size_t ahead_from_ = 0;
+  read_ahead_bytes ahead_;
   std::uint64_t compressed_taken_ = 0;
   std::uint64_t decompressed_taken_ = 0;
 
