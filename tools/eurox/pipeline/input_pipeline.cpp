@@ -19,21 +19,6 @@
 #include "output/messages.hpp"
 
 namespace eurox {
-namespace {
-
-// Flushes the output before the messages, so that the two stay in step on a
-// terminal that shows both.
-void emit_messages(std::string& messages, output_sink& sink, progress_display& progress) {
-  if (messages.empty()) {
-    return;
-  }
-  progress.clear();
-  sink.flush();
-  write_stderr(messages);
-  messages.clear();
-}
-
-}  // namespace
 
 void input_pipeline::read(const std::string& name) {
   std::optional<input_file> input;
@@ -248,7 +233,7 @@ void input_pipeline::read_runs(record_reader& reader) {
     messages_.append(
         " is not closed before the end of the input; from there the input is passed"
         " through unread\n");
-    emit_messages(messages_, sink_, *progress_);
+    emit_messages();
   }
   const std::uint64_t left_out = input_totals.messages - messages_shown_;
   if (request_.print.max_messages != 0 && left_out > 0) {
@@ -336,7 +321,7 @@ void input_pipeline::write_result(chunk_result& chunk, chunk_totals& input_total
   fields_done_ += chunk.totals.fields;
   bytes_done_ += chunk.input_bytes;
   sink_.written();
-  emit_messages(messages_, sink_, *progress_);
+  emit_messages();
   const std::exception_ptr failure = std::exchange(chunk.failure, nullptr);
   show_progress();
   if (failure) {
@@ -384,13 +369,26 @@ bool input_pipeline::write_all(chunk_totals& input_totals) {
   return true;
 }
 
-// A message goes after all the output before it, on a terminal that shows
-// both and in a file that takes both alike.
-void input_pipeline::say(const std::string& message) {
+// Whatever goes to standard error goes after all the output before it, on
+// a terminal that shows both and in a file that takes both alike.
+void input_pipeline::output_before_messages() {
   if (progress_ != nullptr) {
     progress_->clear();
   }
   sink_.flush();
+}
+
+void input_pipeline::emit_messages() {
+  if (messages_.empty()) {
+    return;
+  }
+  output_before_messages();
+  write_stderr(messages_);
+  messages_.clear();
+}
+
+void input_pipeline::say(const std::string& message) {
+  output_before_messages();
   print_error(message);
 }
 
@@ -402,7 +400,7 @@ void input_pipeline::show_progress() {
 
 // After a failure the chunks still in flight belong to no output.
 void input_pipeline::finish_after_failure() {
-  emit_messages(messages_, sink_, *progress_);
+  emit_messages();
   here_.drop_pieces();
   in_pieces_ = false;
   while (!readers_.empty()) {

@@ -87,7 +87,12 @@ class input_pipeline {
   bool write_oldest(chunk_totals& input_totals);
   bool write_all(chunk_totals& input_totals);
   void show_progress();
-  // Writes the message to standard error, after the output before it.
+  // Writes out the output so far, and clears the progress line, before
+  // anything goes to standard error.
+  void output_before_messages();
+  // The chunk messages kept (messages_), then the message given, to standard
+  // error after the output before them.
+  void emit_messages();
   void say(const std::string& message);
   void finish_after_failure();
   void keep_shown_messages(std::string& messages);
