@@ -665,13 +665,6 @@ TEST(JobsThreads, FewerWhenThreadsCannotBeHad) {
                       "another user";
     }
     as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    // A checkout in a folder of root's own (mktemp -d) is closed to nobody.
-    std::vector<std::string> version = as_user;
-    version.insert(version.end(), {EUROX_PATH, "--version"});
-    if (run_program(version.front(), {version.begin() + 1, version.end()}).exit_status != 0) {
-      GTEST_SKIP() << "the built tool is not open to another user (nobody) to run it under "
-                      "a thread limit: a folder above it is closed";
-    }
   }
   const scratch_dir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
@@ -679,6 +672,18 @@ TEST(JobsThreads, FewerWhenThreadsCannotBeHad) {
   ASSERT_EQ(chmod(file.c_str(), 0644), 0);
   const run_result one_thread = read_with_jobs(1, {file});
   ASSERT_EQ(one_thread.exit_status, 1);
+  if (!as_user.empty()) {
+    // A checkout in a folder of root's own (mktemp -d) is closed to nobody:
+    // run as below, without a limit, it must read as root does.
+    std::vector<std::string> args = as_user;
+    args.insert(args.end(), {"prlimit", EUROX_PATH, "read", "--jobs", "1", file});
+    const run_result r = run_program(args.front(), {args.begin() + 1, args.end()});
+    if (r.exit_status != one_thread.exit_status || r.out != one_thread.out) {
+      GTEST_SKIP() << "the built tool cannot be run by another user (nobody) here, to run it "
+                      "under a thread limit (a folder above it or its module is closed): "
+                   << r.err.substr(0, 200);
+    }
+  }
   // One process or thread for the user: none to start. Four, as nobody (who
   // runs nothing else): the thread that writes, and two workers.
   const std::vector<int> limits = geteuid() == 0 ? std::vector<int>{1, 4} : std::vector<int>{1};
