@@ -1,7 +1,11 @@
 #include "hostsim/host.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host_impl.hpp"
 #include "host_pool.hpp"
@@ -13,6 +17,35 @@ namespace {
 template <typename Fn>
 void* entry_address(Fn routine) noexcept {
   return reinterpret_cast<void*>(routine);
+}
+
+// Tables that came out of a conversion that could not be opened (for lack of
+// memory, say) classify nothing, not even the letters every encoding has.
+bool worked_out(const encoding_tables& tables) noexcept {
+  return std::any_of(tables.classes.begin(), tables.classes.end(),
+                     [](std::uint8_t c) { return c != 0; });
+}
+
+// Every host derives the same tables from an encoding, some hundred iconv
+// conversions that hosts started side by side would each wait for in the C
+// library's locks: they are worked out once per encoding and process.
+encoding_tables tables_for(const hostsim::encoding& e) {
+  static std::mutex mutex;
+  static std::vector<std::optional<encoding_tables>> known(known_encodings().size());
+  const std::span<const hostsim::encoding> all = known_encodings();
+  if (&e < all.data() || &e >= all.data() + all.size()) {
+    return compute_encoding_tables(e);
+  }
+  std::optional<encoding_tables>& kept = known[static_cast<std::size_t>(&e - all.data())];
+  const std::lock_guard lock(mutex);
+  if (!kept) {
+    const encoding_tables tables = compute_encoding_tables(e);
+    if (!worked_out(tables)) {
+      return tables;  // tried again by the next host
+    }
+    kept = tables;
+  }
+  return *kept;
 }
 
 }  // namespace
@@ -34,7 +67,7 @@ host::impl::impl() {
 }
 
 void host::impl::install_encoding(const hostsim::encoding& e) {
-  tables = compute_encoding_tables(e);
+  tables = tables_for(e);
   current = &e;
   description.id = e.id;
   description.name = e.name.data();
