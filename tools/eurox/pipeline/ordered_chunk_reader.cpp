@@ -1,6 +1,7 @@
 #include "pipeline/ordered_chunk_reader.hpp"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -29,7 +30,13 @@ ordered_chunk_reader::ordered_chunk_reader(unsigned jobs, chunk_reader& here,
   // Reserved, so that a worker that stops never needs memory for it.
   workers_.reserve(jobs_);
   finished_.reserve(jobs_);
-  if (!start_worker()) {
+  bool started = false;
+  {
+    const std::lock_guard lock(start_mutex_);
+    started = start_worker();
+  }
+  say_start_failure();
+  if (!started) {
     // Nothing is in flight yet: read as with one job.
     inline_ = true;
     slots_.erase(slots_.begin() + 1, slots_.end());
@@ -38,6 +45,12 @@ ordered_chunk_reader::ordered_chunk_reader(unsigned jobs, chunk_reader& here,
 
 ordered_chunk_reader::~ordered_chunk_reader() {
   {
+    // No worker starts another from here on.
+    const std::lock_guard lock(start_mutex_);
+    wanted_workers_ = 0;
+    most_workers_ = static_cast<unsigned>(workers_.size());
+  }
+  {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
@@ -45,6 +58,7 @@ ordered_chunk_reader::~ordered_chunk_reader() {
   for (std::thread& worker : workers_) {
     worker.join();
   }
+  say_start_failure();  // of a worker's start after the last chunk came
   // Only now, with every thread done, are the workers' module copies unloaded:
   // a copy unloaded while another worker still loads its own could leave its
   // addresses to the new one, with the old accesses still on the thread
@@ -58,15 +72,36 @@ bool ordered_chunk_reader::start_worker() {
     return true;
   } catch (const std::system_error& error) {
     most_workers_ = static_cast<unsigned>(workers_.size());
-    const std::string why = error.code().message();
-    if (workers_.empty()) {
-      print_error("no thread could be started to read on (" + why + "): reading on this one");
-    } else {
-      print_error("reading on " + std::to_string(workers_.size()) +
-                  (workers_.size() == 1 ? " thread" : " threads") + " of the " +
-                  std::to_string(jobs_) + " asked for: no more could be started (" + why + ")");
+    try {
+      const std::string why = error.code().message();
+      start_failure_ =
+          workers_.empty()
+              ? "no thread could be started to read on (" + why + "): reading on this one"
+              : "reading on " + std::to_string(workers_.size()) +
+                    (workers_.size() == 1 ? " thread" : " threads") + " of the " +
+                    std::to_string(jobs_) + " asked for: no more could be started (" + why + ")";
+    } catch (const std::bad_alloc&) {
+      // As many threads read all the same; only the note is lost.
     }
     return false;
+  }
+}
+
+void ordered_chunk_reader::say_start_failure() {
+  std::string note;
+  {
+    const std::lock_guard lock(start_mutex_);
+    note.swap(start_failure_);
+  }
+  if (!note.empty()) {
+    print_error(note);
+  }
+}
+
+void ordered_chunk_reader::start_wanted_worker() {
+  const std::lock_guard lock(start_mutex_);
+  if (workers_.size() < wanted_workers_) {
+    (void)start_worker();
   }
 }
 
@@ -74,9 +109,15 @@ void ordered_chunk_reader::expect(std::uint64_t chunks) {
   if (inline_) {
     return;
   }
-  const std::uint64_t wanted = std::min<std::uint64_t>(chunks, most_workers_);
-  while (workers_.size() < wanted && start_worker()) {
+  {
+    const std::lock_guard lock(start_mutex_);
+    const std::uint64_t wanted = std::min<std::uint64_t>(chunks, most_workers_);
+    wanted_workers_ = std::max(wanted_workers_, static_cast<unsigned>(wanted));
   }
+  // The others are started by the workers, each starting the next before it
+  // loads its host, so that this thread goes on to read the first chunks.
+  start_wanted_worker();
+  say_start_failure();
 }
 
 void ordered_chunk_reader::submit(const input_chunk& chunk) {
@@ -115,18 +156,23 @@ void ordered_chunk_reader::queue(slot& s, const input_chunk& chunk) {
   } else {
     s.csv.reset();
   }
-  bool more_workers = false;
+  bool waiting = false;
   {
     const std::lock_guard lock(mutex_);
     s.state = slot_state::queued;
     ++submitted_;
-    more_workers = submitted_ - taken_ > idle_workers_ && workers_.size() < most_workers_;
+    waiting = submitted_ - taken_ > idle_workers_;
   }
   work_queued_.notify_one();
-  if (more_workers) {
-    // The workers already running read every chunk when it cannot be started.
-    (void)start_worker();
+  if (waiting) {
+    const std::lock_guard lock(start_mutex_);
+    // Not while the workers expect() asked for are still starting each other.
+    if (workers_.size() >= wanted_workers_ && workers_.size() < most_workers_) {
+      // The workers already running read every chunk when it cannot be started.
+      (void)start_worker();
+    }
   }
+  say_start_failure();
 }
 
 bool ordered_chunk_reader::oldest_ready() {
@@ -159,6 +205,7 @@ void ordered_chunk_reader::release_oldest() {
 void ordered_chunk_reader::work() {
   // What keeps this worker from reading stops the one chunk it takes, after
   // which it reads no more: the others read on.
+  start_wanted_worker();
   std::unique_ptr<chunk_reader> reader;
   std::exception_ptr failure;
   try {

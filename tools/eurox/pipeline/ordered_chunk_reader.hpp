@@ -82,16 +82,28 @@ class ordered_chunk_reader {
   slot& slot_of(std::uint64_t sequence) noexcept { return slots_[sequence % slots_.size()]; }
   // Fills the free slot with all of the chunk but its bytes, and queues it.
   void queue(slot& s, const input_chunk& chunk);
-  // False (and said once) when the thread cannot be started.
+  // Under start_mutex_. False when the thread cannot be started: the note
+  // that says so waits for say_start_failure().
   bool start_worker();
+  // One more worker, when fewer than wanted_workers_ have been started.
+  void start_wanted_worker();
+  // On the caller's thread: the note of a thread that could not be started
+  // (by a worker as well), once.
+  void say_start_failure();
   void work();
 
   const unsigned jobs_;
   chunk_reader& here_;
   const chunk_reader_factory make_reader_;
   std::vector<slot> slots_;
-  bool inline_ = false;        // chunks are read by here_ as they are submitted
-  unsigned most_workers_ = 0;  // jobs_, or the threads there were when one more failed
+  bool inline_ = false;  // chunks are read by here_ as they are submitted
+
+  // Workers are started by the caller and, those expect() asks for, by the
+  // workers, each starting the next.
+  std::mutex start_mutex_;
+  unsigned most_workers_ = 0;    // jobs_, or the threads there were when one more failed
+  unsigned wanted_workers_ = 0;  // as many as expect() asked for, at most most_workers_
+  std::string start_failure_;    // not yet said
   std::vector<std::thread> workers_;
   // The workers' readers, kept until all have stopped.
   std::vector<std::unique_ptr<chunk_reader>> finished_;
