@@ -107,6 +107,27 @@ INSTANTIATE_TEST_SUITE_P(
             "BlanksStay", " a , \"b\" \n", {{" a ", 0, 3, false}, {" \"b\" ", 4, 9, true}}}),
     test_names::param_name);
 
+// A cell's end is searched sixteen bytes at a time: every length of cell
+// across two such blocks, ended by each of the delimiter, CR and LF, with
+// bytes that come close to them (other delimiters, a tab, a quote within).
+TEST(CsvCellScannerLongCells, EndAtEveryPlaceInABlock) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (const char end : {',', '\r', '\n'}) {
+      std::string content;
+      for (std::size_t i = 0; i < length; ++i) {
+        content.push_back("x;\t\"|9"[i % 6]);
+      }
+      SCOPED_TRACE("length " + std::to_string(length) + ", end " + std::to_string(int{end}));
+      const std::string text = "a," + content + end + "b";
+      const bool breaks = end != ',';
+      const std::vector<cell> expected{{"a", 0, 1, false},
+                                       {content, 2, 2 + length, breaks},
+                                       {"b", 3 + length, 4 + length, true}};
+      EXPECT_EQ(scan_all(text, text.size()), expected);
+    }
+  }
+}
+
 // Of a cell that goes on from piece to piece, the scanner keeps what it may
 // hold and counts the rest; a cell within one piece is all there.
 TEST(CsvCellScannerBound, KeepsTheFirstBytesOfALongCell) {

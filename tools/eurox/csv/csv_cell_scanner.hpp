@@ -167,9 +167,7 @@ struct csv_cell_scanner::walker {
           break;
         case place::in_unquoted: {
           const std::size_t first = p;
-          while (p < to && !s.quotes_.ends_cell(d[p])) {
-            ++p;
-          }
+          p = s.quotes_.next_cell_end(d, p, to);
           if (p < to && s.pieces_ == 0) {
             // Most cells: all of the content is these bytes.
             end_cell(std::string_view(d + first, p - first), p - first, p, ended_by(d[p]));

@@ -18,10 +18,15 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace eurox {
 
@@ -34,7 +39,7 @@ class csv_quote_machine {
     after_quote,  // a quote inside quotes was the last byte: the next one decides
   };
 
-  explicit csv_quote_machine(char delimiter) noexcept {
+  explicit csv_quote_machine(char delimiter) noexcept : delimiter_(delimiter) {
     ends_cell_[static_cast<unsigned char>(delimiter)] = true;
     ends_cell_['\r'] = true;
     ends_cell_['\n'] = true;
@@ -42,7 +47,34 @@ class csv_quote_machine {
 
   // The delimiter, CR and LF: what ends a cell outside quotes.
   bool ends_cell(char c) const noexcept { return ends_cell_[static_cast<unsigned char>(c)]; }
-  state current() const noexcept { return state_; }
+  // The first byte of d[from, to) that ends a cell outside quotes, or `to`.
+  // Sixteen bytes a step where the processor compares them side by side:
+  // byte by byte this was the largest cost of reading a CSV file.
+  std::size_t next_cell_end(const char* d, std::size_t from, std::size_t to) const noexcept {
+    std::size_t p = from;
+#if defined(__SSE2__)
+    const __m128i delimiter = _mm_set1_epi8(delimiter_);
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    for (; to - p >= 16; p += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
+      const __m128i ends = _mm_or_si128(
+          _mm_cmpeq_epi8(block, delimiter),
+          _mm_or_si128(_mm_cmpeq_epi8(block, carriage_return), _mm_cmpeq_epi8(block, line_feed)));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+      if (mask != 0) {
+        return p + static_cast<std::size_t>(std::countr_zero(mask));
+      }
+    }
+#endif
+    while (p < to && !ends_cell(d[p])) {
+      ++p;
+    }
+    return p;
+  }
+  state current() const noexcept {
+    return state_;
+  }
 
   // Follows the bytes [from, bytes.size()), which continue the bytes of the
   // last call, and tells `walker` what they are, in order:
@@ -59,6 +91,7 @@ class csv_quote_machine {
   void walk(std::string_view bytes, std::size_t from, Walker& walker);
 
  private:
+  char delimiter_;
   std::array<bool, 256> ends_cell_{};
   state state_ = state::cell_start;
 };
