@@ -80,6 +80,7 @@ bool ordered_chunk_reader::start_worker() {
               : "reading on " + std::to_string(workers_.size()) +
                     (workers_.size() == 1 ? " thread" : " threads") + " of the " +
                     std::to_string(jobs_) + " asked for: no more could be started (" + why + ")";
+      start_failed_.store(true, std::memory_order_release);
     } catch (const std::bad_alloc&) {
       // As many threads read all the same; only the note is lost.
     }
@@ -88,6 +89,10 @@ bool ordered_chunk_reader::start_worker() {
 }
 
 void ordered_chunk_reader::say_start_failure() {
+  // Mostly there is none: no wait for a worker that is starting another.
+  if (!start_failed_.exchange(false, std::memory_order_acquire)) {
+    return;
+  }
   std::string note;
   {
     const std::lock_guard lock(start_mutex_);
@@ -165,9 +170,10 @@ void ordered_chunk_reader::queue(slot& s, const input_chunk& chunk) {
   }
   work_queued_.notify_one();
   if (waiting) {
-    const std::lock_guard lock(start_mutex_);
-    // Not while the workers expect() asked for are still starting each other.
-    if (workers_.size() >= wanted_workers_ && workers_.size() < most_workers_) {
+    // Not while the workers expect() asked for are still starting each other
+    // (nor waiting for one that starts another).
+    const std::unique_lock lock(start_mutex_, std::try_to_lock);
+    if (lock.owns_lock() && workers_.size() >= wanted_workers_ && workers_.size() < most_workers_) {
       // The workers already running read every chunk when it cannot be started.
       (void)start_worker();
     }

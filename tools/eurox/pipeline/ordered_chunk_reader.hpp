@@ -18,6 +18,7 @@
 // one job. The output is the same either way.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -101,9 +102,10 @@ class ordered_chunk_reader {
   // Workers are started by the caller and, those expect() asks for, by the
   // workers, each starting the next.
   std::mutex start_mutex_;
-  unsigned most_workers_ = 0;    // jobs_, or the threads there were when one more failed
-  unsigned wanted_workers_ = 0;  // as many as expect() asked for, at most most_workers_
-  std::string start_failure_;    // not yet said
+  unsigned most_workers_ = 0;              // jobs_, or the threads there were when one more failed
+  unsigned wanted_workers_ = 0;            // as many as expect() asked for, at most most_workers_
+  std::string start_failure_;              // not yet said
+  std::atomic<bool> start_failed_{false};  // start_failure_ holds a note
   std::vector<std::thread> workers_;
   // The workers' readers, kept until all have stopped.
   std::vector<std::unique_ptr<chunk_reader>> finished_;
