@@ -292,6 +292,15 @@ std::string mixed_lines() {
          "9\n8,25";
 }
 
+// Four blocks' worth: the workers a file keeps busy start one another.
+std::string many_lines() {
+  std::string lines = "((2\n";
+  while (lines.size() < (1100u << 10)) {
+    lines += "1.234,56\n-7\n";
+  }
+  return lines;
+}
+
 std::string bank_export() {
   std::string csv = "Konto;DE00 1234\nSaldo;1.000,00\n\nDatum;Text;Betrag\n";
   for (int record = 0; record < 40; ++record) {
@@ -304,6 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
     ToolPaths, AllocationSweep,
     ::testing::Values(sweep_case{"LinesOnOneThread", {"--jobs", "1"}, mixed_lines()},
                       sweep_case{"LinesOnWorkers", {"--jobs", "2"}, mixed_lines()},
+                      sweep_case{"LinesOnWorkersStartingEachOther", {"--jobs", "4"}, many_lines()},
                       sweep_case{"CsvHeaderOnWorkers",
                                  {"--jobs", "2", "--csv", "--header", "--columns", "Betrag"},
                                  bank_export()}),

@@ -70,8 +70,14 @@ bool ordered_chunk_reader::start_worker() {
   try {
     workers_.emplace_back(&ordered_chunk_reader::work, this);
     return true;
+  } catch (const std::bad_alloc&) {
+    // No memory for the thread (on a worker, too, which starts the next):
+    // those started read every chunk, the output is the same, and there is
+    // no memory to say so.
+    no_more_workers();
+    return false;
   } catch (const std::system_error& error) {
-    most_workers_ = static_cast<unsigned>(workers_.size());
+    no_more_workers();
     try {
       const std::string why = error.code().message();
       start_failure_ =
@@ -86,6 +92,11 @@ bool ordered_chunk_reader::start_worker() {
     }
     return false;
   }
+}
+
+void ordered_chunk_reader::no_more_workers() noexcept {
+  most_workers_ = static_cast<unsigned>(workers_.size());
+  wanted_workers_ = std::min(wanted_workers_, most_workers_);
 }
 
 void ordered_chunk_reader::say_start_failure() {

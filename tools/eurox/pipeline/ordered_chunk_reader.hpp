@@ -84,8 +84,11 @@ class ordered_chunk_reader {
   // Fills the free slot with all of the chunk but its bytes, and queues it.
   void queue(slot& s, const input_chunk& chunk);
   // Under start_mutex_. False when the thread cannot be started: the note
-  // that says so waits for say_start_failure().
+  // that says so waits for say_start_failure(); without memory for a
+  // thread there is none.
   bool start_worker();
+  // Under start_mutex_: no worker is started any more.
+  void no_more_workers() noexcept;
   // One more worker, when fewer than wanted_workers_ have been started.
   void start_wanted_worker();
   // On the caller's thread: the note of a thread that could not be started
