@@ -33,10 +33,12 @@ encoding_tables tables_for(const hostsim::encoding& e) {
   static std::mutex mutex;
   static std::vector<std::optional<encoding_tables>> known(known_encodings().size());
   const std::span<const hostsim::encoding> all = known_encodings();
-  if (&e < all.data() || &e >= all.data() + all.size()) {
+  const auto place = std::find_if(all.begin(), all.end(),
+                                  [&e](const hostsim::encoding& one) { return &one == &e; });
+  if (place == all.end()) {
     return compute_encoding_tables(e);
   }
-  std::optional<encoding_tables>& kept = known[static_cast<std::size_t>(&e - all.data())];
+  std::optional<encoding_tables>& kept = known[static_cast<std::size_t>(place - all.begin())];
   const std::lock_guard lock(mutex);
   if (!kept) {
     const encoding_tables tables = compute_encoding_tables(e);

@@ -48,8 +48,9 @@ class ordered_chunk_reader {
   bool empty() const noexcept { return submitted_ == emitted_; }
 
   // About `chunks` chunks are coming: the workers they will keep busy start
-  // now, side by side, rather than one per chunk as the chunks wait, so that
-  // loading their hosts overlaps the reading of the first chunks.
+  // now, rather than one per chunk as the chunks wait, each starting the
+  // next before it loads its host, so that loading the hosts overlaps the
+  // reading of the first chunks.
   void expect(std::uint64_t chunks);
 
   // Queues the chunk (copied in when workers read it). Only when not full().
