@@ -47,6 +47,7 @@ class csv_quote_machine {
 
   // The delimiter, CR and LF: what ends a cell outside quotes.
   bool ends_cell(char c) const noexcept { return ends_cell_[static_cast<unsigned char>(c)]; }
+  state current() const noexcept { return state_; }
   // The first byte of d[from, to) that ends a cell outside quotes, or `to`.
   // Sixteen bytes a step where the processor compares them side by side:
   // byte by byte this was the largest cost of reading a CSV file.
@@ -71,9 +72,6 @@ class csv_quote_machine {
       ++p;
     }
     return p;
-  }
-  state current() const noexcept {
-    return state_;
   }
 
   // Follows the bytes [from, bytes.size()), which continue the bytes of the

@@ -90,8 +90,8 @@ class input_pipeline {
   // Writes out the output so far, and clears the progress line, before
   // anything goes to standard error.
   void output_before_messages();
-  // The chunk messages kept (messages_), then the message given, to standard
-  // error after the output before them.
+  // The chunk messages kept (messages_), to standard error after the output
+  // before them.
   void emit_messages();
   void say(const std::string& message);
   void finish_after_failure();
