@@ -5,6 +5,7 @@
 // implied decimals) goes through a rewrite into a bounded buffer.
 #pragma once
 
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,48 @@ inline status converted(const char* end, const char* last, std::errc error, doub
   }
   std::memcpy(value, &v, sizeof v);
   return status_code::ok;
+}
+
+// Reads [body, last) when it is digits with at most one point and no more
+// than 15 digits: the digits as one integer and the power of ten of the
+// decimals are then both exact in a double, and the one division rounds
+// correctly, to the value from_chars gives. Most fields are of this form;
+// anything else is left to from_chars.
+inline bool read_short_decimal(const char* body, const char* last, bool negative,
+                               void* value) noexcept {
+  if constexpr (FLT_EVAL_METHOD != 0) {
+    return false;  // a wider evaluation would round twice
+  }
+  constexpr int kMostDigits = 15;
+  static constexpr double kPowersOfTen[kMostDigits + 1] = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (last - body > kMostDigits + 1) {
+    return false;
+  }
+  std::uint64_t digits = 0;
+  int count = 0;
+  const char* point = nullptr;
+  for (const char* p = body; p < last; ++p) {
+    const auto digit = static_cast<unsigned char>(*p - '0');
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+      ++count;
+    } else if (*p == '.' && point == nullptr) {
+      point = p;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > kMostDigits) {
+    return false;
+  }
+  const auto decimals = point != nullptr ? static_cast<int>(last - point - 1) : 0;
+  double v = static_cast<double>(digits) / kPowersOfTen[decimals];
+  if (negative) {
+    v = -v;
+  }
+  std::memcpy(value, &v, sizeof v);
+  return true;
 }
 
 // Rewrites [first, last) into from_chars' form: a D exponent becomes 'e';
@@ -79,6 +122,9 @@ inline status read_number(const char* text, std::int32_t width, std::int32_t dec
     if (p == last) {
       return read_rewritten(first, last, decimals, value);
     }
+  }
+  if (read_short_decimal(body, last, body != first, value)) {
+    return status_code::ok;
   }
   double v;
   const auto [end, error] = std::from_chars(first, last, v, std::chars_format::general);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -196,6 +197,39 @@ TEST(StandardNumericReadRecord, ResultNeedsNoAlignment) {
   double v;
   std::memcpy(&v, area + 3, sizeof v);
   EXPECT_EQ(bits_of(v), reference_bits("0.1"));
+}
+
+// Short decimals take a quicker path than from_chars; they must come out the
+// same to the bit. Random digits of every count from 1 to 17 (past where the
+// quicker path stops), the point at every place, with and without a sign.
+TEST(StandardNumericReadRecord, ShortDecimalsAreTheNearestDouble) {
+  host h;
+  std::mt19937_64 random(20261225);
+  reader_call_builder call;
+  int compared = 0;
+  for (int count = 1; count <= 17; ++count) {
+    for (int point = 0; point <= count; ++point) {
+      for (int round = 0; round < 400; ++round) {
+        std::string digits;
+        for (int i = 0; i < count; ++i) {
+          digits += static_cast<char>('0' + random() % 10);
+        }
+        std::string text = digits.substr(0, point) + (point < count || round % 2 ? "." : "") +
+                           digits.substr(point);
+        if (text == ".") {
+          continue;
+        }
+        if (round % 3 == 0) {
+          text.insert(0, "-");
+        }
+        call.set_field(text).set_value_bits(kUntouched);
+        ASSERT_EQ(call.call(h.services().standard_numeric_read), 0u) << text;
+        ASSERT_EQ(call.value_bits(), reference_bits(text)) << text;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 60000);
 }
 
 TEST(StandardNumericScript, RefusesTheNextCallsThenReadsAgain) {
