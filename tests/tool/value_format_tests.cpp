@@ -76,9 +76,9 @@ TEST(MissingValue, IsTheChosenText) {
 
 }  // namespace
 
-// Whole cents are written by a path of their own; it gives the shortest
-// digits to_chars gives, on cents of every size, on doubles near them and on
-// doubles that are no cents at all.
+// Whole cents, and decimals of up to 15 significant digits, are written by
+// paths of their own; they give the shortest digits to_chars gives, on such
+// decimals of every size, on doubles near them and on doubles that are none.
 TEST(ValueText, CentsAreTheShortestDigits) {
   std::mt19937_64 random(20261225);
   const auto expect_shortest = [](double value) {
@@ -107,8 +107,45 @@ TEST(ValueText, CentsAreTheShortestDigits) {
     expect_shortest(std::nextafter(value, -1e300));
     expect_shortest(static_cast<double>(cents) / 1000);
   }
-  for (const double value : {0.01, -0.01, 0.29, 1.005, 9999999999999.99, 10000000000000.0,
-                             -9999999999999.99, 99999999999999.99, 0.1 + 0.2, 1e15 / 100}) {
+  // Decimals of up to 15 significant digits at every scale the quicker paths
+  // take (and a little beyond), the doubles beside them, and zeros.
+  for (int i = 0; i < 300000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 17);
+    unsigned long long most = 1;
+    for (int d = 0; d < digits; ++d) {
+      most *= 10;
+    }
+    const auto mantissa = static_cast<double>(random() % most);
+    const int scale = static_cast<int>(random() % 24) - 8;  // 10^-8 to 10^15
+    double value = scale >= 0 ? mantissa / std::pow(10.0, digits - 1 - scale)
+                              : mantissa / std::pow(10.0, digits - 1) / std::pow(10.0, -scale);
+    if (random() % 2 == 0) {
+      value = -value;
+    }
+    expect_shortest(value);
+    expect_shortest(std::nextafter(value, 1e300));
+    expect_shortest(std::nextafter(value, -1e300));
+  }
+  for (const double value : {0.01,
+                             -0.01,
+                             0.29,
+                             1.005,
+                             9999999999999.99,
+                             10000000000000.0,
+                             -9999999999999.99,
+                             99999999999999.99,
+                             0.1 + 0.2,
+                             1e15 / 100,
+                             1e-7,
+                             -1e-7,
+                             0.999999999999999,
+                             0.9999999999999999,
+                             999999999999999.0,
+                             999999999999999.9,
+                             1e15,
+                             123456789012345.6,
+                             0.0,
+                             -0.0}) {
     expect_shortest(value);
   }
 }

@@ -16,6 +16,30 @@ namespace {
 constexpr double kPositionalFrom = 1e-7;
 constexpr double kExponentFrom = 1e21;
 
+// Writes the decimal digits of `n` so that they end at `end`; returns where
+// they begin. Two digits a step.
+char* digits_before(char* end, unsigned long long n) noexcept {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* p = end;
+  while (n >= 100) {
+    const auto pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (n >= 10) {
+    const auto pair = static_cast<std::size_t>(n) * 2;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  return p;
+}
+
 // Amounts are mostly whole cents. When `value` is the double nearest some
 // n / 100 with |n| below 10^15, that decimal, its trailing zeros dropped, is
 // the shortest that reads back to it: it has at most 15 significant digits,
@@ -28,7 +52,7 @@ bool append_cents(std::string& out, double value) {
   constexpr double kMostCents = 1e15;
   const double cents = value * 100;
   if (!(std::fabs(cents) < kMostCents) || value == 0) {
-    return false;  // zero keeps its sign through the general path
+    return false;  // zero keeps its sign: append_shortest writes it
   }
   // Rounded by hand, not by a call into the C library: any n is checked below.
   const auto n = static_cast<long long>(cents < 0 ? cents - 0.5 : cents + 0.5);
@@ -49,24 +73,7 @@ bool append_cents(std::string& out, double value) {
     *--p = static_cast<char>('0' + fraction / 10);
     *--p = '.';
   }
-  // Two digits a step.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  while (magnitude >= 100) {
-    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
-    magnitude /= 100;
-    *--p = kPairs[pair + 1];
-    *--p = kPairs[pair];
-  }
-  if (magnitude >= 10) {
-    const auto pair = static_cast<std::size_t>(magnitude) * 2;
-    *--p = kPairs[pair + 1];
-    *--p = kPairs[pair];
-  } else {
-    *--p = static_cast<char>('0' + magnitude);
-  }
+  p = digits_before(p, magnitude);
   if (n < 0) {
     *--p = '-';
   }
@@ -74,16 +81,65 @@ bool append_cents(std::string& out, double value) {
   return true;
 }
 
+// The same holds for every decimal of at most 15 significant digits, which
+// rates, shares and converted amounts are: from 10^-7 on, where the digits
+// are positional, and below 10^15. The value scaled to 15 digits, rounded,
+// is that decimal's digits, if there is one; the division back checks it.
+bool append_fifteen_digits(std::string& out, double value) {
+  constexpr int kDigits = 15;
+  static constexpr double kPowersOfTen[kDigits + 1] = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= kPositionalFrom && magnitude < kPowersOfTen[kDigits])) {
+    return false;
+  }
+  int integer_digits = 0;
+  while (magnitude >= kPowersOfTen[integer_digits]) {
+    ++integer_digits;
+  }
+  int decimals = kDigits - integer_digits;
+  // At most 10^15, so exact as a double; the product is a guess, checked.
+  auto n = static_cast<unsigned long long>(magnitude * kPowersOfTen[decimals] + 0.5);
+  if (static_cast<double>(n) / kPowersOfTen[decimals] != magnitude) {
+    return false;
+  }
+  while (decimals > 0 && n % 10 == 0) {
+    n /= 10;
+    --decimals;
+  }
+  char text[40];
+  char* end = text + sizeof text;
+  char* p = end;
+  if (decimals > 0) {
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    *--p = '.';
+  }
+  p = digits_before(p, n);
+  if (std::signbit(value)) {
+    *--p = '-';
+  }
+  out.append(p, static_cast<std::size_t>(end - p));
+  return true;
+}
+
 void append_shortest(std::string& out, double value) {
-  if (append_cents(out, value)) {
+  if (append_cents(out, value) || append_fifteen_digits(out, value)) {
+    return;
+  }
+  if (value == 0) {
+    // Common in amount columns; to_chars would take a few hundred
+    // instructions for what is one of these two texts.
+    out.append(std::signbit(value) ? "-0" : "0");
     return;
   }
   // Positional digits for values below 1e21 take at most 22 integer digits;
   // the smallest positional value 1e-7 takes 7 zeros before 17 digits.
   char text[48];
   const double magnitude = std::fabs(value);
-  const bool positional =
-      magnitude == 0 || (magnitude >= kPositionalFrom && magnitude < kExponentFrom);
+  const bool positional = magnitude >= kPositionalFrom && magnitude < kExponentFrom;
   const auto [end, error] =
       std::to_chars(text, text + sizeof text, value,
                     positional ? std::chars_format::fixed : std::chars_format::scientific);
