@@ -55,20 +55,20 @@ inline bool read_short_decimal(const char* body, const char* last, bool negative
     return false;
   }
   std::uint64_t digits = 0;
-  int count = 0;
-  const char* point = nullptr;
-  for (const char* p = body; p < last; ++p) {
-    const auto digit = static_cast<unsigned char>(*p - '0');
-    if (digit < 10) {
-      digits = digits * 10 + digit;
-      ++count;
-    } else if (*p == '.' && point == nullptr) {
-      point = p;
-    } else {
-      return false;
+  const char* p = body;
+  const auto take_digits = [&p, last, &digits] {
+    for (; p < last && is_digit(*p); ++p) {
+      digits = digits * 10 + static_cast<unsigned char>(*p - '0');
     }
+  };
+  take_digits();
+  const char* point = nullptr;
+  if (p < last && *p == '.') {
+    point = p++;
+    take_digits();
   }
-  if (count == 0 || count > kMostDigits) {
+  const auto count = (last - body) - (point != nullptr ? 1 : 0);
+  if (p != last || count == 0 || count > kMostDigits) {
     return false;
   }
   const auto decimals = point != nullptr ? static_cast<int>(last - point - 1) : 0;
