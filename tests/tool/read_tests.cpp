@@ -723,6 +723,42 @@ TEST_F(ReadFiles, MissingFileAfterColumnsIsReportedAndTheOthersAreRead) {
   }
 }
 
+// "--name=" gives the option an empty text and leaves the next argument a
+// file: taken for a bare "--name", it took the file's name for the text and
+// read standard input instead, with nothing written and, in line mode, no
+// error.
+TEST_F(ReadFiles, EmptyValueAfterAnEqualsSignLeavesTheFileAFile) {
+  const std::string lines = dir_.write("lines.txt", "1,5\nabc\n\n");
+  const std::string cells = dir_.write("cells.csv", "abc;1\n;2\n");
+  struct empty_value_case {
+    std::vector<std::string> args;
+    std::string out;
+    int exit_status;
+  };
+  for (const empty_value_case& c : {
+           empty_value_case{{"read", "--refused=", lines}, "1.5\n\n.\n", 1},
+           empty_value_case{{"read", "--missing=", lines}, "1.5\n\n\n", 1},
+           empty_value_case{{"read", "--missing=", "--refused=X", lines}, "1.5\nX\n\n", 1},
+           empty_value_case{
+               {"read", "--csv", "--columns", "1", "--refused=", cells}, ";1\n;2\n", 1},
+           empty_value_case{
+               {"read", "--csv", "--missing=", "--columns=1", cells}, "abc;1\n;2\n", 1},
+           // A flag takes no value; an empty one changes nothing.
+           empty_value_case{{"read", "--quiet=", lines}, "1.5\n.\n.\n", 1},
+       }) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const run_result r = run_eurox(c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.args.back() + ":"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_status, c.exit_status);
+  }
+  // "--na=" is refused as the empty text it is.
+  const run_result r = run_eurox({"read", "--na=", lines});
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("--na wants a text other than blanks"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exit_status, 2);
+}
+
 TEST_F(ReadFiles, DirectoryIsReportedAndTheOthersAreRead) {
   const std::string last = dir_.write("last.txt", "3\n");
   const run_result r = run_eurox({"read", dir_.path(), last});

@@ -15,6 +15,8 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/info_printer.hpp"
 #include "cli/read_options.hpp"
@@ -110,6 +112,45 @@ int report_usage_error(std::string_view text, std::string_view command) {
   return kExitTrouble;
 }
 
+// Whether `name` ("--name") is an option of `app` or of one of its commands
+// that takes a value.
+bool takes_a_value(const CLI::App& app, const std::string& name) {
+  if (const CLI::Option* option = app.get_option_no_throw(name)) {
+    return option->get_expected_min() > 0;
+  }
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (takes_a_value(*command, name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// "--name=" gives the option an empty text. The parser takes it for a bare
+// "--name", which then takes the next argument for its value: "--refused=
+// a.csv" would read standard input with "a.csv" for the text. Such an
+// argument is handed over as "--name" and "" instead; after "--" nothing is
+// an option.
+std::vector<std::string> with_empty_values_apart(int argc, char** argv, const CLI::App& app) {
+  std::vector<std::string> arguments;
+  bool options_over = false;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    options_over = options_over || (i > 0 && argument == "--");
+    if (i > 0 && !options_over && argument.size() > 3 && argument.starts_with("--") &&
+        argument.back() == '=' && argument.find('=') == argument.size() - 1) {
+      std::string name(argument.substr(0, argument.size() - 1));
+      if (takes_a_value(app, name)) {
+        arguments.push_back(std::move(name));
+        arguments.emplace_back();
+        continue;
+      }
+    }
+    arguments.emplace_back(argument);
+  }
+  return arguments;
+}
+
 int run(int argc, char** argv) {
   CLI::App app{
       "Reads numbers written the European way (E1.234,56) through the morvanel module "
@@ -136,8 +177,13 @@ int run(int argc, char** argv) {
           ->type_name("PATH");
   info->add_flag("--version", show_version, "Show the version and exit");
 
+  std::vector<std::string> arguments_apart = with_empty_values_apart(argc, argv, app);
+  std::vector<char*> argument_pointers;
+  for (std::string& argument : arguments_apart) {
+    argument_pointers.push_back(argument.data());
+  }
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(argument_pointers.size()), argument_pointers.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
