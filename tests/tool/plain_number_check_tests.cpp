@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,19 @@ TEST(PlainNumber, BareFormAgreesWithTheWholeScan) {
                      << "'" << field << "'";
                }
              });
+  // Longer fields of the same pieces, drawn at random.
+  std::mt19937 random(20261225);
+  const std::vector<std::string> pieces = {"0", "5", "123",          ".", ",", "-", "+", "(", ")",
+                                           " ", "%", "\xE2\x82\xAC", "x"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string field;
+    for (std::size_t n = 1 + random() % 12; n > 0; --n) {
+      field += pieces[random() % pieces.size()];
+    }
+    if (eurox::is_bare_plain_number(field)) {
+      ASSERT_FALSE(eurox::plain_number_problem(field).has_value()) << "'" << field << "'";
+    }
+  }
   // A one-byte euro sign of another encoding, which might also be a digit's
   // neighbour.
   const std::string signs[] = {"\xA4", "E"};

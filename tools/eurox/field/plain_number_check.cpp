@@ -203,7 +203,14 @@ class scanner {
 
 namespace {
 
-// The bare form after the euro sign, if any.
+const char* after_blanks(const char* p, const char* end) noexcept {
+  while (p < end && *p == ' ') {
+    ++p;
+  }
+  return p;
+}
+
+// The bare form after the euro sign and the blanks after it, if any.
 bool is_bare_after_sign(std::string_view field) noexcept {
   const char* p = field.data();
   const char* const end = p + field.size();
@@ -216,7 +223,7 @@ bool is_bare_after_sign(std::string_view field) noexcept {
   };
   const bool parenthesis = p < end && *p == '(';
   if (p < end && (parenthesis || *p == '-' || *p == '+')) {
-    ++p;
+    p = after_blanks(p + 1, end);
   }
   const char* const first_digit = p;
   const std::size_t first_group = digits();
@@ -240,23 +247,32 @@ bool is_bare_after_sign(std::string_view field) noexcept {
       return false;
     }
   }
+  p = after_blanks(p, end);
+  if (p < end && *p == '%') {
+    p = after_blanks(p + 1, end);
+  }
   if (parenthesis) {
     if (p == end || *p != ')') {
       return false;
     }
-    ++p;
+    p = after_blanks(p + 1, end);
   }
   return p == end;
 }
 
 template <typename Sign>
 bool is_bare(std::string_view field, std::span<const Sign> euro_signs) noexcept {
+  const char* const end = field.data() + field.size();
+  field.remove_prefix(static_cast<std::size_t>(after_blanks(field.data(), end) - field.data()));
   for (const Sign& sign : euro_signs) {
     const std::string_view bytes = sign;
     // The first byte first: most fields open with a digit or a sign.
     if (!bytes.empty() && !field.empty() && field[0] == bytes[0] &&
-        field.substr(0, bytes.size()) == bytes && is_bare_after_sign(field.substr(bytes.size()))) {
-      return true;
+        field.substr(0, bytes.size()) == bytes) {
+      const char* const rest = after_blanks(field.data() + bytes.size(), end);
+      if (is_bare_after_sign(std::string_view(rest, static_cast<std::size_t>(end - rest)))) {
+        return true;
+      }
     }
   }
   return is_bare_after_sign(field);

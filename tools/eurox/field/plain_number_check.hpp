@@ -48,9 +48,10 @@ std::optional<std::string> plain_number_problem(std::string_view field,
 
 // Whether `field` is of the commonest plain forms: an optional euro sign,
 // then an optional '-', '+' or '(', digits with '.' between groups of three,
-// an optional ',' and decimals, the ')' to a '(', and nothing else. Every
-// field it takes plain_number_problem takes too; a field it does not take
-// may still be plain (blanks, '%').
+// an optional ',' and decimals, an optional '%', the ')' to a '(', blanks
+// where the whole form allows them, and nothing else. Every field it takes
+// plain_number_problem takes too; a field it does not take may still be
+// plain (digits grouped by blanks, a field of blanks).
 bool is_bare_plain_number(std::string_view field,
                           std::string_view euro_sign = kEuroSignUtf8) noexcept;
 bool is_bare_plain_number(std::string_view field, std::span<const std::string> euro_signs) noexcept;
