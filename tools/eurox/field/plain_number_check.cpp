@@ -247,6 +247,9 @@ bool is_bare_after_sign(std::string_view field) noexcept {
       return false;
     }
   }
+  if (p == end) {
+    return !parenthesis;  // most fields end with their digits
+  }
   p = after_blanks(p, end);
   if (p < end && *p == '%') {
     p = after_blanks(p + 1, end);
@@ -263,7 +266,9 @@ bool is_bare_after_sign(std::string_view field) noexcept {
 template <typename Sign>
 bool is_bare(std::string_view field, std::span<const Sign> euro_signs) noexcept {
   const char* const end = field.data() + field.size();
-  field.remove_prefix(static_cast<std::size_t>(after_blanks(field.data(), end) - field.data()));
+  if (!field.empty() && field.front() == ' ') {
+    field.remove_prefix(static_cast<std::size_t>(after_blanks(field.data(), end) - field.data()));
+  }
   for (const Sign& sign : euro_signs) {
     const std::string_view bytes = sign;
     // The first byte first: most fields open with a digit or a sign.
