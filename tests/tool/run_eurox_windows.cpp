@@ -263,11 +263,19 @@ run_result run_with(const std::string& program, const std::vector<std::string>& 
     startup.hStdError = joined.errors_with_output ? stdout_handle.get() : stderr_handle.get();
     PROCESS_INFORMATION started{};
     const std::wstring application = wide(program);
-    if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(), nullptr,
-                       &startup, &started) == 0) {
-      throw std::runtime_error("cannot run " + program + ": error " +
-                               std::to_string(GetLastError()));
+    // Under Wine on a busy machine a start now and then fails with
+    // ERROR_INTERNAL_ERROR, before the program runs at all: tried again.
+    for (int attempt = 1;; ++attempt) {
+      if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                         CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(), nullptr,
+                         &startup, &started) != 0) {
+        break;
+      }
+      const DWORD error = GetLastError();
+      if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+        throw std::runtime_error("cannot run " + program + ": error " + std::to_string(error));
+      }
+      Sleep(200);
     }
     CloseHandle(started.hThread);
     // The child holds its own ends now; the writer's end is the parent's alone.
