@@ -1,8 +1,9 @@
 // The reader of plain numbers, inline so that the service entry routines run
-// it without a further call. from_chars is the one pass over the digits; what
-// it would take and the host does not (a letter first: inf, nan; "+-") is
-// ruled out before, and what the host takes and it does not (a D exponent,
-// implied decimals) goes through a rewrite into a bounded buffer.
+// it without a further call. A short decimal, the commonest text, is read in
+// one pass of its own; else from_chars is the one pass over the digits. What
+// from_chars would take and the host does not (a letter first: inf, nan;
+// "+-") is ruled out before, and what the host takes and it does not (a D
+// exponent, implied decimals) goes through a rewrite into a bounded buffer.
 #pragma once
 
 #include <cfloat>

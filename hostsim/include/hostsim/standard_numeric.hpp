@@ -13,10 +13,11 @@
 //                        text that would round to zero
 //   number_too_long      text that must be rewritten (D exponent, implied
 //                        decimals) and is longer than kRewriteCapacity
-// No allocation, no locale: std::from_chars makes the one pass over the
-// digits, with constant-time checks around it for what it would take and the
-// host does not (inf, nan, "+-"); the rewrite pass runs only for the forms
-// from_chars lacks.
+// No allocation, no locale: a text of at most 15 digits and one point is
+// read in one pass, as one exact division; any other, std::from_chars makes
+// the one pass over the digits, with constant-time checks around it for what
+// it would take and the host does not (inf, nan, "+-"); the rewrite pass runs
+// only for the forms from_chars lacks.
 #pragma once
 
 #include <cstddef>
