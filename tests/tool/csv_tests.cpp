@@ -609,7 +609,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "'Saldo nach Buchung' follows --columns Betrag",
                   2,
-                  true}),
+                  true},
+        // "-" there is standard input, as anywhere else.
+        tool_case{"DashAfterTheListIsStandardInput",
+                  {"--header", "--columns", "Betrag", "-"},
+                  "Name;Betrag\nAnna;1,5\n",
+                  "Name;Betrag\nAnna;1.5\n"}),
     test_names::param_name);
 
 // A statistics table with 72 value columns, read with one range.

@@ -160,7 +160,9 @@ void check_no_column_taken_for_a_file(const read_arguments& arguments) {
       continue;
     }
     const std::string& name = arguments.files[file++];
-    if (after_columns && name.find_first_of("/.") == std::string::npos && !file_exists(name)) {
+    // "-" is standard input, never a column.
+    if (after_columns && name != "-" && name.find_first_of("/.") == std::string::npos &&
+        !file_exists(name)) {
       throw usage_error("'" + name + "' follows --columns " + *last_columns +
                         " and is no file; give more columns as '" + *last_columns + "," + name +
                         "' or with another --columns");
