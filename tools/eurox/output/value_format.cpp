@@ -40,66 +40,29 @@ char* digits_before(char* end, unsigned long long n) noexcept {
   return p;
 }
 
-// Amounts are mostly whole cents. When `value` is the double nearest some
-// n / 100 with |n| below 10^15, that decimal, its trailing zeros dropped, is
-// the shortest that reads back to it: it has at most 15 significant digits,
-// and no two decimals of 15 digits or fewer share a double, so no shorter one
-// reads back to it either. (double)n / 100 is that nearest double, the
-// division being rounded correctly. Writes it and returns true, else false.
-// A few dozen instructions, where the general shortest digits take some five
-// hundred.
-bool append_cents(std::string& out, double value) {
-  constexpr double kMostCents = 1e15;
-  const double cents = value * 100;
-  if (!(std::fabs(cents) < kMostCents) || value == 0) {
-    return false;  // zero keeps its sign: append_shortest writes it
-  }
-  // Rounded by hand, not by a call into the C library: any n is checked below.
-  const auto n = static_cast<long long>(cents < 0 ? cents - 0.5 : cents + 0.5);
-  if (static_cast<double>(n) / 100 != value) {
-    return false;
-  }
-  char text[24];
-  char* end = text + sizeof text;
-  char* p = end;
-  unsigned long long magnitude =
-      n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-  const unsigned fraction = static_cast<unsigned>(magnitude % 100);
-  magnitude /= 100;
-  if (fraction != 0) {
-    if (fraction % 10 != 0) {
-      *--p = static_cast<char>('0' + fraction % 10);
-    }
-    *--p = static_cast<char>('0' + fraction / 10);
-    *--p = '.';
-  }
-  p = digits_before(p, magnitude);
-  if (n < 0) {
-    *--p = '-';
-  }
-  out.append(p, static_cast<std::size_t>(end - p));
-  return true;
-}
+constexpr int kMostDigits = 15;
+constexpr double kPowersOfTen[kMostDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// The same holds for every decimal of at most 15 significant digits, which
-// rates, shares and converted amounts are: from 10^-7 on, where the digits
-// are positional, and below 10^15. The value scaled to 15 digits, rounded,
-// is that decimal's digits, if there is one; the division back checks it.
-bool append_fifteen_digits(std::string& out, double value) {
-  constexpr int kDigits = 15;
-  static constexpr double kPowersOfTen[kDigits + 1] = {
-      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// When `value` is the double nearest a decimal of at most `decimals`
+// decimals and at most 15 significant digits, that decimal, its trailing
+// zeros dropped, is the shortest that reads back to it: no two decimals of 15
+// digits or fewer share a double, so no shorter one reads back to it either.
+// The value scaled by 10^decimals, rounded, is that decimal's digits n if
+// there is one; (double)n / 10^decimals is the nearest double to n /
+// 10^decimals, the division being rounded correctly, which checks it.
+// Writes it and returns true, else false. A few dozen instructions, where the
+// general shortest digits take some five hundred.
+// Inline: with the 2 of the call for cents, its loops come out unrolled.
+[[gnu::always_inline]] inline bool append_short_decimal(std::string& out, double value,
+                                                        int decimals) {
   const double magnitude = std::fabs(value);
-  if (!(magnitude >= kPositionalFrom && magnitude < kPowersOfTen[kDigits])) {
+  const double scaled = magnitude * kPowersOfTen[decimals];
+  if (!(scaled < kPowersOfTen[kMostDigits])) {
     return false;
   }
-  int integer_digits = 0;
-  while (magnitude >= kPowersOfTen[integer_digits]) {
-    ++integer_digits;
-  }
-  int decimals = kDigits - integer_digits;
-  // At most 10^15, so exact as a double; the product is a guess, checked.
-  auto n = static_cast<unsigned long long>(magnitude * kPowersOfTen[decimals] + 0.5);
+  // Rounded by hand, not by a call into the C library: any n is checked.
+  auto n = static_cast<unsigned long long>(scaled + 0.5);
   if (static_cast<double>(n) / kPowersOfTen[decimals] != magnitude) {
     return false;
   }
@@ -126,19 +89,25 @@ bool append_fifteen_digits(std::string& out, double value) {
 }
 
 void append_shortest(std::string& out, double value) {
-  if (append_cents(out, value) || append_fifteen_digits(out, value)) {
+  // Amounts are mostly whole cents (and zeros, which keep their sign); then
+  // rates, shares and converted amounts of up to 15 digits, from 10^-7 on,
+  // where the digits are positional, and below 10^15.
+  if (append_short_decimal(out, value, 2)) {
     return;
   }
-  if (value == 0) {
-    // Common in amount columns; to_chars would take a few hundred
-    // instructions for what is one of these two texts.
-    out.append(std::signbit(value) ? "-0" : "0");
-    return;
+  const double magnitude = std::fabs(value);
+  if (magnitude >= kPositionalFrom && magnitude < kPowersOfTen[kMostDigits]) {
+    int integer_digits = 0;
+    while (magnitude >= kPowersOfTen[integer_digits]) {
+      ++integer_digits;
+    }
+    if (append_short_decimal(out, value, kMostDigits - integer_digits)) {
+      return;
+    }
   }
   // Positional digits for values below 1e21 take at most 22 integer digits;
   // the smallest positional value 1e-7 takes 7 zeros before 17 digits.
   char text[48];
-  const double magnitude = std::fabs(value);
   const bool positional = magnitude >= kPositionalFrom && magnitude < kExponentFrom;
   const auto [end, error] =
       std::to_chars(text, text + sizeof text, value,
