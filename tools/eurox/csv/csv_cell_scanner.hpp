@@ -71,6 +71,9 @@ class csv_cell_scanner {
 
   // After a scan: the cell that goes on in the next one, if any.
   const open_cell& pending() const noexcept { return pending_; }
+  // Whether the bytes scanned so far end with a whole record (or are none):
+  // the next byte begins a record or lies between records.
+  bool between_records() const noexcept { return place_ == place::between_records; }
 
  private:
   enum class place : unsigned char {

@@ -1,6 +1,7 @@
 #include "pipeline/csv_passthrough.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -40,11 +41,19 @@ csv_passthrough::csv_passthrough(field_reader& reader, outcome_printer& printer,
       to_utf8_(to_utf8),
       source_(source),
       scanner_(columns.delimiter),
+      simple_apart_(columns.sign_column == column_set::kNone && columns.delimiter != '"' &&
+                    columns.delimiter != '\r' && columns.delimiter != '\n'),
+      cell_ends_(columns.delimiter),
       by_record_(columns.header_cells != 0 || columns.sign_column != column_set::kNone),
       line_(first_line),
       record_line_(first_line) {
   for (const std::string& value : columns_.sign_values) {
     longest_sign_value_ = std::max(longest_sign_value_, value.size());
+  }
+  for (std::size_t column = 0; column < 64; ++column) {
+    if (columns_.chosen.contains(column)) {
+      chosen_low_ |= std::uint64_t{1} << column;
+    }
   }
 }
 
@@ -413,35 +422,157 @@ void csv_passthrough::end_record(std::string_view bytes, std::size_t end, std::s
   totals_.count_tool_refusal(kTooLongToHold, unread_cells_);
 }
 
-void csv_passthrough::pass(std::string_view bytes, bool final, std::string& out,
-                           std::string& messages) {
+csv_passthrough::simple_records csv_passthrough::read_simple_records(std::string_view bytes,
+                                                                     std::string& out,
+                                                                     std::string& messages) {
+  const char* const d = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t taken = 0;  // read up to here: a record's line break
+  for (;;) {
+    std::size_t start = taken;
+    while (start < n && (d[start] == '\r' || d[start] == '\n')) {
+      ++start;
+    }
+    if (start == n) {
+      return {n, kNoRecord};
+    }
+    // All of its cells, before anything of it is written.
+    chosen_spans_.clear();
+    bool scanner_reads = false;
+    std::size_t column = 0;
+    std::size_t filled = 0;
+    std::size_t at = start;
+    std::size_t end = start;
+    for (;;) {
+      if (at == n) {
+        return {taken, kNoRecord};
+      }
+      bool empty = false;
+      cell_span span{at, at, at, at};
+      if (d[at] == '"') {
+        // Quoted: it ends at a quote followed by the delimiter or a line
+        // break; any other quote inside leaves its content to the scanner.
+        bool inner_quote = false;
+        for (std::size_t p = at + 1;;) {
+          const auto* quote = static_cast<const char*>(std::memchr(d + p, '"', n - p));
+          if (quote == nullptr || quote + 1 == d + n) {
+            return {taken, kNoRecord};
+          }
+          const auto q = static_cast<std::size_t>(quote - d);
+          if (cell_ends_.ends_cell(d[q + 1])) {
+            end = q + 1;
+            break;
+          }
+          inner_quote = true;
+          p = q + 2;
+        }
+        empty = end == at + 2;
+        span.text_start = at + 1;
+        span.text_end = end - 1;
+        scanner_reads = scanner_reads || (inner_quote && is_chosen(column));
+      } else {
+        end = cell_ends_.next_cell_end(d, at, n);
+        if (end == n) {
+          return {taken, kNoRecord};
+        }
+        empty = end == at;
+        span.text_end = end;
+      }
+      if (end - start > kMostHeld) {
+        return {taken, kNoRecord};
+      }
+      if (!empty) {
+        filled = column + 1;
+      }
+      if (is_chosen(column)) {
+        span.end = end;
+        chosen_spans_.push_back(span);
+      }
+      if (d[end] != columns_.delimiter) {
+        break;
+      }
+      ++column;
+      at = end + 1;
+    }
+    const std::size_t cells = column + 1;
+    if (scanner_reads || (!chosen_spans_.empty() && columns_.header_cells != 0 &&
+                          (short_record(cells) || filled > columns_.header_cells))) {
+      // The content of a quoted cell with quotes inside; a record not read
+      // for its count of cells, and its message.
+      return {taken, end};
+    }
+    record_begins(start, bytes, out, messages);
+    filled_ = filled;
+    for (const cell_span& span : chosen_spans_) {
+      out.append(bytes, written_, span.start - written_);
+      const std::string_view text = bytes.substr(span.text_start, span.text_end - span.text_start);
+      replace(text, text.size(), bytes.substr(span.start, span.end - span.start), false, out,
+              messages);
+      written_ = span.end;
+    }
+    totals_.widest = std::max(totals_.widest, cells);
+    taken = end;
+  }
+}
+
+void csv_passthrough::begin_bytes(std::string_view bytes) noexcept {
   written_ = 0;
   counted_ = 0;
   scanning_ = bytes;
+}
+
+void csv_passthrough::end_bytes(std::string_view bytes, std::size_t upto, std::string& out) {
+  out.append(bytes, written_, upto - written_);
+  written_ = upto;
+  count_lines(bytes, upto);
+  base_ += upto;
+}
+
+void csv_passthrough::scan(std::string_view bytes, bool final, std::string& out,
+                           std::string& messages) {
+  begin_bytes(bytes);
+  scanner_.scan(bytes, final, [&](const csv_cell& cell) { on_cell(cell, bytes, out, messages); });
+  const open_cell& open = scanner_.pending();
+  if (open.open && !open.began_before) {
+    count_lines(bytes, open.start);
+    cell_line_ = line_;
+    open_start_ = base_ + open.start;
+    if (open.column == 0) {
+      record_begins(open.start, bytes, out, messages);
+    }
+    if (columns_.chosen.contains(open.column) && !holding_ && !passing_ && !too_long_to_hold_) {
+      // Held until the cell ends, or, with its record, until that does.
+      start_holding(open_start_, bytes, out);
+    }
+  }
+  if (holding_) {
+    keep_held(bytes, out);
+  }
+  end_bytes(bytes, bytes.size(), out);
+}
+
+void csv_passthrough::pass(std::string_view bytes, bool final, std::string& out,
+                           std::string& messages) {
   out_whole_ = out.size();
   messages_whole_ = messages.size();
   try {
-    scanner_.scan(bytes, final, [&](const csv_cell& cell) { on_cell(cell, bytes, out, messages); });
-    const open_cell& open = scanner_.pending();
-    if (open.open && !open.began_before) {
-      count_lines(bytes, open.start);
-      cell_line_ = line_;
-      open_start_ = base_ + open.start;
-      if (open.column == 0) {
-        record_begins(open.start, bytes, out, messages);
+    // Between records, the simple ones are read apart; a record they leave
+    // to the scanner goes to it alone, line break included, so that it is
+    // decided there and the next records are simple ones again.
+    while (simple_apart_ && scanner_.between_records() && !holding_ && !passing_ &&
+           !bytes.empty()) {
+      begin_bytes(bytes);
+      const simple_records simple = read_simple_records(bytes, out, messages);
+      end_bytes(bytes, simple.taken, out);
+      bytes.remove_prefix(simple.taken);
+      if (simple.record_end == kNoRecord) {
+        break;
       }
-      if (columns_.chosen.contains(open.column) && !holding_ && !passing_ && !too_long_to_hold_) {
-        // Held until the cell ends, or, with its record, until that does.
-        start_holding(open_start_, bytes, out);
-      }
+      const std::size_t one = simple.record_end - simple.taken + 1;
+      scan(bytes.substr(0, one), false, out, messages);
+      bytes.remove_prefix(one);
     }
-    if (holding_) {
-      keep_held(bytes, out);
-    }
-    out.append(bytes, written_, bytes.size() - written_);
-    written_ = bytes.size();
-    count_lines(bytes, bytes.size());
-    base_ += bytes.size();
+    scan(bytes, final, out, messages);
   } catch (...) {
     out.resize(out_whole_);
     messages.resize(messages_whole_);

@@ -4,7 +4,9 @@
 //
 // csv_cell_scanner finds the cells (RFC 4180: quoted fields, doubled quotes,
 // delimiters and line breaks inside quotes) with their raw bytes; everything
-// between the replaced cells is copied as it came.
+// between the replaced cells is copied as it came. The simple records that
+// most files are made of (see read_simple_records) are split apart from it,
+// with the same cells, at a fraction of its cost per cell.
 //
 // A chosen cell is replaced once all that its replacement depends on is
 // known: at its own end, or, with a header or a sign column, at its record's
@@ -50,6 +52,7 @@
 #include "csv/csv_cell_scanner.hpp"
 #include "field/chunk_totals.hpp"
 #include "field/field_reader.hpp"
+#include "input/csv_quotes.hpp"
 #include "input/encoding_converter.hpp"
 #include "output/csv_printer.hpp"
 #include "pipeline/chunk.hpp"
@@ -89,6 +92,27 @@ class csv_passthrough {
   };
 
   void pass(std::string_view bytes, bool final, std::string& out, std::string& messages);
+  // The simple records at the start of `bytes`, read without the cell
+  // scanner, as it reads them: each ends in the bytes, within kMostHeld of
+  // its start, and has no chosen cell in quotes with quotes inside; with a
+  // header, its count of cells is the header's. The commonest export is only
+  // such records.
+  static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+  struct simple_records {
+    std::size_t taken;       // read up to here: a record's line break, or the bytes' end
+    std::size_t record_end;  // the line break of the next record when it is whole but
+                             // not simple, or kNoRecord
+  };
+  simple_records read_simple_records(std::string_view bytes, std::string& out,
+                                     std::string& messages);
+  // The scanner's way: all of `bytes`, which go on from the last ones.
+  void scan(std::string_view bytes, bool final, std::string& out, std::string& messages);
+  // `bytes` become the bytes being read; up to `upto` of them are done.
+  void begin_bytes(std::string_view bytes) noexcept;
+  void end_bytes(std::string_view bytes, std::size_t upto, std::string& out);
+  bool is_chosen(std::size_t column) const noexcept {
+    return column < 64 ? ((chosen_low_ >> column) & 1) != 0 : columns_.chosen.contains(column);
+  }
   void on_cell(const csv_cell& cell, std::string_view bytes, std::string& out,
                std::string& messages);
   void record_begins(std::size_t at, std::string_view bytes, std::string& out,
@@ -138,6 +162,18 @@ class csv_passthrough {
   encoding_converter& to_utf8_;
   std::string source_;
   csv_cell_scanner scanner_;
+  // Simple records are read apart (read_simple_records) unless a sign
+  // column needs its record's sign text.
+  bool simple_apart_;
+  csv_quote_machine cell_ends_;
+  std::uint64_t chosen_low_ = 0;  // bit c: whether column c (below 64) is chosen
+  struct cell_span {
+    std::size_t start;  // its raw bytes [start, end), quotes included
+    std::size_t text_start;
+    std::size_t text_end;
+    std::size_t end;
+  };
+  std::vector<cell_span> chosen_spans_;  // of the simple record being read
   // Whether chosen cells wait for their record's end (a header, a sign column).
   bool by_record_;
   std::uint64_t line_;         // physical line where the bytes being scanned begin
