@@ -22,6 +22,15 @@
 
 namespace eurox {
 
+// Whether the copies go with the process, loaded or not: the unnamed files
+// do. The Windows copies are files in a folder of the run's own, which can be
+// removed only once every copy in it is unloaded.
+#if defined(_WIN32)
+inline constexpr bool kCopiesGoWithTheProcess = false;
+#else
+inline constexpr bool kCopiesGoWithTheProcess = true;
+#endif
+
 // The module at `module_path`, copied and loaded into a new host set up as
 // `settings` say. Null when no copy can be made or loaded (no anonymous or
 // unnamed file, no /proc, no host slot left), with the reason in `why_not`.

@@ -1,6 +1,8 @@
 #include "pipeline/ordered_chunk_reader.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -13,6 +15,18 @@ namespace {
 // Chunks in flight per job: one being read, one waiting, so that no worker
 // idles while the oldest chunk is written out.
 constexpr std::size_t kChunksPerJob = 2;
+
+// Moves `readers` where they stay until the process exits; without room for
+// them, they stay where they are.
+void keep_until_exit(std::vector<std::unique_ptr<chunk_reader>>& readers) noexcept {
+  try {
+    static auto* const kept = new std::vector<std::unique_ptr<chunk_reader>>();
+    kept->reserve(kept->size() + readers.size());
+    std::move(readers.begin(), readers.end(), std::back_inserter(*kept));
+  } catch (const std::bad_alloc&) {
+    // They are unloaded as any others.
+  }
+}
 
 }  // namespace
 
@@ -63,6 +77,9 @@ ordered_chunk_reader::~ordered_chunk_reader() {
   // a copy unloaded while another worker still loads its own could leave its
   // addresses to the new one, with the old accesses still on the thread
   // sanitizer's record.
+  if (leave_to_exit_) {
+    keep_until_exit(finished_);
+  }
   finished_.clear();
 }
 

@@ -68,6 +68,12 @@ class ordered_chunk_reader {
   // Frees the oldest chunk's place for another chunk.
   void release_oldest();
 
+  // The process ends soon after this reader does: the workers' readers (a
+  // host and a module copy each) are then left for the exit to take down,
+  // rather than unloaded one after another, one at a time under the
+  // dynamic loader's lock.
+  void leave_readers_to_exit() noexcept { leave_to_exit_ = true; }
+
  private:
   enum class slot_state { free, queued, reading, done };
 
@@ -113,6 +119,7 @@ class ordered_chunk_reader {
   std::vector<std::thread> workers_;
   // The workers' readers, kept until all have stopped.
   std::vector<std::unique_ptr<chunk_reader>> finished_;
+  bool leave_to_exit_ = false;
 
   std::mutex mutex_;
   std::condition_variable work_queued_;  // workers wait here

@@ -9,6 +9,7 @@
 
 #include "common/exit_status.hpp"
 #include "common/heap_for_threads.hpp"
+#include "field/private_module_copy.hpp"
 #include "input/encoding_converter.hpp"
 #include "input/input_file.hpp"
 #include "output/messages.hpp"
@@ -89,6 +90,10 @@ int run_read(const read_request& request) {
   run_totals totals;
   {
     ordered_chunk_reader readers(request.jobs, *here, [&workers] { return workers.own_worker(); });
+    if (kCopiesGoWithTheProcess) {
+      // The command ends the process: the workers' hosts go with it.
+      readers.leave_readers_to_exit();
+    }
     input_pipeline pipeline(request, readers, *here, header_names ? &*header_names : nullptr, sink,
                             totals);
     if (request.files.empty()) {
