@@ -18,6 +18,10 @@ void csv_printer::print(std::string& out, std::string& messages, const field_pla
     out.append(cell);
     return;
   }
+  if (value_needs_no_quotes_ && !settings.raw && outcome.read() && !outcome.missing()) {
+    printer_.append_text(out, outcome);  // most cells: digits, no quotes to look for
+    return;
+  }
   text_.clear();
   printer_.append_text(text_, outcome);
   // A plain loop: find_first_of searches the four bytes once per byte of the

@@ -18,7 +18,10 @@ class csv_printer {
  public:
   // `printer` must outlive this object.
   csv_printer(outcome_printer& printer, char delimiter) noexcept
-      : printer_(printer), delimiter_(delimiter) {}
+      : printer_(printer),
+        delimiter_(delimiter),
+        value_needs_no_quotes_(std::string_view(kValueBytes).find(delimiter) ==
+                               std::string_view::npos) {}
 
   // `content` is the cell's text without its quotes (its first bytes when
   // `whole_length` is larger), `cell` its bytes as they stand in the input.
@@ -27,8 +30,15 @@ class csv_printer {
              std::size_t whole_length = std::string_view::npos);
 
  private:
+  // What a value read (not missing) is written with: digits, sign, point and
+  // exponent ("inf" and "nan", should the host give one), never a quote or a
+  // line break.
+  static constexpr std::string_view kValueBytes = "0123456789+-.einfa";
+
   outcome_printer& printer_;
   char delimiter_;
+  // Whether the delimiter is none of kValueBytes, so that no value is quoted.
+  bool value_needs_no_quotes_;
   std::string text_;
 };
 
