@@ -118,7 +118,7 @@ void csv_passthrough::on_cell(const csv_cell& cell, std::string_view bytes, std:
   if (cell.column == columns_.sign_column) {
     sign_text_.assign(cell.content);
   }
-  if (columns_.chosen.contains(cell.column)) {
+  if (is_chosen(cell.column)) {
     chosen_cell(cell, bytes, out, messages);
   }
   if (cell.ended_by != cell_end::delimiter) {
@@ -256,8 +256,8 @@ bool csv_passthrough::short_record(std::size_t cells) const noexcept {
   return cells < columns_.header_filled;
 }
 
-bool csv_passthrough::long_record() const noexcept {
-  return columns_.header_cells != 0 && filled_ > columns_.header_cells;
+bool csv_passthrough::long_record(std::size_t filled) const noexcept {
+  return columns_.header_cells != 0 && filled > columns_.header_cells;
 }
 
 bool csv_passthrough::sign_says_negative() {
@@ -344,7 +344,7 @@ void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size
   bool negative = false;
   if (by_record_ && cells > 0) {
     const bool too_short = short_record(cells);
-    if (!held_.empty() && (too_short || long_record())) {
+    if (!held_.empty() && (too_short || long_record(filled_))) {
       // Kept as they stand: the bytes go out as they came. A short record is
       // counted with its empty cells, a long one without.
       out.append(held);
@@ -495,8 +495,7 @@ csv_passthrough::simple_records csv_passthrough::read_simple_records(std::string
       at = end + 1;
     }
     const std::size_t cells = column + 1;
-    if (scanner_reads || (!chosen_spans_.empty() && columns_.header_cells != 0 &&
-                          (short_record(cells) || filled > columns_.header_cells))) {
+    if (scanner_reads || (!chosen_spans_.empty() && (short_record(cells) || long_record(filled)))) {
       // The content of a quoted cell with quotes inside; a record not read
       // for its count of cells, and its message.
       return {taken, end};
@@ -540,7 +539,7 @@ void csv_passthrough::scan(std::string_view bytes, bool final, std::string& out,
     if (open.column == 0) {
       record_begins(open.start, bytes, out, messages);
     }
-    if (columns_.chosen.contains(open.column) && !holding_ && !passing_ && !too_long_to_hold_) {
+    if (is_chosen(open.column) && !holding_ && !passing_ && !too_long_to_hold_) {
       // Held until the cell ends, or, with its record, until that does.
       start_holding(open_start_, bytes, out);
     }

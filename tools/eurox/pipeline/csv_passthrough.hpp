@@ -141,9 +141,10 @@ class csv_passthrough {
   void pass_too_long(std::string_view text, std::size_t length, std::string& messages);
   void unread(std::string_view text, std::size_t length);
   std::string_view text_of(const held_cell& cell, std::string_view bytes) const noexcept;
-  // With a header: whether the record of `cells` cells is not read.
+  // With a header: whether the record of `cells` cells, `filled` of them up
+  // to its last that is not empty, is not read.
   bool short_record(std::size_t cells) const noexcept;
-  bool long_record() const noexcept;
+  bool long_record(std::size_t filled) const noexcept;
   bool sign_says_negative();
   // The cell in quotes, in UTF-8 where it converts, invisible bytes shown.
   std::string quoted_cell(std::string_view text);
