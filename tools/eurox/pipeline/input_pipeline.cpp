@@ -36,7 +36,8 @@ void input_pipeline::read(const std::string& name) {
   progress_display progress(progress_allowed(request_.quiet), label_, input->regular_size());
   progress_ = &progress;
   // A file's size tells how many chunks it makes (a compressed one, at least).
-  readers_.expect(input->regular_size() / record_reader::kDefaultBlock);
+  readers_.expect(input->regular_size() / record_reader::kDefaultBlock,
+                  record_reader::kDefaultBlock);
   try {
     read_text(input->fd());
   } catch (const std::system_error& error) {

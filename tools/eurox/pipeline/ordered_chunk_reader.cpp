@@ -138,9 +138,22 @@ void ordered_chunk_reader::start_wanted_worker() {
   }
 }
 
-void ordered_chunk_reader::expect(std::uint64_t chunks) {
+void ordered_chunk_reader::expect(std::uint64_t chunks, std::size_t block_bytes) {
   if (inline_) {
     return;
+  }
+  if (block_bytes > 0) {
+    const std::lock_guard lock(mutex_);
+    const std::size_t more = std::min<std::uint64_t>(chunks, slots_.size() - blocks_promised_);
+    try {
+      // Room for them all beforehand: a worker that made one can always keep it.
+      made_blocks_.reserve(blocks_promised_ + more);
+      block_bytes_ = block_bytes;
+      blocks_to_make_ += more;
+      blocks_promised_ += more;
+    } catch (const std::bad_alloc&) {
+      // The caller makes every buffer itself, as it can.
+    }
   }
   {
     const std::lock_guard lock(start_mutex_);
@@ -178,6 +191,14 @@ void ordered_chunk_reader::submit(const input_chunk& chunk, std::vector<char>& b
   slot& s = slot_of(submitted_);
   s.buffer.swap(buffer);
   s.bytes = chunk.bytes;  // the vectors traded their bytes: the view is into s.buffer now
+  if (buffer.empty()) {
+    // The slot's first chunk: a buffer a worker made, if one is ready.
+    const std::lock_guard lock(mutex_);
+    if (!made_blocks_.empty()) {
+      buffer.swap(made_blocks_.back());
+      made_blocks_.pop_back();
+    }
+  }
   queue(s, chunk);
 }
 
@@ -236,10 +257,32 @@ void ordered_chunk_reader::release_oldest() {
   ++emitted_;
 }
 
+void ordered_chunk_reader::make_blocks() noexcept {
+  for (std::size_t made = 0; made < kChunksPerJob; ++made) {
+    std::size_t bytes = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      if (blocks_to_make_ == 0) {
+        return;
+      }
+      --blocks_to_make_;
+      bytes = block_bytes_;
+    }
+    try {
+      std::vector<char> block(bytes);
+      const std::lock_guard lock(mutex_);
+      made_blocks_.push_back(std::move(block));  // into the room expect() had
+    } catch (const std::bad_alloc&) {
+      return;  // the caller makes the buffer itself, as it can
+    }
+  }
+}
+
 void ordered_chunk_reader::work() {
   // What keeps this worker from reading stops the one chunk it takes, after
   // which it reads no more: the others read on.
   start_wanted_worker();
+  make_blocks();
   std::unique_ptr<chunk_reader> reader;
   std::exception_ptr failure;
   try {

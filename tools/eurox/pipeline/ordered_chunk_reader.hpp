@@ -50,14 +50,16 @@ class ordered_chunk_reader {
   // About `chunks` chunks are coming: the workers they will keep busy start
   // now, rather than one per chunk as the chunks wait, each starting the
   // next before it loads its host, so that loading the hosts overlaps the
-  // reading of the first chunks.
-  void expect(std::uint64_t chunks);
+  // reading of the first chunks. With `block_bytes`, the size of the buffers
+  // the chunks are read into, those workers also make the buffers the first
+  // chunks are read into (see make_blocks).
+  void expect(std::uint64_t chunks, std::size_t block_bytes = 0);
 
   // Queues the chunk (copied in when workers read it). Only when not full().
   void submit(const input_chunk& chunk);
   // Queues the chunk, whose bytes lie in `buffer`, by taking the buffer: no
   // byte is copied. `buffer` gets a buffer of an earlier chunk back, to be
-  // read into again. Only when not full().
+  // read into again, or one a worker made for it. Only when not full().
   void submit(const input_chunk& chunk, std::vector<char>& buffer);
 
   // Whether the oldest chunk in flight has been read; false when none is.
@@ -101,6 +103,12 @@ class ordered_chunk_reader {
   // On the caller's thread: the note of a thread that could not be started
   // (by a worker as well), once.
   void say_start_failure();
+  // On a worker, before it loads its host: up to kChunksPerJob of the
+  // buffers still to be made, each zeroed, so that its pages are had here,
+  // side by side with the other workers, rather than one after another in
+  // the caller's first read into it, where a fresh page costs some ten times
+  // the read of its bytes and the first chunks would keep workers waiting.
+  void make_blocks() noexcept;
   void work();
 
   const unsigned jobs_;
@@ -131,6 +139,13 @@ class ordered_chunk_reader {
   std::uint64_t emitted_ = 0;
   std::uint64_t taken_ = 0;
   std::uint64_t submitted_ = 0;
+  // Buffers the workers made for the caller to read into, of block_bytes_
+  // each, and how many more they are to make: never more in all than there
+  // are slots, which is all the buffers the caller reads into at once.
+  std::vector<std::vector<char>> made_blocks_;
+  std::size_t block_bytes_ = 0;
+  std::size_t blocks_to_make_ = 0;
+  std::size_t blocks_promised_ = 0;
 };
 
 }  // namespace eurox
