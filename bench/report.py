@@ -325,8 +325,8 @@ def run_callgrind(bin_dir, work, fields):
 # 5. The tool on all cores: line mode's speed-up, and CSV against DuckDB and pandas
 
 def jobs_flag(n):
-    """`--jobs n`, or nothing for all cores: the tool's default, which on three cores and more
-    reads on one thread fewer than there are cores, beside the threads that feed and write."""
+    """`--jobs n`, or nothing for all cores: the tool's default, which leaves one core (from
+    three on) or two (from eight on) to the threads that feed and write."""
     return [] if n == (os.cpu_count() or 1) and n > 1 else ["--jobs", str(n)]
 
 

@@ -180,13 +180,17 @@ void check_one_line(std::string_view option, const std::string& text) {
   }
 }
 
-// A thread per core, each with a host of its own; from three cores on, one
-// core is left to the thread that feeds them and the one that writes, which
-// would otherwise wait for a core (measured on 15 cores: CSV 11 % faster, line
-// mode the same).
+// A thread per core, each with a host of its own, but for the cores left to
+// the thread that feeds them and the one that writes, which would otherwise
+// wait for a core while the readers run: one from three cores on, two from
+// eight on, where the readers together need the two of them to be busy most
+// of the time. Measured on 15 cores, writing to a file: CSV 6-12 % faster with
+// 13 readers than with 14, and 11 % faster with 14 than with 15; line mode
+// the same with 13, 14 and 15.
 unsigned default_jobs() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores >= 3 ? cores - 1 : cores, 1u, worker_factory::kMostOwnHosts);
+  const unsigned left = cores >= 8 ? 2 : cores >= 3 ? 1 : 0;
+  return std::clamp(cores - left, 1u, worker_factory::kMostOwnHosts);
 }
 
 unsigned checked_jobs(std::optional<unsigned> asked) {
@@ -281,7 +285,8 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
   read.add_flag("--binary", arguments.binary, "Read an input that looks like a binary file");
   read.add_option("--jobs", arguments.jobs,
                   "Threads that read fields, each with a host of its own; the output keeps the "
-                  "input's order (default: the machine's cores, from three on but one, at most " +
+                  "input's order (default: the machine's cores, from three on but one, from eight "
+                  "on but two, at most " +
                       std::to_string(worker_factory::kMostOwnHosts) + ")")
       ->type_name("N")
       ->check(CLI::Range(1u, kMostJobs));
