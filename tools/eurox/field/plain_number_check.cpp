@@ -4,6 +4,7 @@
 
 #include "common/utf8_decode.hpp"
 #include "common/visible_text.hpp"
+#include "field/bare_number_form.hpp"
 
 namespace eurox {
 namespace {
@@ -212,55 +213,7 @@ const char* after_blanks(const char* p, const char* end) noexcept {
 
 // The bare form after the euro sign and the blanks after it, if any.
 bool is_bare_after_sign(std::string_view field) noexcept {
-  const char* p = field.data();
-  const char* const end = p + field.size();
-  const auto digits = [&p, end] {
-    const char* from = p;
-    while (p < end && is_digit(*p)) {
-      ++p;
-    }
-    return static_cast<std::size_t>(p - from);
-  };
-  const bool parenthesis = p < end && *p == '(';
-  if (p < end && (parenthesis || *p == '-' || *p == '+')) {
-    p = after_blanks(p + 1, end);
-  }
-  const char* const first_digit = p;
-  const std::size_t first_group = digits();
-  if (first_group == 0) {
-    return false;
-  }
-  bool grouped = false;
-  while (p < end && *p == '.') {
-    ++p;
-    if (digits() != 3) {
-      return false;
-    }
-    grouped = true;
-  }
-  if (grouped && (first_group > 3 || *first_digit == '0')) {
-    return false;
-  }
-  if (p < end && *p == ',') {
-    ++p;
-    if (digits() == 0) {
-      return false;
-    }
-  }
-  if (p == end) {
-    return !parenthesis;  // most fields end with their digits
-  }
-  p = after_blanks(p, end);
-  if (p < end && *p == '%') {
-    p = after_blanks(p + 1, end);
-  }
-  if (parenthesis) {
-    if (p == end || *p != ')') {
-      return false;
-    }
-    p = after_blanks(p + 1, end);
-  }
-  return p == end;
+  return bare_form::matches(field);
 }
 
 template <typename Sign>
