@@ -140,7 +140,9 @@ field_outcome field_reader::read_by_module(std::string_view field, std::size_t w
   const std::string_view text = converted.text;
   // With --check-limits the reader refuses a width above its maximum itself.
   const std::size_t most = settings_.module.most_width;
-  const std::size_t to_read = bytes_read_from(text);
+  // What the reader reads is never more than the text: a text within its
+  // most is read whole, and the window need not be found.
+  const std::size_t to_read = text.size() > most ? bytes_read_from(text) : text.size();
   const bool cut = !settings_.cut_long_fields && !settings_.check_limits && to_read > most &&
                    settings_.width.value_or(kLongestField) > static_cast<std::int64_t>(most);
   if (cut || text.size() > kLongestField) {
