@@ -1,8 +1,9 @@
 // The bare form of a plain European number after its euro sign, told in one
 // pass of a state machine: each byte's class and the state pick the next
-// state from a table, so that the only branch on the text is the loop's own
-// (the scan of digit runs it replaces mispredicted at every run's end). The
-// form, a blank being ' ':
+// state from a table, so that no branch depends on where a run of digits
+// ends (the scan of digit runs it replaces mispredicted at every run's end);
+// the loop's only other branch is its way out at the first byte the form
+// cannot take. The form, a blank being ' ':
 //
 //   ['(' | '-' | '+', blanks]  first group  ('.' and three digits)*
 //   [',' and digits]  [blanks ['%' blanks]]  and after '(': ')' blanks
