@@ -211,11 +211,6 @@ const char* after_blanks(const char* p, const char* end) noexcept {
   return p;
 }
 
-// The bare form after the euro sign and the blanks after it, if any.
-bool is_bare_after_sign(std::string_view field) noexcept {
-  return bare_form::matches(field);
-}
-
 template <typename Sign>
 bool is_bare(std::string_view field, std::span<const Sign> euro_signs) noexcept {
   const char* const end = field.data() + field.size();
@@ -228,12 +223,12 @@ bool is_bare(std::string_view field, std::span<const Sign> euro_signs) noexcept 
     if (!bytes.empty() && !field.empty() && field[0] == bytes[0] &&
         field.substr(0, bytes.size()) == bytes) {
       const char* const rest = after_blanks(field.data() + bytes.size(), end);
-      if (is_bare_after_sign(std::string_view(rest, static_cast<std::size_t>(end - rest)))) {
+      if (bare_form::matches(std::string_view(rest, static_cast<std::size_t>(end - rest)))) {
         return true;
       }
     }
   }
-  return is_bare_after_sign(field);
+  return bare_form::matches(field);
 }
 
 }  // namespace
