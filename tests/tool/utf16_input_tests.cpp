@@ -93,6 +93,45 @@ INSTANTIATE_TEST_SUITE_P(
                   2}),
     test_names::param_name);
 
+// A byte order mark is set aside before anything looks at the text: the
+// delimiter is found, and the first cell read, as without the mark, and the
+// CSV output gives the mark back.
+INSTANTIATE_TEST_SUITE_P(MarkSetAside, Utf16InputTest,
+                         ::testing::Values(tool_case{"Utf8MarkLeavesTheDecimalCommaInItsCell",
+                                                     {"--csv", "--columns", "1", "--na", "-",
+                                                      "--output-decimals", "2"},
+                                                     "\xEF\xBB\xBF"
+                                                     "12,50\n-\n3,75\n-\n",
+                                                     "\xEF\xBB\xBF"
+                                                     "12.50\n\n3.75\n\n"},
+                                           tool_case{"Utf16LeMarkLeavesTheDecimalCommaInItsCell",
+                                                     {"--csv", "--columns", "1"},
+                                                     kLeMark + in_utf16le("1.234,5\nx\n2,5\n"),
+                                                     kLeMark + in_utf16le("1234.5\nx\n2.5\n"),
+                                                     "text is not a number: x\n",
+                                                     1,
+                                                     true},
+                                           tool_case{"Utf16BeMarkLeavesTheDecimalCommaInItsCell",
+                                                     {"--csv", "--columns", "1", "--na", "x"},
+                                                     kBeMark + in_utf16be("1.234,5\nx\n2,5\n"),
+                                                     kBeMark + in_utf16be("1234.5\n\n2.5\n")},
+                                           tool_case{"Utf16MarkAndAHeader",
+                                                     {"--csv", "--header", "--columns", "Betrag"},
+                                                     kLeMark + in_utf16le("Betrag\n1.234,5\n2,5\n"),
+                                                     kLeMark + in_utf16le("Betrag\n1234.5\n2.5\n")},
+                                           tool_case{"MarkAloneIsKept",
+                                                     {"--csv", "--columns", "1"},
+                                                     kLeMark,
+                                                     kLeMark,
+                                                     "no record reached that column",
+                                                     2,
+                                                     true},
+                                           tool_case{"LineModeGivesNoLineForTheMark",
+                                                     {},
+                                                     kLeMark + in_utf16le("1.234,5\n2,5\n"),
+                                                     "1234.5\n2.5\n"}),
+                         test_names::param_name);
+
 // Line output is the tool's own and in UTF-8, without a mark; messages show
 // the fields in UTF-8 and count the lines of the text.
 INSTANTIATE_TEST_SUITE_P(
