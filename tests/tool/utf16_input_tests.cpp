@@ -201,6 +201,31 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     test_names::param_name);
 
+// A cell of wide characters longer than a read block passes through in
+// pieces, which end inside characters: the UTF-16 output still holds every
+// one of them, whatever the byte order and --jobs.
+TEST(Utf16Inputs, CellsOfWideCharactersLongerThanABlockPassThrough) {
+  scratch_dir dir;
+  std::string wide;
+  while (wide.size() < 700 * 1024) {
+    wide += "\xE2\x82\xAC\xF0\x9D\x84\x9E\xC3\xA4";
+  }
+  const std::string records = "1,5;" + wide + "\n2,5;x\n";
+  const std::string read = "1.5;" + wide + "\n2.5;x\n";
+  for (const bool little_endian : {true, false}) {
+    const std::string mark = little_endian ? kLeMark : kBeMark;
+    const std::string file = dir.write("wide.csv", mark + in_utf16(records, little_endian));
+    const std::string expected = mark + in_utf16(read, little_endian);
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(little_endian ? "LE" : "BE") + ", --jobs " + jobs);
+      const run_result r = run_eurox({"read", "--csv", "--jobs", jobs, "--columns", "1", file});
+      EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes, not " << expected.size();
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.exit_status, 0);
+    }
+  }
+}
+
 // Each input's CSV output is in its own encoding, one after the other.
 TEST(Utf16Inputs, EachCsvOutputKeepsItsInputsEncoding) {
   scratch_dir dir;
