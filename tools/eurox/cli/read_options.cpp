@@ -260,15 +260,24 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
                   "Write values with exactly N digits after the point")
       ->type_name("N")
       ->check(CLI::Range(0, kMostOutputDecimals));
-  read.add_option("--missing", arguments.missing,
-                  "Text written for a missing value: an empty field or a --na placeholder "
-                  "(default: \".\", in CSV mode empty); in line mode for a refused field too")
-      ->type_name("TEXT");
-  read.add_option("--refused", arguments.refused,
-                  "Text written for a refused field (default: --missing's in line mode; in CSV "
-                  "mode the cell as it stood)")
-      ->type_name("TEXT")
-      ->excludes(raw_flag);
+  CLI::Option* missing_option =
+      read.add_option("--missing", arguments.missing,
+                      "Text written for a missing value: an empty field or a --na placeholder "
+                      "(default: \".\", in CSV mode empty); in line mode for a refused field too")
+          ->type_name("TEXT");
+  CLI::Option* refused_option =
+      read.add_option("--refused", arguments.refused,
+                      "Text written for a refused field (default: --missing's in line mode; in "
+                      "CSV mode the cell as it stood)")
+          ->type_name("TEXT")
+          ->excludes(raw_flag);
+  read.add_flag("--json", arguments.json,
+                "Write one JSON object per field read, in input order: file, line, column (CSV), "
+                "raw text, value (null when missing or refused) and, for a refusal, its status "
+                "and reason")
+      ->excludes(raw_flag)
+      ->excludes(missing_option)
+      ->excludes(refused_option);
   read.add_option("--na", arguments.placeholders,
                   "A text that stands for no value, such as - or n/a: a field that holds it "
                   "(blanks around it aside) is a missing value, not refused (repeatable)")
@@ -370,6 +379,9 @@ read_request make_read_request(const read_arguments& arguments) {
     request.field.placeholders.push_back(text);
   }
   request.print.raw = arguments.raw;
+  request.form = arguments.json  ? output_form::json_lines
+                 : arguments.csv ? output_form::csv_rewrite
+                                 : output_form::lines;
   request.print.output_decimals = arguments.output_decimals;
   request.print.missing_text = arguments.missing.value_or(arguments.csv ? "" : ".");
   request.print.refused_text = arguments.refused;

@@ -23,6 +23,7 @@ struct read_arguments {
   std::vector<std::string> options;
   std::optional<std::string> module;
   bool raw = false;
+  bool json = false;
   bool quiet = false;
   bool strict = false;
   bool lenient = false;

@@ -35,6 +35,17 @@ std::string_view status_meaning(hostsim::status status) noexcept {
   return hostsim::status_text(status);
 }
 
+std::string refusal_reason_text(outcome_kind kind, hostsim::status status, std::string_view check) {
+  switch (kind) {
+    case outcome_kind::refused_by_check:
+      return std::string("not a plain European number: ").append(check);
+    case outcome_kind::not_as_meant:
+      return std::string(check);
+    default:
+      return std::string(status_meaning(status));
+  }
+}
+
 void append_field_message(std::string& out, std::string_view source, std::uint64_t line,
                           hostsim::status status, std::string_view field, field_bytes kind,
                           std::string_view detail, std::string_view hint,

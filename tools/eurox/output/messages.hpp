@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/visible_text.hpp"
+#include "field/field_outcome.hpp"
 #include "hostsim/host.hpp"
 #include "hostsim/status.hpp"
 
@@ -16,6 +17,10 @@ inline constexpr std::string_view kProgramName = "eurox";
 
 // What a status means, for every code the module or the host returns.
 std::string_view status_meaning(hostsim::status status) noexcept;
+
+// What a refusal is named by, in messages, the summary and --json: the
+// check's reason, or what the status means.
+std::string refusal_reason_text(outcome_kind kind, hostsim::status status, std::string_view check);
 
 // Appends "SOURCE:LINE: 0xSSSSSSSS: <meaning>: <field>\n". `detail`, when not
 // empty, follows the meaning after a comma; `hint`, when not empty, follows

@@ -41,6 +41,7 @@ struct print_settings {
 struct field_place {
   std::string_view source;  // file name, or "<stdin>"
   std::uint64_t line;       // from 1
+  std::size_t column = 0;   // a CSV cell's, from 1; 0 in the line mode
 };
 
 class outcome_printer {
@@ -65,16 +66,16 @@ class outcome_printer {
 
   const print_settings& settings() const noexcept { return settings_; }
 
- private:
-  void append_refusal(std::string& messages, const field_place& place, std::string_view field,
-                      const field_outcome& outcome, std::size_t whole_length);
-
   struct shown_field {
     std::string_view text;  // valid until the next conversion
     field_bytes kind;
   };
   // The field as a message shows it: in UTF-8 when it can be had.
   shown_field shown(std::string_view field, hostsim::status status);
+
+ private:
+  void append_refusal(std::string& messages, const field_place& place, std::string_view field,
+                      const field_outcome& outcome, std::size_t whole_length);
 
   print_settings settings_;
   std::string input_encoding_;

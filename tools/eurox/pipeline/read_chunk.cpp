@@ -4,7 +4,7 @@
 
 namespace eurox {
 
-chunk_totals read_chunk(field_reader& reader, line_printer& printer, const line_chunk& chunk,
+chunk_totals read_chunk(field_reader& reader, field_sink& sink, const line_chunk& chunk,
                         std::string& out, std::string& messages) {
   chunk_totals totals;
   const char* p = chunk.bytes.data();
@@ -23,7 +23,7 @@ chunk_totals read_chunk(field_reader& reader, line_printer& printer, const line_
       }
       const std::string_view field(p, static_cast<std::size_t>(field_end - p));
       const field_outcome outcome = reader.read(field);
-      printer.print(out, messages, place, field, outcome);
+      sink.field(out, messages, place, field, field, outcome);
       totals.count(outcome, field);
       ++place.line;
       p = line_feed != nullptr ? line_feed + 1 : end;

@@ -30,6 +30,7 @@ reader_recipe recipe_for(const read_request& request, const module_session& sess
                        request.host,
                        request.field,
                        request.print,
+                       request.form,
                        std::string(request.input_encoding->name),
                        std::string(request.host_encoding->name)};
   recipe.field.module = session.facts();
