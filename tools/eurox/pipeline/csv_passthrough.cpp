@@ -46,7 +46,6 @@ csv_passthrough::csv_passthrough(field_reader& reader, field_sink& sink, const c
       scanner_(columns.delimiter),
       simple_apart_(columns.sign_column == column_set::kNone && columns.delimiter != '"' &&
                     columns.delimiter != '\r' && columns.delimiter != '\n'),
-      cell_ends_(columns.delimiter),
       by_record_(columns.header_cells != 0 || columns.sign_column != column_set::kNone),
       line_(first_line),
       record_line_(first_line) {
@@ -437,93 +436,35 @@ void csv_passthrough::end_record(std::string_view bytes, std::size_t end, std::s
 csv_passthrough::simple_records csv_passthrough::read_simple_records(std::string_view bytes,
                                                                      std::string& out,
                                                                      std::string& messages) {
-  const char* const d = bytes.data();
-  const std::size_t n = bytes.size();
   std::size_t taken = 0;  // read up to here: a record's line break
   for (;;) {
-    std::size_t start = taken;
-    while (start < n && (d[start] == '\r' || d[start] == '\n')) {
-      ++start;
-    }
-    if (start == n) {
-      return {n, kNoRecord};
-    }
     // All of its cells, before anything of it is written.
-    chosen_spans_.clear();
-    bool scanner_reads = false;
-    std::size_t column = 0;
-    std::size_t filled = 0;
-    std::size_t at = start;
-    std::size_t end = start;
-    for (;;) {
-      if (at == n) {
-        return {taken, kNoRecord};
-      }
-      bool empty = false;
-      cell_span span{at, at, at, at};
-      if (d[at] == '"') {
-        // Quoted: it ends at a quote followed by the delimiter or a line
-        // break; any other quote inside leaves its content to the scanner.
-        bool inner_quote = false;
-        for (std::size_t p = at + 1;;) {
-          const auto* quote = static_cast<const char*>(std::memchr(d + p, '"', n - p));
-          if (quote == nullptr || quote + 1 == d + n) {
-            return {taken, kNoRecord};
-          }
-          const auto q = static_cast<std::size_t>(quote - d);
-          if (cell_ends_.ends_cell(d[q + 1])) {
-            end = q + 1;
-            break;
-          }
-          inner_quote = true;
-          p = q + 2;
-        }
-        empty = end == at + 2;
-        span.text_start = at + 1;
-        span.text_end = end - 1;
-        scanner_reads = scanner_reads || (inner_quote && is_chosen(column));
-      } else {
-        end = cell_ends_.next_cell_end(d, at, n);
-        if (end == n) {
-          return {taken, kNoRecord};
-        }
-        empty = end == at;
-        span.text_end = end;
-      }
-      if (end - start > kMostHeld) {
-        return {taken, kNoRecord};
-      }
-      if (!empty) {
-        filled = column + 1;
-      }
-      if (is_chosen(column)) {
-        span.end = end;
-        span.column = column;
-        chosen_spans_.push_back(span);
-      }
-      if (d[end] != columns_.delimiter) {
-        break;
-      }
-      ++column;
-      at = end + 1;
+    const simple_record record = scanner_.split_simple_record(
+        bytes, taken, kMostHeld, [this](std::size_t column) { return is_chosen(column); },
+        chosen_spans_);
+    if (record.start == simple_record::kNone) {
+      return {bytes.size(), kNoRecord};
     }
-    const std::size_t cells = column + 1;
-    if (scanner_reads || (!chosen_spans_.empty() && (short_record(cells) || long_record(filled)))) {
+    if (!record.whole()) {
+      return {taken, kNoRecord};
+    }
+    if (record.chosen_has_inner_quotes ||
+        (!chosen_spans_.empty() && (short_record(record.cells) || long_record(record.filled)))) {
       // The content of a quoted cell with quotes inside; a record not read
       // for its count of cells, and its message.
-      return {taken, end};
+      return {taken, record.end};
     }
-    record_begins(start, bytes, out, messages);
-    filled_ = filled;
-    for (const cell_span& span : chosen_spans_) {
-      pass_bytes(out, bytes, written_, span.start - written_);
-      const std::string_view text = bytes.substr(span.text_start, span.text_end - span.text_start);
-      replace(text, text.size(), span.column, bytes.substr(span.start, span.end - span.start),
+    record_begins(record.start, bytes, out, messages);
+    filled_ = record.filled;
+    for (const simple_cell& cell : chosen_spans_) {
+      pass_bytes(out, bytes, written_, cell.start - written_);
+      const std::string_view text = bytes.substr(cell.text_start, cell.text_end - cell.text_start);
+      replace(text, text.size(), cell.column, bytes.substr(cell.start, cell.end - cell.start),
               false, out, messages);
-      written_ = span.end;
+      written_ = cell.end;
     }
-    totals_.widest = std::max(totals_.widest, cells);
-    taken = end;
+    totals_.widest = std::max(totals_.widest, record.cells);
+    taken = record.end;
   }
 }
 

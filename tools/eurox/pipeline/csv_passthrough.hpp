@@ -95,11 +95,11 @@ class csv_passthrough {
   };
 
   void pass(std::string_view bytes, bool final, std::string& out, std::string& messages);
-  // The simple records at the start of `bytes`, read without the cell
-  // scanner, as it reads them: each ends in the bytes, within kMostHeld of
-  // its start, and has no chosen cell in quotes with quotes inside; with a
-  // header, its count of cells is the header's. The commonest export is only
-  // such records.
+  // The simple records at the start of `bytes`, split by the scanner's fast
+  // way (csv_cell_scanner::split_simple_record): each ends in the bytes,
+  // within kMostHeld of its start, and has no chosen cell in quotes with
+  // quotes inside; with a header, its count of cells is the header's. The
+  // commonest export is only such records.
   static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
   struct simple_records {
     std::size_t taken;       // read up to here: a record's line break, or the bytes' end
@@ -184,16 +184,8 @@ class csv_passthrough {
   // Simple records are read apart (read_simple_records) unless a sign
   // column needs its record's sign text.
   bool simple_apart_;
-  csv_quote_machine cell_ends_;
   std::uint64_t chosen_low_ = 0;  // bit c: whether column c (below 64) is chosen
-  struct cell_span {
-    std::size_t start;  // its raw bytes [start, end), quotes included
-    std::size_t text_start;
-    std::size_t text_end;
-    std::size_t end;
-    std::size_t column = 0;  // from 0
-  };
-  std::vector<cell_span> chosen_spans_;  // of the simple record being read
+  std::vector<simple_cell> chosen_spans_;  // of the simple record being read
   // Whether chosen cells wait for their record's end (a header, a sign column).
   bool by_record_;
   std::uint64_t line_;         // physical line where the bytes being scanned begin
