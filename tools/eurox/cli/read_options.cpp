@@ -10,6 +10,7 @@
 #include "common/ascii_text.hpp"
 #include "common/platform_io.hpp"
 #include "common/tool_error.hpp"
+#include "common/visible_text.hpp"
 #include "field/module_path.hpp"
 #include "hostsim/module_loader.hpp"
 #include "input/encoding_converter.hpp"
@@ -163,8 +164,9 @@ void check_no_column_taken_for_a_file(const read_arguments& arguments) {
     // "-" is standard input, never a column.
     if (after_columns && name != "-" && name.find_first_of("/.") == std::string::npos &&
         !file_exists(name)) {
-      throw usage_error("'" + name + "' follows --columns " + *last_columns +
-                        " and is no file; give more columns as '" + *last_columns + "," + name +
+      const std::string shown = visible_name(name);
+      throw usage_error("'" + shown + "' follows --columns " + *last_columns +
+                        " and is no file; give more columns as '" + *last_columns + "," + shown +
                         "' or with another --columns");
     }
     after_columns = false;
@@ -339,7 +341,8 @@ std::string existing_module(const std::optional<std::string>& chosen) {
   }
   std::string path = std::move(found.path);
   if (!file_exists(path)) {
-    throw hostsim::load_error("cannot find the module " + path + ": " + std::strerror(errno) +
+    const std::string why = std::strerror(errno);
+    throw hostsim::load_error("cannot find the module " + visible_name(path) + ": " + why +
                               " (give it with --module PATH or in EUROX_MODULE)");
   }
   return path;
