@@ -113,7 +113,9 @@ std::string write_long(const scratch_dir& dir, const std::string& name, const st
 
 // A 64 MB line, a CSV cell of 64 MB inside quotes and a quote left open for
 // 64 MB cost what a short record costs: they are read in pieces of a block.
-// Held whole, each would take 64 MB at least.
+// Held whole, each would take 64 MB at least. A header search over a record
+// of 4 Mi empty cells holds the 4 MiB it looks through and a few cells (a
+// string per cell took 281 MB).
 TEST(MemoryBound, HoldsForAnyRecordLength) {
   if (kSanitized) {
     GTEST_SKIP() << kSanitizerReason;
@@ -127,6 +129,8 @@ TEST(MemoryBound, HoldsForAnyRecordLength) {
   const std::string line = write_long(dir, "line.txt", "1,5\n", '7', kLong, "\n2,5\n");
   const std::string cell = write_long(dir, "cell.csv", "1,5;\"", '7', kLong, "\";2,5\n3;x;4\n");
   const std::string open = write_long(dir, "open.csv", "1,5;\"", '7', kLong, "\n2,5;3\n");
+  // The header looked for in one record of 4 Mi cells, all of them empty.
+  const std::string wide = write_long(dir, "wide.csv", "", ';', std::size_t{4} << 20, "");
   struct bound_case {
     std::vector<std::string> args;
     int exit_status;
@@ -135,7 +139,8 @@ TEST(MemoryBound, HoldsForAnyRecordLength) {
                               bound_case{{"--csv", "--columns", "1,3", "--jobs", "1", cell}, 0},
                               bound_case{{"--csv", "--columns", "2", cell}, 1},
                               // A quote that never closes: the rest, 64 MB, passes through.
-                              bound_case{{"--csv", "--columns", "1,2", open}, 1}}) {
+                              bound_case{{"--csv", "--columns", "1,2", open}, 1},
+                              bound_case{{"--csv", "--header", "--columns", "x", wide}, 2}}) {
     SCOPED_TRACE(c.args.front() + " " + c.args.back());
     // The output, 64 MB for CSV, is not read back here: the measure of a
     // spawned program's peak includes its parent's.

@@ -25,7 +25,7 @@ void input_pipeline::read(const std::string& name) {
   try {
     input.emplace(name);
   } catch (const std::system_error& error) {
-    say(name + ": " + error.code().message());
+    say(input_label(name) + ": " + error.code().message());
     totals_.trouble = true;
     return;
   }
