@@ -101,8 +101,9 @@ TEST(Info, DecodesWhatTheHostLearns) {
   EXPECT_TRUE(std::regex_search(
       out, std::regex(" maintenance id \"\\d\\.\\d\\d\\.\\d\\d[A-Z]\\d[A-Z]\\d{6}\"\n")))
       << r.out;
+  // "Jan  5 2027": the blank that pads a day before the 10th is squashed too.
   EXPECT_TRUE(
-      std::regex_search(out, std::regex(" build date \"[A-Z][a-z]{2} [ 1-3]\\d \\d{4}\"\n")))
+      std::regex_search(out, std::regex(" build date \"[A-Z][a-z]{2} [1-3]?\\d \\d{4}\"\n")))
       << r.out;
   EXPECT_TRUE(std::regex_search(
       out, std::regex(" 3 build time \\d+ \\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC\\)\n")))
