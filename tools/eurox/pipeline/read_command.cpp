@@ -113,7 +113,8 @@ int run_read(const read_request& request) {
   // placeholders in.
   sink.flush();
   if (!sink.ok()) {
-    print_error(std::string("cannot write the output: ") + std::strerror(sink.error()));
+    print_error(std::string("cannot write the output: ") + std::strerror(sink.error()) +
+                (sink.cut_back() ? " (the file is cut back to its last whole record)" : ""));
     return kExitTrouble;
   }
   if (totals.fields.lenient > 0) {
