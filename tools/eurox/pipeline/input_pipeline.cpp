@@ -166,6 +166,7 @@ void input_pipeline::read_runs(record_reader& reader) {
       }
       // The header and what came before it pass through unread.
       pass_through(header->passed());
+      sink_.end_record();
       columns_ = columns_for(&*header);
       // The rest is counted again when its chunk is written.
       bytes_done_ -= header->rest().size();
@@ -203,6 +204,7 @@ void input_pipeline::read_runs(record_reader& reader) {
     // The input ended while the header was looked for, or with it.
     if (header->finish()) {
       pass_through(header->passed());
+      sink_.end_record();
       columns_ = columns_for(&*header);
       submit(header->rest(), 1 + header->rest_line_feeds_before());
       header.reset();
@@ -312,6 +314,11 @@ void input_pipeline::write_result(chunk_result& chunk, chunk_totals& input_total
     sink_.buffer().swap(chunk.out);
   } else {
     sink_.buffer().append(chunk.out);
+  }
+  if (!in_pieces_) {
+    // Not inside a record too long for a chunk: the output so far is whole
+    // records, up to where a failure stopped the chunk too.
+    sink_.end_record();
   }
   messages_.swap(chunk.messages);
   keep_shown_messages(messages_);
