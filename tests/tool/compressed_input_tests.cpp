@@ -1,12 +1,16 @@
 // `eurox read` on gzip and zstd input: known by its magic bytes, on standard
 // input and in files of any name; every member and frame read; the output
 // byte for byte that of the text it holds, UTF-16 and byte order marks
-// included; a damaged or cut stream refused with the compressed byte offset,
-// after the whole records before it.
+// included, also where no thread can be started to decompress on; a damaged
+// or cut stream refused with the compressed byte offset, after the whole
+// records before it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "param_name.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -248,6 +252,138 @@ TEST(CompressedFiles, PipedInShortPieces) {
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(piped.exit_status, 0);
   }
+}
+
+// Lines in two members or frames, every 37th refused: many blocks of the
+// tool's 256 KiB.
+std::string many_lines() {
+  std::string text;
+  for (int line = 0; line < 300000; ++line) {
+    text += line % 37 == 0 ? "x\n" : std::to_string(line % 100003 * 7919 % 100003) + ",25\n";
+  }
+  return text;
+}
+
+// The thread that decompresses ahead cannot be had (a limit on the user's
+// processes): the reading thread decompresses, with the output of a run that
+// has it. The limit does not hold for root: as root, the runs are made as the
+// user nobody.
+TEST(CompressedWithoutAThread, UnderAThreadLimitGiveTheSameOutput) {
+#if defined(MORVANEL_SANITIZED)
+  GTEST_SKIP() << "the sanitizers' runtimes start threads of their own, which the limit stops";
+#elif defined(EUROX_UNDER_EMULATOR)
+  GTEST_SKIP() << "the tool runs inside an emulator here, whose own threads the limit stops";
+#else
+  std::vector<std::string> as_user;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      GTEST_SKIP() << "a thread limit does not hold for root, and setpriv is missing to run as "
+                      "another user";
+    }
+    as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  const scratch_dir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string text = many_lines();
+  const std::string plain = dir.write("lines.txt", text);
+  const run_result expected = run_eurox({"read", "--jobs", "1", plain});
+  ASSERT_EQ(expected.exit_status, 1);
+  const std::vector<std::string> files{dir.write("lines.gz", in_members(text, {1 << 20}, false)),
+                                       dir.write("lines.zst", in_members(text, {1 << 20}, true))};
+  for (const std::string& file : files) {
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  }
+  // Standard error names the file read.
+  const auto expected_err = [&](const std::string& file) {
+    std::string err = expected.err;
+    for (std::size_t at = 0; (at = err.find(plain, at)) != std::string::npos; at += file.size()) {
+      err.replace(at, plain.size(), file);
+    }
+    return err;
+  };
+  if (!as_user.empty()) {
+    // A checkout in a folder of root's own is closed to nobody.
+    std::vector<std::string> args = as_user;
+    args.insert(args.end(), {EUROX_PATH, "read", "--jobs", "1", plain});
+    const run_result r = run_program(args.front(), {args.begin() + 1, args.end()});
+    if (r.out != expected.out) {
+      GTEST_SKIP() << "the built tool cannot be run by another user (nobody) here, to run it "
+                      "under a thread limit (a folder above it or its module is closed): "
+                   << r.err.substr(0, 200);
+    }
+  }
+  // One process for the user: no thread at all. With the default jobs the
+  // workers cannot start either, which is said.
+  const std::string no_workers =
+      "eurox: no thread could be started to read on (Resource temporarily unavailable): "
+      "reading on this one\n";
+  for (const std::string& file : files) {
+    for (const bool one_job : {true, false}) {
+      SCOPED_TRACE(file + (one_job ? " --jobs 1" : ""));
+      std::vector<std::string> args = as_user;
+      args.insert(args.end(), {"/usr/bin/prlimit", "--nproc=1", EUROX_PATH, "read", file});
+      if (one_job) {
+        args.insert(args.end(), {"--jobs", "1"});
+      }
+      const run_result r = run_program(args.front(), {args.begin() + 1, args.end()});
+      EXPECT_TRUE(r.out == expected.out) << r.out.size() << " bytes, not " << expected.out.size();
+      EXPECT_EQ(r.err, (one_job ? "" : no_workers) + expected_err(file));
+      EXPECT_EQ(r.exit_status, expected.exit_status);
+    }
+  }
+#endif
+}
+
+// Under a limit on the address space the thread's stack may not fit: each
+// run gives the whole output, or ends out of memory after whole lines.
+TEST(CompressedWithoutAThread, UnderAMemoryLimitGiveTheOutputOrOutOfMemory) {
+#if defined(MORVANEL_SANITIZED)
+  GTEST_SKIP() << "the sanitizers reserve terabytes of address space for their shadow memory: a "
+                  "limit on the address space does not apply";
+#elif defined(EUROX_UNDER_EMULATOR)
+  GTEST_SKIP() << "the tool runs inside an emulator here, and the limit bounds the emulator's "
+                  "own memory";
+#else
+  const scratch_dir dir;
+  const std::string text = many_lines();
+  const run_result expected = run_eurox({"read", "--quiet", "--jobs", "1", "-"}, text);
+  ASSERT_EQ(expected.exit_status, 1);
+  for (const bool zstd : {false, true}) {
+    const std::string file = dir.write("lines", in_members(text, {1 << 20}, zstd));
+    for (const int limit : {8000, 12000, 16000, 24000}) {
+      for (const bool one_job : {true, false}) {
+        SCOPED_TRACE(std::string(zstd ? "zstd" : "gzip") + ", ulimit -v " + std::to_string(limit) +
+                     (one_job ? ", --jobs 1" : ""));
+        // The file on standard input, as the expected run read the text.
+        std::vector<std::string> args{"-c",
+                                      "ulimit -v \"$0\" && input=\"$1\" && shift && exec \"$@\" < "
+                                      "\"$input\"",
+                                      std::to_string(limit),
+                                      file,
+                                      EUROX_PATH,
+                                      "read",
+                                      "--quiet"};
+        if (one_job) {
+          args.insert(args.end(), {"--jobs", "1"});
+        }
+        const run_result r = run_program("/bin/bash", args);
+        ASSERT_EQ(r.signal, 0) << r.err;
+        if (r.exit_status == 2) {
+          // Out of memory, or, when the space runs out as the module is
+          // mapped, the loader's own word for it.
+          EXPECT_TRUE(r.err.ends_with("eurox: out of memory\n") ||
+                      r.err.find("cannot be loaded as a shared object") != std::string::npos)
+              << r.err.substr(r.err.size() - std::min<std::size_t>(r.err.size(), 300));
+          EXPECT_TRUE(expected.out.starts_with(r.out) && (r.out.empty() || r.out.back() == '\n'))
+              << r.out.size() << " bytes out";
+          continue;
+        }
+        EXPECT_TRUE(r.out == expected.out) << r.out.size() << " bytes, not " << expected.out.size();
+        EXPECT_EQ(r.exit_status, expected.exit_status) << r.err.substr(0, 300);
+      }
+    }
+  }
+#endif
 }
 
 TEST(CompressedFiles, AreNamedInTheHelp) {

@@ -180,12 +180,16 @@ struct stopped {};
 
 }  // namespace
 
+std::thread decompressing_source::start_own_thread(std::function<void()> body) {
+  return std::thread(std::move(body));
+}
+
 decompressing_source::decompressing_source(fd_source& from, compression kind,
                                            std::string_view label)
     : decompressing_source(from, kind, label, sizes{}) {}
 
 decompressing_source::decompressing_source(fd_source& from, compression kind,
-                                           std::string_view label, sizes given)
+                                           std::string_view label, sizes given, thread_start start)
     : from_(from),
       kind_(kind),
       label_(label),
@@ -198,13 +202,39 @@ decompressing_source::decompressing_source(fd_source& from, compression kind,
     b.bytes.resize(sizes_.block);
     free_.push_back(&b);
   }
-  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::system_error(errno, std::generic_category());
+  start_thread(start);
+}
+
+// The thread, and the pipe that wakes it; without them the reading side
+// decompresses, as the tool's workers read on fewer threads when no more can
+// be started.
+void decompressing_source::start_thread(thread_start how) {
+  try {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      throw std::system_error(errno, std::generic_category());
+    }
+    threaded_ = true;
+    thread_ = how([this] { decompress(); });
+    return;
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
-  thread_ = std::thread([this] { decompress(); });
+  threaded_ = false;
+  for (int& end : wake_) {
+    if (end >= 0) {
+      ::close(end);
+      end = -1;
+    }
+  }
+  // Nothing is decompressed ahead: one block does.
+  pool_.resize(1);
+  free_.assign(1, &pool_.front());
 }
 
 decompressing_source::~decompressing_source() {
+  if (!threaded_) {
+    return;
+  }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -215,6 +245,68 @@ decompressing_source::~decompressing_source() {
   thread_.join();
   ::close(wake_[0]);
   ::close(wake_[1]);
+}
+
+// ---- Either side ----
+
+// Decompresses into `out` until it is full or the input ends; false at the
+// end. The decoder is handed blocks of room and pieces of input of the same
+// sizes, at the same offsets, however the input arrives (a file, a pipe read
+// in short reads): so what it gives, and where it finds a fault, depend on
+// the stream alone.
+bool decompressing_source::fill(block& out) {
+  const std::string_view name = compression_name(kind_);
+  while (out.size < out.bytes.size()) {
+    const stream_decoder::step done =
+        decoder_->decode(in_.data() + in_from_, in_end_ - in_from_, out.bytes.data() + out.size,
+                         out.bytes.size() - out.size);
+    in_from_ += done.consumed;
+    consumed_ += done.consumed;
+    out.size += done.written;
+    produced_ += done.written;
+    if (!done.error.empty()) {
+      fail("corrupt " + std::string(name) + " data at compressed byte offset " +
+           std::to_string(consumed_) + " (" + done.error + ")");
+    }
+    if (done.consumed > 0 || done.written > 0) {
+      continue;
+    }
+    // The decoder wants more input.
+    if (in_from_ < in_end_) {
+      fail("the " + std::string(name) +
+           " data cannot be decompressed from compressed byte offset " + std::to_string(consumed_));
+    }
+    if (!refill()) {
+      if (!decoder_->between_streams()) {
+        fail("truncated " + std::string(name) +
+             " data: the stream ends at compressed byte offset " + std::to_string(consumed_) +
+             ", inside a " + std::string(decoder_->unit()));
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads compressed bytes until the buffer is full or the input ends; false
+// when none were left. On the thread, waits for input or for the reading
+// side to go.
+bool decompressing_source::refill() {
+  in_from_ = 0;
+  in_end_ = 0;
+  while (in_end_ < in_.size() && !input_ended_) {
+    if (threaded_) {
+      wait_for_input();
+    }
+    const std::size_t got = from_.read(in_.data() + in_end_, in_.size() - in_end_);
+    in_end_ += got;
+    input_ended_ = got == 0;
+  }
+  return in_end_ > 0;
+}
+
+void decompressing_source::fail(std::string what) {
+  throw input_error(label_ + ": " + what + "; the input is not read from this record on");
 }
 
 // ---- The thread ----
@@ -239,7 +331,11 @@ void decompressing_source::decompress() {
 void decompressing_source::decompress_all() {
   block* out = take_free();
   try {
-    decompress_into(out);
+    while (fill(*out)) {
+      hand_over(out);
+      out = take_free();
+    }
+    hand_over(out);
   } catch (const stopped&) {
     throw;
   } catch (...) {
@@ -248,48 +344,6 @@ void decompressing_source::decompress_all() {
       hand_over(out);
     }
     throw;
-  }
-}
-
-// Decompresses the whole input, `out` the block being filled. The decoder
-// is handed blocks of room and pieces of input of the same sizes, at the
-// same offsets, however the input arrives (a file, a pipe read in short
-// reads): so what it gives, and where it finds a fault, depend on the
-// stream alone.
-void decompressing_source::decompress_into(block*& out) {
-  const std::string name(compression_name(kind_));
-  for (;;) {
-    if (out->size == out->bytes.size()) {
-      hand_over(out);
-      out = take_free();
-    }
-    const stream_decoder::step done =
-        decoder_->decode(in_.data() + in_from_, in_end_ - in_from_, out->bytes.data() + out->size,
-                         out->bytes.size() - out->size);
-    in_from_ += done.consumed;
-    consumed_ += done.consumed;
-    out->size += done.written;
-    produced_ += done.written;
-    if (!done.error.empty()) {
-      fail("corrupt " + name + " data at compressed byte offset " + std::to_string(consumed_) +
-           " (" + done.error + ")");
-    }
-    if (done.consumed > 0 || done.written > 0) {
-      continue;
-    }
-    // The decoder wants more input.
-    if (in_from_ < in_end_) {
-      fail("the " + name + " data cannot be decompressed from compressed byte offset " +
-           std::to_string(consumed_));
-    }
-    if (!refill()) {
-      if (!decoder_->between_streams()) {
-        fail("truncated " + name + " data: the stream ends at compressed byte offset " +
-             std::to_string(consumed_) + ", inside a " + std::string(decoder_->unit()));
-      }
-      hand_over(out);
-      return;
-    }
   }
 }
 
@@ -321,20 +375,6 @@ void decompressing_source::hand_over(block*& filled) {
   filled_cv_.notify_one();
 }
 
-// Reads compressed bytes until the buffer is full or the input ends; false
-// when none were left. Waits for input, or for the reading side to go.
-bool decompressing_source::refill() {
-  in_from_ = 0;
-  in_end_ = 0;
-  while (in_end_ < in_.size() && !input_ended_) {
-    wait_for_input();
-    const std::size_t got = from_.read(in_.data() + in_end_, in_.size() - in_end_);
-    in_end_ += got;
-    input_ended_ = got == 0;
-  }
-  return in_end_ > 0;
-}
-
 void decompressing_source::wait_for_input() {
   if (!from_.ahead().empty()) {
     return;
@@ -350,13 +390,12 @@ void decompressing_source::wait_for_input() {
   }
 }
 
-void decompressing_source::fail(std::string what) {
-  throw input_error(label_ + ": " + what + "; the input is not read from this record on");
-}
-
 // ---- The reading side ----
 
 decompressing_source::block* decompressing_source::take_filled() {
+  if (!threaded_) {
+    return decompress_here();
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   filled_cv_.wait(lock, [this] { return finished_ || !filled_.empty(); });
   if (filled_.empty()) {
@@ -370,6 +409,35 @@ decompressing_source::block* decompressing_source::take_filled() {
   compressed_taken_ = b->compressed_end;
   decompressed_taken_ = b->decompressed_end;
   return b;
+}
+
+// Without a thread: the next block, decompressed now, as the thread would
+// have (a failure is thrown once the bytes before it are out).
+decompressing_source::block* decompressing_source::decompress_here() {
+  for (;;) {
+    if (finished_) {
+      if (failure_) {
+        std::rethrow_exception(failure_);
+      }
+      return nullptr;
+    }
+    block* b = free_.back();
+    free_.pop_back();
+    b->size = 0;
+    try {
+      finished_ = !fill(*b);
+    } catch (...) {
+      finished_ = true;
+      failure_ = std::current_exception();
+    }
+    if (b->size == 0) {
+      free_.push_back(b);
+      continue;
+    }
+    compressed_taken_ = consumed_;
+    decompressed_taken_ = produced_;
+    return b;
+  }
 }
 
 void decompressing_source::release(block* done) {
