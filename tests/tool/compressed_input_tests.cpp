@@ -69,6 +69,11 @@ std::string stopped_for(const std::string& why) {
          "; the input is not read from this record on\n"
          "eurox: 1 of 5 fields refused: 1 \xC3\x97 \"x\" (text is not a number)\n";
 }
+// Standard error when the bytes at `offset` cannot be read as `kind`, for `why`.
+std::string after_the_last(const std::string& kind, std::size_t offset, const std::string& why) {
+  return "eurox: <stdin>: corrupt " + kind + " data at compressed byte offset " +
+         std::to_string(offset) + " (" + why + "); the input is not read from this record on\n";
+}
 const std::string kLinesBeforeTheLast = kLinesRead.substr(0, kLinesRead.rfind('-'));
 
 const std::string kGzipLines = in_gzip(kLines);
@@ -182,14 +187,35 @@ INSTANTIATE_TEST_SUITE_P(
             "eurox: <stdin>: corrupt zstd data at compressed byte offset 9 (the frame holds 0 "
             "bytes, its header says 1); the input is not read from this record on\n",
             2},
-        // Zeros after the last member begin no other.
+        // Bytes after the last member or frame that begin no other are told
+        // at the first of them, however few they are.
         tool_case{"GzipPaddedWithZeros",
                   {"--csv", "--columns", "1"},
                   in_gzip("1,5\n") + std::string(16, '\0'),
                   "1.5\n",
-                  "eurox: <stdin>: corrupt gzip data at compressed byte offset ",
-                  2,
-                  true},
+                  after_the_last("gzip", in_gzip("1,5\n").size(),
+                                 "bytes after the last member that begin no other"),
+                  2},
+        tool_case{"GzipAndALineBreak",
+                  {},
+                  in_gzip("1,5\n") + "\n",
+                  "1.5\n",
+                  after_the_last("gzip", in_gzip("1,5\n").size(),
+                                 "bytes after the last member that begin no other"),
+                  2},
+        tool_case{"GzipAndHalfAMagicNumber",
+                  {},
+                  in_gzip("1,5\n") + in_gzip("2,5\n") + "\x1F\x00junk"s,
+                  "1.5\n2.5\n",
+                  after_the_last("gzip", 2 * in_gzip("1,5\n").size(),
+                                 "bytes after the last member that begin no other"),
+                  2},
+        tool_case{"ZstdAndALineBreak",
+                  {},
+                  in_zstd("1,5\n") + "\n",
+                  "1.5\n",
+                  after_the_last("zstd", in_zstd("1,5\n").size(), "Unknown frame descriptor"),
+                  2},
         tool_case{"ZstdFollowedByGzip",
                   {},
                   in_zstd("1,5\n") + in_gzip("2,5\n"),

@@ -171,24 +171,28 @@ TEST_P(BlockSizes, GiveTheTextAndFailAfterTheSameBytes) {
   const sizes_case& c = GetParam();
   for (const std::string& stream : {gzip, zstd}) {
     SCOPED_TRACE(stream.substr(0, 2) == "\x1F\x8B" ? "gzip" : "zstd");
-    // Cut inside the second member or frame: the bytes before the cut, all
-    // of them (as the default sizes give them), then the failure.
-    const std::string cut = stream.substr(0, stream.size() - 30);
-    const read_back expected = decompressed(cut, {}, cut.size(), 1 << 20);
-    ASSERT_TRUE(expected.failure);
-    EXPECT_GE(expected.bytes.size(), 2000u);
-    EXPECT_TRUE(text.starts_with(expected.bytes));
     for (const start_case& how : kStarts) {
       SCOPED_TRACE(how.name);
       const read_back whole = decompressed(stream, c.sizes, c.piece, c.capacity, how);
       EXPECT_FALSE(whole.failure) << *whole.failure;
       EXPECT_TRUE(whole.bytes == text) << whole.bytes.size() << " bytes, not " << text.size();
       EXPECT_EQ(whole.compressed, stream.size());
-
-      const read_back got = decompressed(cut, c.sizes, c.piece, c.capacity, how);
-      EXPECT_EQ(got.failure, expected.failure);
-      EXPECT_TRUE(got.bytes == expected.bytes)
-          << got.bytes.size() << " bytes, not " << expected.bytes.size();
+    }
+    // Cut inside the second member or frame, or followed by a byte that
+    // begins no other: the bytes before the fault, all of them (as the
+    // default sizes give them), then the failure.
+    for (const std::string& damaged : {stream.substr(0, stream.size() - 30), stream + "\n"}) {
+      const read_back expected = decompressed(damaged, {}, damaged.size(), 1 << 20);
+      ASSERT_TRUE(expected.failure);
+      EXPECT_GE(expected.bytes.size(), 2000u);
+      EXPECT_TRUE(text.starts_with(expected.bytes));
+      for (const start_case& how : kStarts) {
+        SCOPED_TRACE(how.name);
+        const read_back got = decompressed(damaged, c.sizes, c.piece, c.capacity, how);
+        EXPECT_EQ(got.failure, expected.failure);
+        EXPECT_TRUE(got.bytes == expected.bytes)
+            << got.bytes.size() << " bytes, not " << expected.bytes.size();
+      }
     }
   }
 }

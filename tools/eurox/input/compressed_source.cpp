@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,9 @@ class stream_decoder {
     std::size_t consumed = 0;
     std::size_t written = 0;
     std::string error;  // not empty: the data cannot be decompressed, and why
+    // The fault lies at the first byte of the member or frame being decoded,
+    // not where the bytes consumed end.
+    bool at_unit_start = false;
   };
 
   virtual ~stream_decoder() = default;
@@ -60,6 +64,14 @@ class gzip_decoder final : public stream_decoder {
       // More bytes after a member: the next member.
       inflateReset(&stream_);
       ended_ = false;
+      magic_seen_ = 0;
+    }
+    // Bytes that begin no member are told at their first byte: inflate
+    // takes both magic bytes before it looks at them.
+    for (std::size_t i = 0; magic_seen_ + i < kMagic.size() && i < in_size; ++i) {
+      if (in[i] != kMagic[magic_seen_ + i]) {
+        return {0, 0, "bytes after the last member that begin no other", true};
+      }
     }
     const auto in_given = static_cast<uInt>(std::min<std::size_t>(in_size, kMostAtOnce));
     const auto out_given = static_cast<uInt>(std::min<std::size_t>(out_size, kMostAtOnce));
@@ -69,6 +81,7 @@ class gzip_decoder final : public stream_decoder {
     stream_.avail_out = out_given;
     const int status = inflate(&stream_, Z_NO_FLUSH);
     step done{in_given - stream_.avail_in, out_given - stream_.avail_out, {}};
+    magic_seen_ = std::min(kMagic.size(), magic_seen_ + done.consumed);
     switch (status) {
       case Z_STREAM_END:
         ended_ = true;
@@ -90,9 +103,11 @@ class gzip_decoder final : public stream_decoder {
 
  private:
   static constexpr std::size_t kMostAtOnce = 1u << 30;
+  static constexpr std::string_view kMagic = "\x1F\x8B";
 
   z_stream stream_{};
   bool ended_ = false;
+  std::size_t magic_seen_ = 0;  // of the member being decoded
 };
 
 class zstd_decoder final : public stream_decoder {
@@ -116,6 +131,10 @@ class zstd_decoder final : public stream_decoder {
     step done{input.pos, output.pos, {}};
     if (ZSTD_isError(hint)) {
       done.error = ZSTD_getErrorName(hint);
+      // Bytes that begin no frame, or a frame header that cannot be used,
+      // are told where the frame begins, however many of them the decoder
+      // took first.
+      done.at_unit_start = in_frame_header(ZSTD_getErrorCode(hint));
       return done;
     }
     if (done.consumed == 0 && done.written == 0) {
@@ -147,6 +166,11 @@ class zstd_decoder final : public stream_decoder {
   static constexpr std::size_t kFrameStart = 5;
   // The longest frame header.
   static constexpr std::size_t kMostHeader = 18;
+
+  static bool in_frame_header(ZSTD_ErrorCode code) noexcept {
+    return code == ZSTD_error_prefix_unknown || code == ZSTD_error_frameParameter_unsupported ||
+           code == ZSTD_error_frameParameter_windowTooLarge || code == ZSTD_error_dictionary_wrong;
+  }
 
   // Whether the frame just ended holds as many bytes as its header says,
   // when it says: the decoder checks that only where a frame's last block
@@ -257,6 +281,9 @@ decompressing_source::~decompressing_source() {
 bool decompressing_source::fill(block& out) {
   const std::string_view name = compression_name(kind_);
   while (out.size < out.bytes.size()) {
+    if (decoder_->between_streams()) {
+      unit_start_ = consumed_;
+    }
     const stream_decoder::step done =
         decoder_->decode(in_.data() + in_from_, in_end_ - in_from_, out.bytes.data() + out.size,
                          out.bytes.size() - out.size);
@@ -266,7 +293,7 @@ bool decompressing_source::fill(block& out) {
     produced_ += done.written;
     if (!done.error.empty()) {
       fail("corrupt " + std::string(name) + " data at compressed byte offset " +
-           std::to_string(consumed_) + " (" + done.error + ")");
+           std::to_string(done.at_unit_start ? unit_start_ : consumed_) + " (" + done.error + ")");
     }
     if (done.consumed > 0 || done.written > 0) {
       continue;

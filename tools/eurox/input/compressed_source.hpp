@@ -16,7 +16,9 @@
 // damaged stream, one that ends inside a member or frame, bytes after the
 // last one that begin no other) stops the input there: every byte
 // decompressed before it is handed out, then read() throws an input_error
-// that names the input and the compressed byte offset. gzip checks what it
+// that names the input and the compressed byte offset (of the first byte
+// that begins no member or frame, or of the frame whose header cannot be
+// used). gzip checks what it
 // gave at the end of each member, zstd at the end of each frame that carries
 // a checksum: bytes damaged inside one may be found out only there.
 #pragma once
@@ -154,6 +156,7 @@ class decompressing_source final : public byte_source {
   bool input_ended_ = false;
   std::uint64_t consumed_ = 0;
   std::uint64_t produced_ = 0;
+  std::uint64_t unit_start_ = 0;  // where the member or frame being decoded begins
 
   // The reading side's own.
   block* current_ = nullptr;
