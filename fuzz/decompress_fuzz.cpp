@@ -155,7 +155,7 @@ std::optional<outcome> decompressed(std::string_view stream, bool pipe,
     return std::nullopt;
   }
   outcome got;
-  eurox::decompressing_source source(file, kind, "in", sizes);
+  eurox::decompressing_source source(file, kind, "in", {}, sizes);
   std::vector<char> buffer(capacity);
   try {
     while (const std::size_t n = source.read(buffer.data(), buffer.size())) {

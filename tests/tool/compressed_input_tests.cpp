@@ -225,6 +225,73 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     test_names::param_name);
 
+// What the decoder holds of a zstd frame is its window: up to 128 MiB by
+// default, as zstd's own command line decompresses. A frame that needs more
+// stops its input at its first byte, with the option that reads it, after
+// the frames before it.
+const std::string kZstdFirst = in_zstd("1,5\n");
+const std::string kWideFrame = in_zstd_with_window("2,5\n", 28);
+std::string window_refusal(std::size_t offset, const std::string& what) {
+  return "eurox: <stdin>: the zstd frame at compressed byte offset " + std::to_string(offset) +
+         " " + what + "; the input is not read from this record on\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZstdWindow, CompressedInputTest,
+    ::testing::Values(
+        tool_case{"Of128MiB", {}, kZstdFirst + in_zstd_with_window("2,5\n", 27), "1.5\n2.5\n"},
+        tool_case{"Of256MiB",
+                  {},
+                  kZstdFirst + kWideFrame,
+                  "1.5\n",
+                  window_refusal(kZstdFirst.size(),
+                                 "needs a window of 256 MiB, more than the 128 MiB allowed "
+                                 "(--max-zstd-window 256M reads it)"),
+                  2},
+        tool_case{"Of256MiBAllowed",
+                  {"--max-zstd-window", "256M"},
+                  kZstdFirst + kWideFrame,
+                  "1.5\n2.5\n"},
+        // A frame of one segment needs a window of its size, whatever it is.
+        tool_case{"OfOneSegment",
+                  {"--max-zstd-window", "1K"},
+                  in_zstd(std::string(2000, '\n')),
+                  "",
+                  window_refusal(0,
+                                 "needs a window of 2000 bytes, more than the 1 KiB allowed "
+                                 "(--max-zstd-window 2K reads it)"),
+                  2},
+        tool_case{"NoPowerOfTwo",
+                  {"--max-zstd-window", "100M"},
+                  kZstdFirst,
+                  "",
+                  "eurox: --max-zstd-window wants a power of two from 1K to 2G, such as 512M, not "
+                  "\"100M\"\n",
+                  2,
+                  true}),
+    test_names::param_name);
+
+// The decoder cannot have the window a frame needs: out of memory, as
+// anywhere in the tool, where the frame was reported as corrupt.
+TEST(CompressedZstdWindow, ThatCannotBeHadIsOutOfMemory) {
+#if defined(MORVANEL_SANITIZED)
+  GTEST_SKIP() << "the sanitizers reserve terabytes of address space for their shadow memory: a "
+                  "limit on the address space does not apply";
+#elif defined(EUROX_UNDER_EMULATOR)
+  GTEST_SKIP() << "the tool runs inside an emulator here, and the limit bounds the emulator's "
+                  "own memory";
+#else
+  const scratch_dir dir;
+  const std::string file = dir.write("wide.zst", in_zstd_with_window("1,5\n", 27));
+  const run_result r =
+      run_program("/bin/bash",
+                  {"-c", "ulimit -v 100000 && exec \"$0\" read --jobs 1 \"$1\"", EUROX_PATH, file});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "eurox: out of memory\n");
+  EXPECT_EQ(r.exit_status, 2);
+#endif
+}
+
 // Files are known by their first bytes, whatever their names; each is one
 // input, with its own line numbers, beside plain ones and standard input.
 TEST(CompressedFiles, AreReadByTheirMagicBytesBesidePlainOnes) {

@@ -137,7 +137,7 @@ read_back decompressed(const std::string& stream, eurox::decompressing_source::s
   eurox::fd_source file(input.fd());
   const compression kind = eurox::look_for_compression(file);
   EXPECT_NE(kind, compression::none);
-  eurox::decompressing_source source(file, kind, "in", sizes, how.start);
+  eurox::decompressing_source source(file, kind, "in", {}, sizes, how.start);
   EXPECT_EQ(source.on_own_thread(), how.threaded);
   read_back got = read_all(source, capacity);
   got.compressed = source.compressed_bytes_for(got.bytes.size());
@@ -266,7 +266,7 @@ TEST(CompressedStop, WhileWaitingForInputOrRoom) {
   {
     eurox::fd_source file(fds[0]);
     ASSERT_EQ(eurox::look_for_compression(file), compression::gzip);
-    const eurox::decompressing_source source(file, compression::gzip, "in", {64, 1 << 16, 2});
+    const eurox::decompressing_source source(file, compression::gzip, "in", {}, {64, 1 << 16, 2});
     // The thread reads the 100 bytes and waits for more, which never come.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -276,7 +276,7 @@ TEST(CompressedStop, WhileWaitingForInputOrRoom) {
   memory_file file(in_zstd(numbered_text()));
   eurox::fd_source from(file.fd());
   ASSERT_EQ(eurox::look_for_compression(from), compression::zstd);
-  eurox::decompressing_source source(from, compression::zstd, "in", {16, 16, 2});
+  eurox::decompressing_source source(from, compression::zstd, "in", {}, {16, 16, 2});
   EXPECT_TRUE(source.read_ahead());
   EXPECT_EQ(source.ahead().size(), 16u);
 }

@@ -30,6 +30,9 @@ class stream_decoder {
     // The fault lies at the first byte of the member or frame being decoded,
     // not where the bytes consumed end.
     bool at_unit_start = false;
+    // The data may be sound, but asks for more than is allowed: `error`
+    // says what, after the member's or frame's offset.
+    bool refused = false;
   };
 
   virtual ~stream_decoder() = default;
@@ -112,10 +115,13 @@ class gzip_decoder final : public stream_decoder {
 
 class zstd_decoder final : public stream_decoder {
  public:
-  zstd_decoder() : stream_(ZSTD_createDStream()) {
+  explicit zstd_decoder(int window_log) : stream_(ZSTD_createDStream()) {
     if (stream_ == nullptr) {
       throw std::bad_alloc();
     }
+    const ZSTD_bounds bounds = ZSTD_dParam_getBounds(ZSTD_d_windowLogMax);
+    window_log_ = std::clamp(window_log, bounds.lowerBound, bounds.upperBound);
+    ZSTD_DCtx_setParameter(stream_, ZSTD_d_windowLogMax, window_log_);
   }
   ~zstd_decoder() override { ZSTD_freeDStream(stream_); }
   zstd_decoder(const zstd_decoder&) = delete;
@@ -130,11 +136,20 @@ class zstd_decoder final : public stream_decoder {
     const std::size_t hint = ZSTD_decompressStream(stream_, &output, &input);
     step done{input.pos, output.pos, {}};
     if (ZSTD_isError(hint)) {
-      done.error = ZSTD_getErrorName(hint);
+      const ZSTD_ErrorCode code = ZSTD_getErrorCode(hint);
+      if (code == ZSTD_error_memory_allocation) {
+        throw std::bad_alloc();  // the frame's window, mostly
+      }
       // Bytes that begin no frame, or a frame header that cannot be used,
       // are told where the frame begins, however many of them the decoder
       // took first.
-      done.at_unit_start = in_frame_header(ZSTD_getErrorCode(hint));
+      done.at_unit_start = in_frame_header(code);
+      if (code == ZSTD_error_frameParameter_windowTooLarge) {
+        done.refused = true;
+        done.error = window_refusal({in, input.size});
+      } else {
+        done.error = ZSTD_getErrorName(hint);
+      }
       return done;
     }
     if (done.consumed == 0 && done.written == 0) {
@@ -142,18 +157,15 @@ class zstd_decoder final : public stream_decoder {
       // it wants next, as if a frame began.
       return done;
     }
-    if (ended_) {
-      header_.clear();
-      frame_bytes_ = 0;
-    }
-    header_.append(in,
-                   std::min(done.consumed, kMostHeader - std::min(kMostHeader, header_.size())));
+    header_.append(in, std::min(done.consumed, kMostHeader - header_.size()));
     frame_bytes_ += done.written;
     // 0: a frame is decoded and all of it written.
     ended_ = hint == 0;
     wanted_ = ended_ ? kFrameStart : hint;
     if (ended_) {
       done.error = size_against_header();
+      header_.clear();
+      frame_bytes_ = 0;
     }
     return done;
   }
@@ -185,18 +197,57 @@ class zstd_decoder final : public stream_decoder {
            std::to_string(said);
   }
 
+  // The window a frame header asks for: its window descriptor's, or for a
+  // single segment its size. 0 when the header is not all there.
+  static std::uint64_t window_of(std::string_view header) noexcept {
+    if (header.size() <= 5) {
+      return 0;
+    }
+    const auto descriptor = static_cast<unsigned char>(header[4]);
+    if ((descriptor & 0x20) != 0) {
+      const unsigned long long size = ZSTD_getFrameContentSize(header.data(), header.size());
+      return size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR ? 0 : size;
+    }
+    const auto window = static_cast<unsigned char>(header[5]);
+    const std::uint64_t base = std::uint64_t{1} << (10 + (window >> 3));
+    return base + base / 8 * (window & 7);
+  }
+
+  // What a frame that needs a larger window than allowed is told, after
+  // its offset; `given` the bytes of the call that found it.
+  std::string window_refusal(std::string_view given) const {
+    std::string header = header_;
+    header.append(given.substr(0, kMostHeader - header.size()));
+    const std::string allowed = window_size_text(std::uint64_t{1} << window_log_);
+    const std::uint64_t needed = window_of(header);
+    if (needed == 0) {
+      return "needs a larger window than the " + allowed + " allowed (--max-zstd-window)";
+    }
+    int log = kLeastZstdWindowLog;
+    while (log < 63 && (std::uint64_t{1} << log) < needed) {
+      ++log;
+    }
+    const ZSTD_bounds bounds = ZSTD_dParam_getBounds(ZSTD_d_windowLogMax);
+    return "needs a window of " + window_size_text(needed) + ", more than the " + allowed +
+           " allowed" +
+           (log <= bounds.upperBound
+                ? " (--max-zstd-window " + zstd_window_option_text(log) + " reads it)"
+                : ", and more than zstd can decompress with");
+  }
+
   ZSTD_DStream* stream_;
+  int window_log_ = kDefaultZstdWindowLog;
   bool ended_ = false;
   std::size_t wanted_ = kFrameStart;
   std::string header_;             // the first bytes of the frame being decoded
   std::uint64_t frame_bytes_ = 0;  // what it gave so far
 };
 
-std::unique_ptr<stream_decoder> decoder_for(compression kind) {
+std::unique_ptr<stream_decoder> decoder_for(compression kind, decompression_limits limits) {
   if (kind == compression::gzip) {
     return std::make_unique<gzip_decoder>();
   }
-  return std::make_unique<zstd_decoder>();
+  return std::make_unique<zstd_decoder>(limits.zstd_window_log);
 }
 
 // Thrown on the thread when the reading side has gone.
@@ -209,17 +260,18 @@ std::thread decompressing_source::start_own_thread(std::function<void()> body) {
 }
 
 decompressing_source::decompressing_source(fd_source& from, compression kind,
-                                           std::string_view label)
-    : decompressing_source(from, kind, label, sizes{}) {}
+                                           std::string_view label, decompression_limits limits)
+    : decompressing_source(from, kind, label, limits, sizes{}) {}
 
 decompressing_source::decompressing_source(fd_source& from, compression kind,
-                                           std::string_view label, sizes given, thread_start start)
+                                           std::string_view label, decompression_limits limits,
+                                           sizes given, thread_start start)
     : from_(from),
       kind_(kind),
       label_(label),
       sizes_{std::max<std::size_t>(given.compressed_read, 1), std::max<std::size_t>(given.block, 1),
              std::max<std::size_t>(given.blocks, 1)},
-      decoder_(decoder_for(kind)),
+      decoder_(decoder_for(kind, limits)),
       pool_(sizes_.blocks),
       in_(sizes_.compressed_read) {
   for (block& b : pool_) {
@@ -291,6 +343,10 @@ bool decompressing_source::fill(block& out) {
     consumed_ += done.consumed;
     out.size += done.written;
     produced_ += done.written;
+    if (done.refused) {
+      fail("the " + std::string(name) + " " + std::string(decoder_->unit()) +
+           " at compressed byte offset " + std::to_string(unit_start_) + " " + done.error);
+    }
     if (!done.error.empty()) {
       fail("corrupt " + std::string(name) + " data at compressed byte offset " +
            std::to_string(done.at_unit_start ? unit_start_ : consumed_) + " (" + done.error + ")");

@@ -1,15 +1,16 @@
 // Compressed input read as the text it holds: gzip and zstd, known by their
 // first bytes (1F 8B; 28 B5 2F FD, or a skippable frame's 50 to 5F, 2A 4D 18)
-// whatever the file is called, and
-// decompressed as a stream on a thread of its own, which runs ahead of the
-// reader by a few blocks. Memory stays those blocks and one of compressed
-// bytes, whatever the input's size. Where no thread can be started (a limit
-// on the user's processes, no memory for its stack), each block is
-// decompressed on the reading thread when it is wanted, with the same bytes
-// and failures. The decoder is given the same pieces
-// however the input arrives, so what it gives, and where it finds a fault,
-// depend on the stream alone; the reader gets whole blocks (through a slow
-// pipe, the text comes block by block rather than line by line).
+// whatever the file is called, and decompressed as a stream on a thread of
+// its own, which runs ahead of the reader by a few blocks. Memory stays those
+// blocks and one of compressed bytes, whatever the input's size, with zlib's
+// window of 32 KiB or the window of the zstd frame being read (bounded by
+// decompression_limits). Where no thread can be started (a limit on the
+// user's processes, no memory for its stack), each block is decompressed on
+// the reading thread when it is wanted, with the same bytes and failures.
+// The decoder is given the same pieces however the input arrives, so what it
+// gives, and where it finds a fault, depend on the stream alone; the reader
+// gets whole blocks (through a slow pipe, the text comes block by block
+// rather than line by line).
 //
 // Every gzip member and zstd frame of the input is read, one after the
 // other, as `cat a.gz b.gz` gives them. Whatever cannot be decompressed (a
@@ -38,6 +39,7 @@
 
 #include "input/byte_source.hpp"
 #include "input/read_ahead_bytes.hpp"
+#include "input/zstd_window.hpp"
 
 namespace eurox {
 
@@ -56,6 +58,13 @@ bool may_grow_into_magic(std::string_view start) noexcept;
 // Reads ahead in `file` until its first bytes tell whether it is compressed,
 // and how. Throws std::system_error when reading fails.
 compression look_for_compression(fd_source& file);
+
+// What a compressed input may ask of memory.
+struct decompression_limits {
+  // The largest window a zstd frame may need, 1 << this many bytes: a frame
+  // that needs more is refused, with the option that allows it.
+  int zstd_window_log = kDefaultZstdWindowLog;
+};
 
 class stream_decoder;
 
@@ -76,8 +85,10 @@ class decompressing_source final : public byte_source {
   // Decompresses `kind` from `from`, which must outlive this object and is
   // read by its thread alone from now on; `label` names the input in
   // messages.
-  decompressing_source(fd_source& from, compression kind, std::string_view label);
-  decompressing_source(fd_source& from, compression kind, std::string_view label, sizes given,
+  decompressing_source(fd_source& from, compression kind, std::string_view label,
+                       decompression_limits limits = {});
+  decompressing_source(fd_source& from, compression kind, std::string_view label,
+                       decompression_limits limits, sizes given,
                        thread_start start = start_own_thread);
   // Stops the thread, also while it waits for input.
   ~decompressing_source() override;

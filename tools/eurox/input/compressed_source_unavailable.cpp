@@ -14,16 +14,17 @@ class stream_decoder {
   virtual ~stream_decoder() = default;
 };
 
-decompressing_source::decompressing_source(fd_source& from, compression kind,
-                                           std::string_view label)
-    : decompressing_source(from, kind, label, sizes{}) {}
-
 std::thread decompressing_source::start_own_thread(std::function<void()> body) {
   return std::thread(std::move(body));
 }
 
 decompressing_source::decompressing_source(fd_source& from, compression kind,
-                                           std::string_view label, sizes given, thread_start)
+                                           std::string_view label, decompression_limits limits)
+    : decompressing_source(from, kind, label, limits, sizes{}) {}
+
+decompressing_source::decompressing_source(fd_source& from, compression kind,
+                                           std::string_view label, decompression_limits,
+                                           sizes given, thread_start)
     : from_(from), kind_(kind), label_(label), sizes_(given) {
   throw input_error(label_ + ": is " + std::string(compression_name(kind_)) +
                     " data, which this build of eurox does not decompress; decompress it "

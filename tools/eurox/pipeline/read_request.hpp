@@ -52,7 +52,8 @@ struct read_request {
   utf16_naming input_utf16 = utf16_naming::none;
   std::string module_path;  // an existing file
   bool quiet = false;
-  bool binary = false;              // read an input that looks binary
+  bool binary = false;  // read an input that looks binary
+  decompression_limits decompression;
   std::optional<csv_settings> csv;  // set: the CSV mode
   // Threads that read fields, at most worker_factory::kMostOwnHosts; above
   // 1, chunks of lines or CSV records are read in parallel and written in
