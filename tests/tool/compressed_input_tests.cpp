@@ -225,6 +225,24 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     test_names::param_name);
 
+// Limits on memory and threads bound the sanitizers' runtimes and an
+// emulator too: those cases skip there.
+#if defined(MORVANEL_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#if defined(EUROX_UNDER_EMULATOR)
+constexpr bool kEmulated = true;
+#else
+constexpr bool kEmulated = false;
+#endif
+constexpr const char* kSanitizerMemoryReason =
+    "the sanitizers reserve terabytes of address space for their shadow memory: a limit on the "
+    "address space does not apply";
+constexpr const char* kEmulatorMemoryReason =
+    "the tool runs inside an emulator here, and the limit bounds the emulator's own memory";
+
 // What the decoder holds of a zstd frame is its window: up to 128 MiB by
 // default, as zstd's own command line decompresses. A frame that needs more
 // stops its input at its first byte, with the option that reads it, after
@@ -274,13 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The decoder cannot have the window a frame needs: out of memory, as
 // anywhere in the tool, where the frame was reported as corrupt.
 TEST(CompressedZstdWindow, ThatCannotBeHadIsOutOfMemory) {
-#if defined(MORVANEL_SANITIZED)
-  GTEST_SKIP() << "the sanitizers reserve terabytes of address space for their shadow memory: a "
-                  "limit on the address space does not apply";
-#elif defined(EUROX_UNDER_EMULATOR)
-  GTEST_SKIP() << "the tool runs inside an emulator here, and the limit bounds the emulator's "
-                  "own memory";
-#else
+  if (kSanitized || kEmulated) {
+    GTEST_SKIP() << (kSanitized ? kSanitizerMemoryReason : kEmulatorMemoryReason);
+  }
   const scratch_dir dir;
   const std::string file = dir.write("wide.zst", in_zstd_with_window("1,5\n", 27));
   const run_result r =
@@ -289,7 +303,6 @@ TEST(CompressedZstdWindow, ThatCannotBeHadIsOutOfMemory) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "eurox: out of memory\n");
   EXPECT_EQ(r.exit_status, 2);
-#endif
 }
 
 // Files are known by their first bytes, whatever their names; each is one
@@ -362,11 +375,12 @@ std::string many_lines() {
 // has it. The limit does not hold for root: as root, the runs are made as the
 // user nobody.
 TEST(CompressedWithoutAThread, UnderAThreadLimitGiveTheSameOutput) {
-#if defined(MORVANEL_SANITIZED)
-  GTEST_SKIP() << "the sanitizers' runtimes start threads of their own, which the limit stops";
-#elif defined(EUROX_UNDER_EMULATOR)
-  GTEST_SKIP() << "the tool runs inside an emulator here, whose own threads the limit stops";
-#else
+  if (kSanitized) {
+    GTEST_SKIP() << "the sanitizers' runtimes start threads of their own, which the limit stops";
+  }
+  if (kEmulated) {
+    GTEST_SKIP() << "the tool runs inside an emulator here, whose own threads the limit stops";
+  }
   std::vector<std::string> as_user;
   if (geteuid() == 0) {
     if (access("/usr/bin/setpriv", X_OK) != 0) {
@@ -424,19 +438,14 @@ TEST(CompressedWithoutAThread, UnderAThreadLimitGiveTheSameOutput) {
       EXPECT_EQ(r.exit_status, expected.exit_status);
     }
   }
-#endif
 }
 
 // Under a limit on the address space the thread's stack may not fit: each
 // run gives the whole output, or ends out of memory after whole lines.
 TEST(CompressedWithoutAThread, UnderAMemoryLimitGiveTheOutputOrOutOfMemory) {
-#if defined(MORVANEL_SANITIZED)
-  GTEST_SKIP() << "the sanitizers reserve terabytes of address space for their shadow memory: a "
-                  "limit on the address space does not apply";
-#elif defined(EUROX_UNDER_EMULATOR)
-  GTEST_SKIP() << "the tool runs inside an emulator here, and the limit bounds the emulator's "
-                  "own memory";
-#else
+  if (kSanitized || kEmulated) {
+    GTEST_SKIP() << (kSanitized ? kSanitizerMemoryReason : kEmulatorMemoryReason);
+  }
   const scratch_dir dir;
   const std::string text = many_lines();
   const run_result expected = run_eurox({"read", "--quiet", "--jobs", "1", "-"}, text);
@@ -476,7 +485,6 @@ TEST(CompressedWithoutAThread, UnderAMemoryLimitGiveTheOutputOrOutOfMemory) {
       }
     }
   }
-#endif
 }
 
 TEST(CompressedFiles, AreNamedInTheHelp) {
