@@ -249,6 +249,12 @@ constexpr const char* kEmulatorMemoryReason =
 // the frames before it.
 const std::string kZstdFirst = in_zstd("1,5\n");
 const std::string kWideFrame = in_zstd_with_window("2,5\n", 28);
+// A frame of no text whose header asks for the window `descriptor` gives:
+// 1 KiB << its upper five bits, and as many eighths of that more as its
+// lower three say.
+std::string empty_frame_asking_for(char descriptor) {
+  return "\x28\xB5\x2F\xFD\x00"s + descriptor + "\x01\x00\x00"s;
+}
 std::string window_refusal(std::size_t offset, const std::string& what) {
   return "eurox: <stdin>: the zstd frame at compressed byte offset " + std::to_string(offset) +
          " " + what + "; the input is not read from this record on\n";
@@ -270,6 +276,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--max-zstd-window", "256M"},
                   kZstdFirst + kWideFrame,
                   "1.5\n2.5\n"},
+        tool_case{"Of160MiB",
+                  {},
+                  kZstdFirst + empty_frame_asking_for('\x8A'),
+                  "1.5\n",
+                  window_refusal(kZstdFirst.size(),
+                                 "needs a window of 160 MiB, more than the 128 MiB allowed "
+                                 "(--max-zstd-window 256M reads it)"),
+                  2},
+        tool_case{"Of4GiB",
+                  {"--max-zstd-window", "2G"},
+                  empty_frame_asking_for('\xB0'),
+                  "",
+                  window_refusal(0,
+                                 "needs a window of 4 GiB, more than the 2 GiB allowed, and more "
+                                 "than zstd decompresses with"),
+                  2},
         // A frame of one segment needs a window of its size, whatever it is.
         tool_case{"OfOneSegment",
                   {"--max-zstd-window", "1K"},

@@ -221,7 +221,8 @@ class zstd_decoder final : public stream_decoder {
     const std::string allowed = window_size_text(std::uint64_t{1} << window_log_);
     const std::uint64_t needed = window_of(header);
     if (needed == 0) {
-      return "needs a larger window than the " + allowed + " allowed (--max-zstd-window)";
+      return "needs a larger window than the " + allowed +
+             " allowed (--max-zstd-window allows a larger one)";
     }
     int log = kLeastZstdWindowLog;
     while (log < 63 && (std::uint64_t{1} << log) < needed) {
@@ -232,7 +233,7 @@ class zstd_decoder final : public stream_decoder {
            " allowed" +
            (log <= bounds.upperBound
                 ? " (--max-zstd-window " + zstd_window_option_text(log) + " reads it)"
-                : ", and more than zstd can decompress with");
+                : ", and more than zstd decompresses with");
   }
 
   ZSTD_DStream* stream_;
