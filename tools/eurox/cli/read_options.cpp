@@ -19,6 +19,7 @@
 #include "hostsim/module_loader.hpp"
 #include "input/encoding_converter.hpp"
 #include "input/text_source.hpp"
+#include "input/zstd_window.hpp"
 #include "output/messages.hpp"
 #include "pipeline/worker_factory.hpp"
 
@@ -366,6 +367,13 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
       ->transform(decimal_number<decltype(arguments.max_messages)>())
       ->capture_default_str();
   read.add_flag("--binary", arguments.binary, "Read an input that looks like a binary file");
+  read.add_option("--max-zstd-window", arguments.max_zstd_window,
+                  "The largest window a zstd frame may need, which the decoder holds in memory: "
+                  "a power of two from 1K to 2G, such as 512M (default: " +
+                      zstd_window_option_text(kDefaultZstdWindowLog) +
+                      ", what zstd itself decompresses); a frame that needs more stops its "
+                      "input, with the size it needs")
+      ->type_name("SIZE");
   read.add_option("--jobs", arguments.jobs,
                   "Threads that read fields, each with a host of its own; the output keeps the "
                   "input's order (default: the machine's cores, from three on but one, from eight "
@@ -489,6 +497,16 @@ read_request make_read_request(const read_arguments& arguments) {
   }
   request.quiet = arguments.quiet;
   request.binary = arguments.binary;
+  if (arguments.max_zstd_window) {
+    const std::optional<int> log = parse_zstd_window(*arguments.max_zstd_window);
+    if (!log) {
+      throw usage_error(
+          "--max-zstd-window wants a power of two from 1K to 2G, such as 512M, "
+          "not \"" +
+          *arguments.max_zstd_window + "\"");
+    }
+    request.decompression.zstd_window_log = *log;
+  }
   request.jobs = checked_jobs(arguments.jobs);
   return request;
 }

@@ -34,6 +34,7 @@ struct read_arguments {
   std::vector<std::string> placeholders;  // --na
   std::uint64_t max_messages = 20;
   bool binary = false;
+  std::optional<std::string> max_zstd_window;
   std::optional<unsigned> jobs;
   bool csv = false;
   std::string delimiter = "auto";

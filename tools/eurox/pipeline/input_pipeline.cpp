@@ -57,7 +57,8 @@ void input_pipeline::read(const std::string& name) {
 // The input's text as its start decides (see text_source), read in runs of
 // whole records. In CSV mode the output of UTF-16 input is UTF-16 too.
 void input_pipeline::read_text(int fd) {
-  text_source text(fd, request_.input_utf16, request_.input_encoding->name, label_);
+  text_source text(fd, request_.input_utf16, request_.input_encoding->name, label_,
+                   request_.decompression);
   if (request_.form == output_form::csv_rewrite && text.utf16()) {
     if (!is_utf8(request_.print.missing_text)) {
       throw input_error(label_ + ": is " + std::string(utf16_name(*text.utf16())) +

@@ -53,7 +53,8 @@ struct read_request {
   utf16_naming input_utf16 = utf16_naming::none;
   std::string module_path;  // an existing file
   bool quiet = false;
-  bool binary = false;              // read an input that looks binary
+  bool binary = false;  // read an input that looks binary
+  decompression_limits decompression;
   std::optional<csv_settings> csv;  // set: the CSV mode
   // What the fields are written as: lines, the CSV input rewritten, or JSON
   // lines (in either mode).
