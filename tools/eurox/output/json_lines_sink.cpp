@@ -1,5 +1,7 @@
 #include "output/json_lines_sink.hpp"
 
+#include <charconv>
+
 #include "common/hex_text.hpp"
 #include "common/json_text.hpp"
 #include "output/messages.hpp"
@@ -10,21 +12,36 @@ namespace {
 
 constexpr std::uint64_t kExponentBits = std::uint64_t{0x7FF} << 52;
 
+void append_number(std::string& out, std::uint64_t number) {
+  char text[20];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, number);
+  static_cast<void>(error);  // cannot fail with this room
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+
 }  // namespace
 
 void json_lines_sink::begin_object(std::string& out, const field_place& place,
                                    std::string_view content, std::size_t whole_length,
                                    hostsim::status status) {
-  out.append("{\"file\":");
-  append_json_string(out, place.source);
-  out.append(",\"line\":").append(std::to_string(place.line));
+  if (file_.empty() || place.source != source_) {
+    // The same for every field of an input: made once.
+    source_.assign(place.source);
+    file_.assign("{\"file\":");
+    append_json_string(file_, place.source);
+    file_.append(",\"line\":");
+  }
+  out.append(file_);
+  append_number(out, place.line);
   if (place.column != 0) {
-    out.append(",\"column\":").append(std::to_string(place.column));
+    out.append(",\"column\":");
+    append_number(out, place.column);
   }
   out.append(",\"raw\":");
   append_json_string(out, printer_.shown(content, status).text);
   if (whole_length != std::string_view::npos && whole_length > content.size()) {
-    out.append(",\"length\":").append(std::to_string(whole_length));
+    out.append(",\"length\":");
+    append_number(out, whole_length);
   }
 }
 

@@ -46,6 +46,9 @@ class json_lines_sink final : public field_sink {
 
   outcome_printer& printer_;
   std::string value_;
+  // The input the last field was of, and its object's opening up to "line".
+  std::string source_;
+  std::string file_;
 };
 
 }  // namespace eurox
