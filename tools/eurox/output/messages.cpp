@@ -106,19 +106,6 @@ std::string refused_summary(std::uint64_t refused, std::uint64_t fields) {
          (fields == 1 ? " field refused" : " fields refused");
 }
 
-std::string failure_report_message(std::int32_t code, std::int32_t detail) {
-  std::string text(kProgramName);
-  text.append(": host failure report: code ");
-  append_decimal(text, code);
-  text.append(", detail ");
-  append_decimal(text, detail);
-  if (code == kAllocationFailed) {
-    text.append(" (an allocation yielded no memory)");
-  }
-  text.push_back('\n');
-  return text;
-}
-
 void report_host_failure(const hostsim::failure_report& report) noexcept {
   // Called from within a host service, perhaps because memory ran out: the
   // message is put together on the stack.

@@ -54,11 +54,8 @@ std::string refused_summary(std::uint64_t refused, std::uint64_t fields);
 // 1204 -> "1,204".
 std::string grouped_count(std::uint64_t count);
 
-// "eurox: host failure report: code C, detail D (<what C stands for>)\n".
-std::string failure_report_message(std::int32_t code, std::int32_t detail);
-
-// Writes failure_report_message for a report_failure call of the module,
-// allocating nothing.
+// Writes "eurox: host failure report: code C, detail D (<what C stands
+// for>)\n" for a report_failure call of the module, allocating nothing.
 void report_host_failure(const hostsim::failure_report& report) noexcept;
 
 // Writes "eurox: <text>\n" to standard error at once, allocating nothing.

@@ -15,6 +15,7 @@
 
 #include "common/visible_text.hpp"
 #include "field/field_outcome.hpp"
+#include "field/module_facts.hpp"
 #include "input/encoding_converter.hpp"
 #include "output/value_format.hpp"
 
@@ -32,7 +33,7 @@ struct print_settings {
   std::uint64_t max_messages = 0;
   // For the message of a field too long: the reader's widest, and whether
   // --cut-long-fields would have handed it over.
-  std::size_t most_width = 32;
+  std::size_t most_width = kReaderMostWidth;
   // The module's euro sign in UTF-8, for the hints.
   std::string euro_sign = "\xE2\x82\xAC";
 };

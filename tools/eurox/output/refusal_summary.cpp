@@ -21,7 +21,7 @@ std::string reason_label(const refusal_reason& reason) {
 // A text the shell passes as it is, or in single quotes.
 std::string shell_word(std::string_view text) {
   const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) ||
            std::string_view("-_./:@%+,").find(c) != std::string_view::npos;
   });
   if (plain) {
