@@ -45,31 +45,27 @@ host_pool& pool_for(const eurox::read_request& request) {
 // (values, [(position, status or None, reason)], why the threads shared a host).
 py::tuple read_texts(py::handle values, const py::dict& options, int wanted) {
   const eurox::read_request request = request_from(options, false);
-  const python_texts texts = texts_of(values);
-  batch_settings settings{request.field, std::string(request.input_encoding->name),
-                          std::string(request.host_encoding->name), request.jobs};
   if (request.input_utf16 != eurox::utf16_naming::none) {
     throw eurox::usage_error(
         "--input-encoding: to_numeric reads bytes in an encoding that keeps a character's "
         "bytes apart; decode UTF-16 into str first");
   }
-  if (texts.any_str && settings.input_encoding != "UTF-8") {
-    if (texts.any_bytes) {
-      throw eurox::usage_error("--input-encoding " + settings.input_encoding +
-                               " is the bytes' encoding: str and bytes cannot be mixed with it");
-    }
-    // A str is text already: the input encoding names the bytes of bytes.
-    settings.input_encoding = "UTF-8";
-  }
+  const batch_settings settings{request.field, std::string(request.input_encoding->name),
+                                std::string(request.host_encoding->name), request.jobs};
+  python_texts texts(values, settings.input_encoding != "UTF-8");
   host_pool& pool = pool_for(request);
-  settings.field.module = pool.facts();
-  py::array_t<double> out(static_cast<py::ssize_t>(texts.texts.size()));
-  double* const data = out.mutable_data();
-  batch_result result;
-  {
-    const py::gil_scoped_release unlocked;
-    result = read_fields(texts.texts, data, settings, pool, static_cast<refusals_wanted>(wanted));
-  }
+  batch_settings with_facts = settings;
+  with_facts.field.module = pool.facts();
+  py::array_t<double> out(static_cast<py::ssize_t>(texts.size()));
+  PyThreadState* released = nullptr;
+  const interpreter_lock lock{[&released] { released = PyEval_SaveThread(); },
+                              [&released] { PyEval_RestoreThread(released); }};
+  const batch_result result = read_fields(
+      texts.size(),
+      [&texts](std::size_t first, std::size_t count, text_block& block) {
+        texts.fill(first, count, block);
+      },
+      out.mutable_data(), with_facts, pool, static_cast<refusals_wanted>(wanted), lock);
   py::list refusals;
   for (const refusal& r : result.refusals) {
     refusals.append(py::make_tuple(r.position, status_or_none(r.status), r.reason));

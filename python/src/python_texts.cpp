@@ -29,6 +29,10 @@ void append_utf8(std::string& out, std::uint32_t code) {
   }
 }
 
+constexpr char kStrIsText[] =
+    "a str is text already: input_encoding names the encoding of bytes cells (give str "
+    "with the default UTF-8)";
+
 [[noreturn]] void not_a_text(std::size_t position, PyObject* item) {
   const py::handle cell(item);
   throw py::type_error("position " + std::to_string(position) + ": " +
@@ -37,9 +41,53 @@ void append_utf8(std::string& out, std::uint32_t code) {
                        " is no text: to_numeric reads str (or bytes), None and NaN as missing");
 }
 
-field_text text_of_object(std::size_t position, PyObject* item, python_texts& out) {
+}  // namespace
+
+python_texts::python_texts(py::handle values, bool bytes_only) : bytes_only_(bytes_only) {
+  if (PyList_Check(values.ptr()) || PyTuple_Check(values.ptr())) {
+    objects_ = PySequence_Fast_ITEMS(values.ptr());
+    count_ = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(values.ptr()));
+    return;
+  }
+  if (!py::isinstance<py::array>(values)) {
+    throw py::type_error("to_numeric reads a list, a tuple, a NumPy array or a pandas Series");
+  }
+  const auto array = py::reinterpret_borrow<py::array>(values);
+  if (array.ndim() != 1 || !(array.flags() & py::array::c_style)) {
+    throw py::type_error("to_numeric reads a one-dimensional array, laid out contiguously");
+  }
+  count_ = static_cast<std::size_t>(array.size());
+  width_ = static_cast<std::size_t>(array.itemsize());
+  switch (array.dtype().kind()) {
+    case 'O':
+      objects_ = static_cast<PyObject* const*>(array.data());
+      return;
+    case 'U':
+      if (bytes_only_) {
+        throw py::type_error(kStrIsText);
+      }
+      layout_ = layout::ucs4;
+      break;
+    case 'S':
+      layout_ = layout::bytes;
+      break;
+    default:
+      throw py::type_error("to_numeric reads texts: an array of str, bytes or objects, not of " +
+                           py::str(array.dtype()).cast<std::string>());
+  }
+  cells_ = static_cast<const char*>(array.data());
+}
+
+field_text python_texts::text_of_object(std::size_t position, PyObject* item) {
+  // Most cells: an ASCII str, whose characters are its UTF-8 bytes.
+  if (PyUnicode_CheckExact(item) && PyUnicode_IS_COMPACT_ASCII(item) && !bytes_only_) {
+    return {static_cast<const char*>(PyUnicode_DATA(item)),
+            static_cast<std::size_t>(PyUnicode_GET_LENGTH(item)), false};
+  }
   if (PyUnicode_Check(item)) {
-    out.any_str = true;
+    if (bytes_only_) {
+      throw py::type_error("position " + std::to_string(position) + ": " + kStrIsText);
+    }
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(item, &size);
     if (data == nullptr) {
@@ -51,7 +99,6 @@ field_text text_of_object(std::size_t position, PyObject* item, python_texts& ou
     return {nullptr, 0, true};
   }
   if (PyBytes_Check(item)) {
-    out.any_bytes = true;
     return {PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item)), false};
   }
   if (PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item))) {
@@ -60,84 +107,49 @@ field_text text_of_object(std::size_t position, PyObject* item, python_texts& ou
   not_a_text(position, item);
 }
 
-python_texts texts_of_objects(PyObject* const* items, std::size_t count) {
-  python_texts out;
-  out.texts.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    out.texts[i] = text_of_object(i, items[i], out);
-  }
-  return out;
-}
-
-// NumPy's fixed-width cells end at their first NUL of the padding.
-python_texts texts_of_fixed_width(const py::array& array, bool ucs4) {
-  python_texts out;
-  const auto count = static_cast<std::size_t>(array.size());
-  const auto width = static_cast<std::size_t>(array.itemsize());
-  const auto* base = static_cast<const char*>(array.data());
-  out.texts.resize(count);
-  out.any_str = ucs4;
-  out.any_bytes = !ucs4;
-  if (!ucs4) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const char* cell = base + i * width;
-      std::size_t size = width;
-      while (size > 0 && cell[size - 1] == '\0') {
-        --size;
+void python_texts::fill(std::size_t first, std::size_t count, text_block& block) {
+  block.first = first;
+  block.texts.resize(count);
+  switch (layout_) {
+    case layout::objects:
+      for (std::size_t i = 0; i < count; ++i) {
+        block.texts[i] = text_of_object(first + i, objects_[first + i]);
       }
-      out.texts[i] = {cell, size, false};
-    }
-    return out;
+      return;
+    case layout::bytes:
+      // NumPy's fixed-width cells end at the first NUL of their padding.
+      for (std::size_t i = 0; i < count; ++i) {
+        const char* cell = cells_ + (first + i) * width_;
+        std::size_t size = width_;
+        while (size > 0 && cell[size - 1] == '\0') {
+          --size;
+        }
+        block.texts[i] = {cell, size, false};
+      }
+      return;
+    case layout::ucs4:
+      break;
   }
-  std::vector<std::size_t> ends(count);
-  out.converted.reserve(count * (width / 4));
+  // The block's texts point into `converted` once all of it is written.
+  block.converted.clear();
   for (std::size_t i = 0; i < count; ++i) {
-    const char* cell = base + i * width;
-    std::size_t units = width / 4;
+    const char* cell = cells_ + (first + i) * width_;
+    std::size_t units = width_ / 4;
     std::uint32_t code = 0;
     while (units > 0 && (std::memcpy(&code, cell + (units - 1) * 4, 4), code == 0)) {
       --units;
     }
+    const std::size_t start = block.converted.size();
     for (std::size_t u = 0; u < units; ++u) {
       std::memcpy(&code, cell + u * 4, 4);
-      append_utf8(out.converted, code);
+      append_utf8(block.converted, code);
     }
-    ends[i] = out.converted.size();
+    block.texts[i] = {nullptr, block.converted.size() - start, false};
   }
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    out.texts[i] = {out.converted.data() + start, ends[i] - start, false};
-    start = ends[i];
-  }
-  return out;
-}
-
-}  // namespace
-
-python_texts texts_of(py::handle values) {
-  if (PyList_Check(values.ptr()) || PyTuple_Check(values.ptr())) {
-    PyObject* sequence = values.ptr();
-    const auto count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence));
-    return texts_of_objects(PySequence_Fast_ITEMS(sequence), count);
-  }
-  if (!py::isinstance<py::array>(values)) {
-    throw py::type_error("to_numeric reads a list, a tuple, a NumPy array or a pandas Series");
-  }
-  const auto array = py::reinterpret_borrow<py::array>(values);
-  if (array.ndim() != 1 || !(array.flags() & py::array::c_style)) {
-    throw py::type_error("to_numeric reads a one-dimensional array, laid out contiguously");
-  }
-  switch (array.dtype().kind()) {
-    case 'O':
-      return texts_of_objects(static_cast<PyObject* const*>(array.data()),
-                              static_cast<std::size_t>(array.size()));
-    case 'U':
-      return texts_of_fixed_width(array, true);
-    case 'S':
-      return texts_of_fixed_width(array, false);
-    default:
-      throw py::type_error("to_numeric reads texts: an array of str, bytes or objects, not of " +
-                           py::str(array.dtype()).cast<std::string>());
+  std::size_t at = 0;
+  for (field_text& text : block.texts) {
+    text.data = block.converted.data() + at;
+    at += text.size;
   }
 }
 
