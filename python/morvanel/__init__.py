@@ -149,7 +149,7 @@ def to_numeric(values, *, reading="checked", notation="european", currency=None,
                errors="coerce", **options):
     """Reads each text of ``values`` as the tool reads a field: a float64 array of as many
     values (a Series for a Series, with its index and name), NaN for a missing value (an
-    empty text, a placeholder named in ``na``, None, NaN) and for a refused text.
+    empty text, a placeholder named in ``na``, None, NaN, pd.NA) and for a refused text.
 
     reading   'checked' (the tool's default: a text the module would misread, such as
               '370.00' or '31.12.2024', is refused; '1.234,56-', '12,50 EUR' and no-break
@@ -225,6 +225,8 @@ def _open_input(path_or_file, chosen):
     try:
         spool.write(content)
         spool.flush()
+        # The copy of the descriptor shares its offset: read from the start.
+        spool.seek(0)
         return os.dup(spool.fileno()), name
     finally:
         spool.close()

@@ -33,6 +33,17 @@ constexpr char kStrIsText[] =
     "a str is text already: input_encoding names the encoding of bytes cells (give str "
     "with the default UTF-8)";
 
+// pandas' own missing value, pd.NA, once pandas is there to have one.
+bool is_pandas_missing(PyObject* item) {
+  PyObject* pandas = PyImport_GetModule(py::str("pandas._libs.missing").ptr());
+  if (pandas == nullptr) {
+    PyErr_Clear();
+    return false;
+  }
+  const py::object missing = py::reinterpret_steal<py::object>(pandas);
+  return py::hasattr(missing, "NA") && missing.attr("NA").ptr() == item;
+}
+
 [[noreturn]] void not_a_text(std::size_t position, PyObject* item) {
   const py::handle cell(item);
   throw py::type_error("position " + std::to_string(position) + ": " +
@@ -101,7 +112,7 @@ field_text python_texts::text_of_object(std::size_t position, PyObject* item) {
   if (PyBytes_Check(item)) {
     return {PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item)), false};
   }
-  if (PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item))) {
+  if ((PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item))) || is_pandas_missing(item)) {
     return {nullptr, 0, true};
   }
   not_a_text(position, item);
