@@ -60,12 +60,8 @@ py::tuple read_texts(py::handle values, const py::dict& options, int wanted) {
   PyThreadState* released = nullptr;
   const interpreter_lock lock{[&released] { released = PyEval_SaveThread(); },
                               [&released] { PyEval_RestoreThread(released); }};
-  const batch_result result = read_fields(
-      texts.size(),
-      [&texts](std::size_t first, std::size_t count, text_block& block) {
-        texts.fill(first, count, block);
-      },
-      out.mutable_data(), with_facts, pool, static_cast<refusals_wanted>(wanted), lock);
+  const batch_result result = read_fields(texts, out.mutable_data(), with_facts, pool,
+                                          static_cast<refusals_wanted>(wanted), lock);
   py::list refusals;
   for (const refusal& r : result.refusals) {
     refusals.append(py::make_tuple(r.position, status_or_none(r.status), r.reason));

@@ -1,12 +1,10 @@
-// Reads many fields at once, as the tool's workers read lines: the caller's
-// thread hands the texts over in blocks, and reading threads, each with a
-// field_reader of its own on a host it borrows (see host_pool), read them
-// while the next blocks are handed over; every value lands where its field
-// stands. The blocks are few and used again, so that no text is copied into
-// memory as large as the input.
-//
-// The caller's thread holds the interpreter's lock while it fills a block
-// (a str's text is found under it) and lets go of it while it reads or waits.
+// Reads many fields at once, as the tool's workers read lines: the fields
+// are cut into one stretch per thread, each thread (the caller's among them)
+// reads its stretch with a field_reader of its own on a host it borrows (see
+// host_pool), and every value lands where its field stands. The threads find
+// each field's text themselves, without the interpreter's lock; a field
+// whose text only the lock gives (see text_source) is read after them, on
+// the caller's thread with the lock.
 #pragma once
 
 #include <cstddef>
@@ -33,17 +31,19 @@ struct field_text {
   std::string_view view() const noexcept { return {data, size}; }
 };
 
-// The texts of fields [first, first + texts.size()), and room for texts
-// that had to be converted to be had.
-struct text_block {
-  std::size_t first = 0;
-  std::vector<field_text> texts;
-  std::string converted;
+// Where the fields' texts come from.
+class text_source {
+ public:
+  virtual ~text_source() = default;
+  virtual std::size_t size() const noexcept = 0;
+  // On any thread, without the interpreter's lock: the text of field `i`
+  // (it may lie in `scratch` until the next call), or false when only the
+  // lock can give it.
+  virtual bool text(std::size_t i, std::string& scratch, field_text& out) const noexcept = 0;
+  // With the lock: the text of field `i`, which text() left. Throws for a
+  // cell that is no text.
+  virtual field_text text_with_lock(std::size_t i, std::string& scratch) = 0;
 };
-
-// Fills `block` with `count` texts from `first` on, on the caller's thread
-// with the interpreter's lock held; throws what makes a text unreadable.
-using block_filler = std::function<void(std::size_t first, std::size_t count, text_block& block)>;
 
 // The interpreter's lock, let go of and taken back on the caller's thread.
 struct interpreter_lock {
@@ -72,7 +72,7 @@ struct batch_settings {
   eurox::field_settings field;  // its module facts filled in from the pool
   std::string input_encoding;   // the encodings' names as the host spells them
   std::string host_encoding;
-  unsigned jobs = 1;  // reading threads
+  unsigned jobs = 1;  // reading threads, the caller's among them
 };
 
 struct batch_result {
@@ -82,15 +82,12 @@ struct batch_result {
 
 // Fields read per thread at least: below that a thread costs more than it saves.
 inline constexpr std::size_t kFieldsPerThread = 32 * 1024;
-// Fields handed over at a time.
-inline constexpr std::size_t kBlockFields = 8 * 1024;
 
-// Reads `count` fields, handed over by `fill`, into `values` (as many).
-// Called with the interpreter's lock held, and returns with it. Throws what
-// `fill` or a reading thread threw (std::bad_alloc), once every thread has
-// stopped.
-batch_result read_fields(std::size_t count, const block_filler& fill, double* values,
-                         const batch_settings& settings, host_pool& pool, refusals_wanted wanted,
-                         const interpreter_lock& lock);
+// Reads every field of `texts` into `values` (as many). Called with the
+// interpreter's lock held, and returns with it. Throws what a thread threw
+// (std::bad_alloc) once every thread has stopped, and what text_with_lock
+// threw.
+batch_result read_fields(text_source& texts, double* values, const batch_settings& settings,
+                         host_pool& pool, refusals_wanted wanted, const interpreter_lock& lock);
 
 }  // namespace morvanel_python

@@ -11,13 +11,21 @@ namespace py = pybind11;
 namespace morvanel_python {
 namespace {
 
-void append_utf8(std::string& out, std::uint32_t code) {
+constexpr char kStrIsText[] =
+    "a str is text already: input_encoding names the encoding of bytes cells (give str "
+    "with the default UTF-8)";
+
+// Appends `code` in UTF-8; false for a surrogate, which has no UTF-8 form.
+bool append_utf8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
     out.push_back(static_cast<char>(code));
   } else if (code < 0x800) {
     out.push_back(static_cast<char>(0xC0 | (code >> 6)));
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   } else if (code < 0x10000) {
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      return false;
+    }
     out.push_back(static_cast<char>(0xE0 | (code >> 12)));
     out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
@@ -27,11 +35,31 @@ void append_utf8(std::string& out, std::uint32_t code) {
     out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
+  return true;
 }
 
-constexpr char kStrIsText[] =
-    "a str is text already: input_encoding names the encoding of bytes cells (give str "
-    "with the default UTF-8)";
+// A str's characters in UTF-8, from its canonical form; false for a str not
+// in that form (made by the old API) or with a lone surrogate.
+bool str_as_utf8(PyObject* item, std::string& scratch, field_text& out) noexcept {
+  if (!PyUnicode_IS_READY(item)) {
+    return false;
+  }
+  const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(item));
+  if (PyUnicode_IS_COMPACT_ASCII(item)) {
+    out = {static_cast<const char*>(PyUnicode_DATA(item)), length, false};
+    return true;
+  }
+  const int kind = PyUnicode_KIND(item);
+  const void* data = PyUnicode_DATA(item);
+  scratch.clear();
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!append_utf8(scratch, PyUnicode_READ(kind, data, static_cast<Py_ssize_t>(i)))) {
+      return false;
+    }
+  }
+  out = {scratch.data(), scratch.size(), false};
+  return true;
+}
 
 // pandas' own missing value, pd.NA, once pandas is there to have one.
 bool is_pandas_missing(PyObject* item) {
@@ -89,15 +117,64 @@ python_texts::python_texts(py::handle values, bool bytes_only) : bytes_only_(byt
   cells_ = static_cast<const char*>(array.data());
 }
 
-field_text python_texts::text_of_object(std::size_t position, PyObject* item) {
-  // Most cells: an ASCII str, whose characters are its UTF-8 bytes.
-  if (PyUnicode_CheckExact(item) && PyUnicode_IS_COMPACT_ASCII(item) && !bytes_only_) {
-    return {static_cast<const char*>(PyUnicode_DATA(item)),
-            static_cast<std::size_t>(PyUnicode_GET_LENGTH(item)), false};
+bool python_texts::text(std::size_t i, std::string& scratch, field_text& out) const noexcept {
+  switch (layout_) {
+    case layout::objects:
+      break;
+    case layout::bytes: {
+      // NumPy's fixed-width cells end at the first NUL of their padding.
+      const char* cell = cells_ + i * width_;
+      std::size_t size = width_;
+      while (size > 0 && cell[size - 1] == '\0') {
+        --size;
+      }
+      out = {cell, size, false};
+      return true;
+    }
+    case layout::ucs4: {
+      const char* cell = cells_ + i * width_;
+      std::size_t units = width_ / 4;
+      std::uint32_t code = 0;
+      while (units > 0 && (std::memcpy(&code, cell + (units - 1) * 4, 4), code == 0)) {
+        --units;
+      }
+      scratch.clear();
+      for (std::size_t u = 0; u < units; ++u) {
+        std::memcpy(&code, cell + u * 4, 4);
+        if (!append_utf8(scratch, code)) {
+          // No UTF-8 form: the text as the converter refuses it.
+          scratch.append("\xED\xA0\x80");
+        }
+      }
+      out = {scratch.data(), scratch.size(), false};
+      return true;
+    }
   }
+  PyObject* item = objects_[i];
+  if (PyUnicode_Check(item)) {
+    return !bytes_only_ && str_as_utf8(item, scratch, out);
+  }
+  if (item == Py_None) {
+    out = {nullptr, 0, true};
+    return true;
+  }
+  if (PyBytes_Check(item)) {
+    out = {PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item)), false};
+    return true;
+  }
+  if (PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item))) {
+    out = {nullptr, 0, true};
+    return true;
+  }
+  return false;
+}
+
+field_text python_texts::text_with_lock(std::size_t i, std::string& scratch) {
+  static_cast<void>(scratch);
+  PyObject* item = objects_[i];
   if (PyUnicode_Check(item)) {
     if (bytes_only_) {
-      throw py::type_error("position " + std::to_string(position) + ": " + kStrIsText);
+      throw py::type_error("position " + std::to_string(i) + ": " + kStrIsText);
     }
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(item, &size);
@@ -106,62 +183,10 @@ field_text python_texts::text_of_object(std::size_t position, PyObject* item) {
     }
     return {data, static_cast<std::size_t>(size), false};
   }
-  if (item == Py_None) {
+  if (is_pandas_missing(item)) {
     return {nullptr, 0, true};
   }
-  if (PyBytes_Check(item)) {
-    return {PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item)), false};
-  }
-  if ((PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item))) || is_pandas_missing(item)) {
-    return {nullptr, 0, true};
-  }
-  not_a_text(position, item);
-}
-
-void python_texts::fill(std::size_t first, std::size_t count, text_block& block) {
-  block.first = first;
-  block.texts.resize(count);
-  switch (layout_) {
-    case layout::objects:
-      for (std::size_t i = 0; i < count; ++i) {
-        block.texts[i] = text_of_object(first + i, objects_[first + i]);
-      }
-      return;
-    case layout::bytes:
-      // NumPy's fixed-width cells end at the first NUL of their padding.
-      for (std::size_t i = 0; i < count; ++i) {
-        const char* cell = cells_ + (first + i) * width_;
-        std::size_t size = width_;
-        while (size > 0 && cell[size - 1] == '\0') {
-          --size;
-        }
-        block.texts[i] = {cell, size, false};
-      }
-      return;
-    case layout::ucs4:
-      break;
-  }
-  // The block's texts point into `converted` once all of it is written.
-  block.converted.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    const char* cell = cells_ + (first + i) * width_;
-    std::size_t units = width_ / 4;
-    std::uint32_t code = 0;
-    while (units > 0 && (std::memcpy(&code, cell + (units - 1) * 4, 4), code == 0)) {
-      --units;
-    }
-    const std::size_t start = block.converted.size();
-    for (std::size_t u = 0; u < units; ++u) {
-      std::memcpy(&code, cell + u * 4, 4);
-      append_utf8(block.converted, code);
-    }
-    block.texts[i] = {nullptr, block.converted.size() - start, false};
-  }
-  std::size_t at = 0;
-  for (field_text& text : block.texts) {
-    text.data = block.converted.data() + at;
-    at += text.size;
-  }
+  not_a_text(i, item);
 }
 
 }  // namespace morvanel_python

@@ -68,11 +68,19 @@ class RefusedTexts(unittest.TestCase):
         self.assertEqual(list(morvanel.to_numeric(["1,5"], errors="raise")), [1.5])
 
     def test_raise_stops_at_the_first_refusal_in_input_order_on_every_thread(self):
-        cells = ["1,5"] * 400_000
+        # Cells the threads find without the interpreter (€ converted) and
+        # those left to it (pd.NA) before and after the first refusal.
+        cells = ["€1,5"] * 400_000
+        cells[50_000] = pd.NA
         cells[123_457] = "370.00"
         cells[300_001] = "x"
+        cells[350_000] = pd.NA
         with self.assertRaisesRegex(ValueError, "position 123457:"):
             morvanel.to_numeric(cells, errors="raise", jobs=8)
+        cells[123_457] = "€2,5"
+        values = morvanel.to_numeric(cells, jobs=8)
+        self.assertEqual((values[123_457], values[399_999]), (2.5, 1.5))
+        self.assertTrue(np.isnan(values[[50_000, 300_001, 350_000]]).all())
 
     def test_report_lists_every_refused_text(self):
         values, report = morvanel.to_numeric(pd.Series(self.CELLS, index=list("abcd")),
