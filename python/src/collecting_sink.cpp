@@ -7,11 +7,10 @@
 
 namespace morvanel_python {
 
-void collecting_sink::refused(const eurox::field_place& place,
-                              std::optional<std::uint32_t> status, std::string reason,
-                              std::string_view content) {
-  cells.push_back({place.line, place.column, std::numeric_limits<double>::quiet_NaN(),
-                   refusals.size()});
+void collecting_sink::refused(const eurox::field_place& place, std::optional<std::uint32_t> status,
+                              std::string reason, std::string_view content) {
+  cells.push_back(
+      {place.line, place.column, std::numeric_limits<double>::quiet_NaN(), refusals.size()});
   refusals.push_back({status, std::move(reason), std::string(content)});
 }
 

@@ -35,9 +35,9 @@ void admit_start(std::string_view start, const eurox::read_request& request,
                  const std::string& label) {
   const std::string_view first_block = start.substr(0, eurox::kBinaryCheckBytes);
   if (!request.binary && eurox::looks_binary(first_block)) {
-    const std::optional<eurox::utf16_order> utf16 =
-        request.input_utf16 == eurox::utf16_naming::none ? eurox::looks_like_utf16(first_block)
-                                                         : std::nullopt;
+    const std::optional<eurox::utf16_order> utf16 = request.input_utf16 == eurox::utf16_naming::none
+                                                        ? eurox::looks_like_utf16(first_block)
+                                                        : std::nullopt;
     throw eurox::input_error(utf16 ? eurox::unmarked_utf16_message(label, *utf16)
                                    : eurox::binary_input_message(label));
   }
@@ -250,8 +250,7 @@ csv_frame read_csv_frame(int fd, const std::string& label, const eurox::read_req
   field.module = pool.facts();
 
   const std::size_t parts = std::clamp<std::size_t>(
-      std::min<std::size_t>(request.jobs, records.bytes.size() / kBytesPerThread), 1,
-      request.jobs);
+      std::min<std::size_t>(request.jobs, records.bytes.size() / kBytesPerThread), 1, request.jobs);
   const std::vector<std::size_t> ends = stretch_ends(records, parts);
   std::vector<stretch_result> results(ends.size());
   std::vector<std::uint64_t> first_lines(ends.size());
@@ -317,8 +316,8 @@ csv_frame read_csv_frame(int fd, const std::string& label, const eurox::read_req
       while (r < result.row_lines.size() && result.row_lines[r] < cell.line) {
         ++r;
       }
-      if (r == result.row_lines.size() || result.row_lines[r] != cell.line ||
-          cell.column == 0 || cell.column > frame.width) {
+      if (r == result.row_lines.size() || result.row_lines[r] != cell.line || cell.column == 0 ||
+          cell.column > frame.width) {
         throw std::logic_error("a cell read on line " + std::to_string(cell.line) +
                                " belongs to no record scanned");
       }

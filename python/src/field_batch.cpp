@@ -109,8 +109,8 @@ batch_result read_fields(text_source& texts, double* values, const batch_setting
   std::vector<stretch_result> results(threads);
   auto stretch = [&](std::size_t t) {
     const std::size_t first = std::min(count, t * per_thread);
-    read_stretch(texts, first, std::min(count, first + per_thread), values, settings, pool,
-                 wanted, results[t]);
+    read_stretch(texts, first, std::min(count, first + per_thread), values, settings, pool, wanted,
+                 results[t]);
   };
   lock.release();
   std::vector<std::thread> others;

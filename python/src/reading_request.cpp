@@ -36,8 +36,8 @@ eurox::read_request request_from(const py::dict& options, bool csv) {
   take(options, "na", arguments.placeholders);
   // No thread feeds or writes here: every core reads, each with a host of
   // its own.
-  arguments.jobs = std::clamp(std::thread::hardware_concurrency(), 1u,
-                              eurox::worker_factory::kMostOwnHosts);
+  arguments.jobs =
+      std::clamp(std::thread::hardware_concurrency(), 1u, eurox::worker_factory::kMostOwnHosts);
   take(options, "jobs", arguments.jobs);
   std::string reading = "checked";
   take(options, "reading", reading);
