@@ -137,7 +137,9 @@ def _cells(values):
         if values.dtype.kind not in "OUS":
             values = values.astype(object)
         return np.ascontiguousarray(values)
-    if _is_series(values) or type(values).__module__.split(".")[0] == "pandas":
+    if type(values).__module__.split(".")[0] == "pandas":
+        if getattr(values, "ndim", 1) != 1:
+            raise TypeError(f"to_numeric reads one column, not a {type(values).__name__}")
         # Missing cells (None, NaN, pd.NA) are None; str stays str.
         if values.dtype == object:
             return values.to_numpy()
