@@ -83,6 +83,17 @@ def _options(function, allowed, reading, notation, currency, na, options):
     chosen["na"] = _texts("na", na)
     chosen["option"] = _host_options(chosen.get("option"))
     chosen["module"] = _module_path(chosen.get("module"))
+    # The ranges the tool's command line takes.
+    for name, low, high in (("width", -2**31, 2**31 - 1), ("decimals", -2**31, 2**31 - 1),
+                            ("jobs", 1, 1024), ("header_search", 1, 1_000_000)):
+        value = chosen.get(name)
+        if value is None:
+            continue
+        if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
+            raise TypeError(f"{name}= wants a whole number, not {value!r}")
+        if not low <= value <= high:
+            raise ValueError(f"{name}={value}: from {low} to {high}")
+        chosen[name] = int(value)
     for name in ("encoding", "input_encoding", "delimiter", "sign_column"):
         if chosen.get(name) is not None and not isinstance(chosen[name], str):
             raise TypeError(f"{name}= wants a text, not {chosen[name]!r}")

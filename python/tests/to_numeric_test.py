@@ -126,7 +126,7 @@ class Options(unittest.TestCase):
 
     def test_what_is_not_offered_yet_is_refused_plainly(self):
         for options in ({"notation": "english"}, {"currency": "USD"}, {"reading": "loose"},
-                        {"errors": "ignore"}):
+                        {"errors": "ignore"}, {"jobs": 0}, {"width": 2**40}):
             with self.subTest(options=options), self.assertRaises(ValueError):
                 morvanel.to_numeric(["1"], **options)
         with self.assertRaisesRegex(TypeError, "unexpected keyword argument 'columns'"):
