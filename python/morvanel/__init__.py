@@ -94,6 +94,11 @@ def _options(function, allowed, reading, notation, currency, na, options):
         if not low <= value <= high:
             raise ValueError(f"{name}={value}: from {low} to {high}")
         chosen[name] = int(value)
+    if chosen.get("jobs", 0) > _morvanel.MOST_JOBS:
+        warnings.warn(f"morvanel: jobs={chosen['jobs']}: reading on {_morvanel.MOST_JOBS} "
+                      "threads, the most that each have a host of their own", RuntimeWarning,
+                      stacklevel=3)
+        chosen["jobs"] = _morvanel.MOST_JOBS
     for name in ("encoding", "input_encoding", "delimiter", "sign_column"):
         if chosen.get(name) is not None and not isinstance(chosen[name], str):
             raise TypeError(f"{name}= wants a text, not {chosen[name]!r}")
