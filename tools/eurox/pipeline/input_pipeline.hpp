@@ -23,18 +23,16 @@
 #include <string>
 
 #include "input/encoding_converter.hpp"
+#include "input/record_reader.hpp"
 #include "output/output_sink.hpp"
 #include "pipeline/chunk_worker.hpp"
 #include "pipeline/columns_finding_stage.hpp"
 #include "pipeline/ordered_chunk_reader.hpp"
 #include "pipeline/read_request.hpp"
 #include "pipeline/result_writer.hpp"
+#include "pipeline/run_chunker.hpp"
 
 namespace eurox {
-
-class record_reader;
-struct record_run;
-class run_chunker;
 
 class input_pipeline {
  public:
