@@ -29,7 +29,7 @@ eurox::csv_settings header_settings() {
 TEST(ColumnsFindingStage, HeaderInALaterRunPassesThroughWithEverythingAboveIt) {
   const eurox::csv_settings csv = header_settings();
   eurox::encoding_converter names("UTF-8", "UTF-8");
-  columns_finding_stage stage(csv, &names, kMark, "umsatz.csv");
+  columns_finding_stage stage(csv, &names, kMark, true, "umsatz.csv");
   const std::string first = "Konto;DE00 1234\nZeitraum;Januar\n";
   const std::string second = "\nBuchungstag;Betrag\r\n02.01.;-850,00\n";
   EXPECT_FALSE(stage.begin(first));
@@ -55,7 +55,7 @@ TEST(ColumnsFindingStage, WhatIsHeldAtTheEndIsHandedOn) {
   eurox::encoding_converter names("UTF-8", "UTF-8");
   {
     const eurox::csv_settings csv = header_settings();
-    columns_finding_stage stage(csv, &names, "", "umsatz.csv");
+    columns_finding_stage stage(csv, &names, "", true, "umsatz.csv");
     const std::string input = "Konto;1\n\nBuchungstag;Betrag";
     EXPECT_FALSE(stage.begin(input));
     EXPECT_FALSE(stage.take({input, true}));
@@ -70,7 +70,7 @@ TEST(ColumnsFindingStage, WhatIsHeldAtTheEndIsHandedOn) {
     eurox::csv_settings csv = header_settings();
     csv.header = with_header;
     csv.columns = {{"", 2}};
-    columns_finding_stage stage(csv, &names, kMark, "umsatz.csv");
+    columns_finding_stage stage(csv, &names, kMark, true, "umsatz.csv");
     const std::optional<found> mark = stage.finish();
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->passed(), kMark);

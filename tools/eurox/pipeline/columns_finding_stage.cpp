@@ -9,8 +9,13 @@ namespace eurox {
 
 columns_finding_stage::columns_finding_stage(const csv_settings& csv,
                                              encoding_converter* header_names,
-                                             std::string_view mark, std::string_view source)
-    : csv_(csv), header_names_(header_names), mark_(mark), source_(source) {
+                                             std::string_view mark, bool mark_kept,
+                                             std::string_view source)
+    : csv_(csv),
+      header_names_(header_names),
+      marked_(!mark.empty()),
+      mark_(mark_kept ? mark : std::string_view()),
+      source_(source) {
   if (csv.delimiter) {
     given_.emplace(*csv.delimiter);
   } else {
@@ -52,7 +57,7 @@ std::optional<columns_finding_stage::found> columns_finding_stage::take(const re
 }
 
 std::optional<columns_finding_stage::found> columns_finding_stage::finish() {
-  if (!begun_ && !mark_.empty()) {
+  if (!begun_ && marked_) {
     // An input of a byte order mark alone: the CSV output keeps it.
     if (std::optional<found> columns = begin({})) {
       return columns;
@@ -68,8 +73,8 @@ std::optional<columns_finding_stage::found> columns_finding_stage::finish() {
 // What the search looked through is copied out, and the search let go.
 std::optional<columns_finding_stage::found> columns_finding_stage::found_header(bool rest_whole) {
   columns_ = columns_for(&*header_);
-  found header{&*columns_, std::string(header_->passed()), header_->passed().size(), rest_whole,
-               1 + header_->rest_line_feeds_before()};
+  found header{&*columns_, std::string(header_->passed()),       header_->passed().size(), true,
+               rest_whole, 1 + header_->rest_line_feeds_before()};
   header.held.append(header_->rest());
   header_.reset();
   return header;

@@ -33,6 +33,8 @@ class columns_finding_stage {
     const csv_columns* columns;  // the stage's: valid while it lives
     std::string held;            // what passes through, then the records after it
     std::size_t passed_bytes = 0;
+    // With a header: what passes through ends with it, a whole record.
+    bool header_passed = false;
     bool rest_whole = true;       // false: the rest begins a record longer than a block
     std::uint64_t rest_line = 1;  // the physical line the rest begins on
 
@@ -46,9 +48,11 @@ class columns_finding_stage {
 
   // `csv` and `header_names` (from the input encoding into UTF-8, needed
   // with a header only) must outlive the stage. `mark` is the byte order
-  // mark the text source set aside, `source` names the input in messages.
+  // mark the text source set aside, which passes through when `mark_kept`
+  // (the output is the input rewritten); `source` names the input in
+  // messages.
   columns_finding_stage(const csv_settings& csv, encoding_converter* header_names,
-                        std::string_view mark, std::string_view source);
+                        std::string_view mark, bool mark_kept, std::string_view source);
   columns_finding_stage(const columns_finding_stage&) = delete;
   columns_finding_stage& operator=(const columns_finding_stage&) = delete;
 
@@ -74,7 +78,8 @@ class columns_finding_stage {
 
   const csv_settings& csv_;
   encoding_converter* header_names_;
-  std::string mark_;
+  bool marked_;
+  std::string mark_;  // what passes through of the mark
   std::string source_;
   std::optional<delimiter_finding_boundary> finder_;
   std::optional<csv_record_boundary> given_;

@@ -52,7 +52,7 @@ void input_pipeline::read(const std::string& name) {
   try {
     input.emplace(name);
   } catch (const std::system_error& error) {
-    say(name + ": " + error.code().message());
+    say(input_label(name) + ": " + error.code().message());
     totals_.trouble = true;
     return;
   }
@@ -81,8 +81,9 @@ void input_pipeline::read(const std::string& name) {
 // The input's text as its start decides (see text_source) through the
 // stages after it. In CSV mode the output of UTF-16 input is UTF-16 too.
 void input_pipeline::read_text(int fd) {
-  text_source text(fd, request_.input_utf16, request_.input_encoding->name, label_);
-  if (request_.csv && text.utf16()) {
+  text_source text(fd, request_.input_utf16, request_.input_encoding->name, label_,
+                   request_.decompression);
+  if (request_.form == output_form::csv_rewrite && text.utf16()) {
     if (!is_utf8(request_.print.missing_text)) {
       throw input_error(label_ + ": is " + std::string(utf16_name(*text.utf16())) +
                         ", and so is its CSV output: the --missing text must be UTF-8 to be "
@@ -92,13 +93,18 @@ void input_pipeline::read_text(int fd) {
   }
   const input_start_check start(request_.binary, request_.input_utf16, label_);
   std::optional<line_boundary> lines;
-  record_boundary& boundary =
-      request_.csv ? columns_.emplace(*request_.csv, header_names_, text.mark(), label_).boundary()
-                   : lines.emplace();
+  record_boundary* boundary = nullptr;
+  if (request_.csv) {
+    const bool mark_kept = request_.form == output_form::csv_rewrite;
+    boundary =
+        &columns_.emplace(*request_.csv, header_names_, text.mark(), mark_kept, label_).boundary();
+  } else {
+    boundary = &lines.emplace();
+  }
   // The delimiter is found in the first records, which the reader's block
   // holds.
   static_assert(record_reader::kDefaultBlock >= kDelimiterSampleBytes);
-  record_reader reader(text.bytes(), boundary, record_reader::kDefaultBlock,
+  record_reader reader(text.bytes(), *boundary, record_reader::kDefaultBlock,
                        start.bytes_wanted(is_terminal(fd)));
   run_chunker chunker(label_);
   const text_in_use in_use(writer_, text);
@@ -146,7 +152,7 @@ bool input_pipeline::hand_on(const std::optional<columns_finding_stage::found>& 
   if (!found) {
     return true;
   }
-  writer_.pass_through(found->passed());
+  writer_.pass_through(found->passed(), found->header_passed);
   // The records after the header are counted when their chunk is written.
   writer_.progress_back(found->rest().bytes.size());
   chunker.use_columns(*found->columns, found->rest_line);

@@ -59,8 +59,19 @@ bool result_writer::read_piece(const input_chunk& piece, bool last) {
     return false;
   }
   here_.read_piece(piece, last, piece_result_);
-  write_result(piece_result_);
+  // The output so far ends with whole records after the last piece, and up
+  // to where a failure stopped a piece.
+  write_result(piece_result_, last || piece_result_.failure);
   return sink_.ok();
+}
+
+void result_writer::pass_through(std::string_view bytes, bool whole_records) {
+  if (request_.form == output_form::csv_rewrite) {
+    sink_.buffer().append(bytes);
+  }
+  if (whole_records) {
+    sink_.end_record();
+  }
 }
 
 void result_writer::progress_to(std::uint64_t text_bytes) {
@@ -99,13 +110,16 @@ bool result_writer::finish_input() {
   return true;
 }
 
-void result_writer::write_result(chunk_result& chunk) {
+void result_writer::write_result(chunk_result& chunk, bool whole_records) {
   // The chunk's text becomes the output buffer when that is empty, which it
   // mostly is (every chunk fills more than a write): no copy of it.
   if (sink_.buffer().empty()) {
     sink_.buffer().swap(chunk.out);
   } else {
     sink_.buffer().append(chunk.out);
+  }
+  if (whole_records) {
+    sink_.end_record();
   }
   messages_.swap(chunk.messages);
   keep_shown_messages(messages_);
@@ -125,7 +139,7 @@ void result_writer::write_result(chunk_result& chunk) {
 bool result_writer::write_oldest() {
   chunk_result& chunk = readers_.wait_oldest();
   const std::exception_ptr failure = std::exchange(chunk.failure, nullptr);
-  write_result(chunk);
+  write_result(chunk, true);
   readers_.release_oldest();
   if (failure) {
     std::rethrow_exception(failure);

@@ -58,8 +58,10 @@ class result_writer {
   // the chunk's bytes in its buffer, which goes to the readers with them, so
   // that no byte is copied. False once the output has failed.
   bool write(const run_chunker::placed& run, record_reader* reader);
-  // Bytes that pass through unread, after the output so far.
-  void pass_through(std::string_view bytes) { sink_.buffer().append(bytes); }
+  // Input bytes that are no field, written as they came when the output is
+  // the input rewritten; `whole_records` when they end with a record's end
+  // (not with a byte order mark alone).
+  void pass_through(std::string_view bytes, bool whole_records);
   // Progress while runs are held back: `text_bytes` are done; of them,
   // progress_back's are counted again when their chunk is written.
   void progress_to(std::uint64_t text_bytes);
@@ -77,8 +79,9 @@ class result_writer {
  private:
   bool read_piece(const input_chunk& piece, bool last);
   // Writes out a chunk's output, then its messages, and counts it; rethrows
-  // what stopped it.
-  void write_result(chunk_result& result);
+  // what stopped it. `whole_records` unless it is a part of a record too
+  // long for a chunk.
+  void write_result(chunk_result& result, bool whole_records);
   // False once the output has failed. Rethrows what stopped the chunk after
   // its output and messages.
   bool write_oldest();
