@@ -13,13 +13,14 @@
 #include "csv/delimiter_finder.hpp"
 #include "csv/header_match.hpp"
 #include "csv/header_search.hpp"
-#include "input/binary_input_check.hpp"
 #include "input/encoding_converter.hpp"
+#include "input/input_start_check.hpp"
 #include "input/line_count.hpp"
 #include "input/record_boundary.hpp"
 #include "input/record_reader.hpp"
 #include "input/text_source.hpp"
 #include "pipeline/chunk.hpp"
+#include "pipeline/columns_finding_stage.hpp"
 #include "pipeline/csv_passthrough.hpp"
 
 namespace morvanel_python {
@@ -29,19 +30,6 @@ namespace {
 constexpr std::size_t kBytesPerThread = 1 << 20;
 // The cell scanner keeps every byte of a text cell: the frame holds it whole.
 constexpr std::size_t kWholeCells = std::numeric_limits<std::size_t>::max();
-
-// As `eurox read` admits an input's start.
-void admit_start(std::string_view start, const eurox::read_request& request,
-                 const std::string& label) {
-  const std::string_view first_block = start.substr(0, eurox::kBinaryCheckBytes);
-  if (!request.binary && eurox::looks_binary(first_block)) {
-    const std::optional<eurox::utf16_order> utf16 = request.input_utf16 == eurox::utf16_naming::none
-                                                        ? eurox::looks_like_utf16(first_block)
-                                                        : std::nullopt;
-    throw eurox::input_error(utf16 ? eurox::unmarked_utf16_message(label, *utf16)
-                                   : eurox::binary_input_message(label));
-  }
-}
 
 // A cell's text in UTF-8 where it converts, else its bytes as they are.
 std::string_view utf8_text(eurox::encoding_converter& to_utf8, std::string_view content) {
@@ -63,30 +51,6 @@ std::vector<std::string> header_names(std::string_view passed, char delimiter,
   return names;
 }
 
-// As the tool's input pipeline sets an input's columns up.
-eurox::csv_columns columns_for(const eurox::csv_settings& csv, char delimiter,
-                               const eurox::header_search* header) {
-  eurox::csv_columns columns;
-  columns.delimiter = delimiter;
-  if (header != nullptr) {
-    columns.chosen = header->chosen();
-    columns.header_cells = header->cells();
-    columns.header_filled = header->filled_cells();
-  } else {
-    columns.chosen = eurox::numbered_columns(csv.columns);
-  }
-  if (csv.sign) {
-    const eurox::column_choice& sign = csv.sign->column;
-    columns.sign_column = header != nullptr ? header->sign_column() : sign.number - 1;
-    columns.sign_name =
-        sign.by_name() ? eurox::quoted_name(sign.name) : std::to_string(sign.number);
-    for (const std::string& value : csv.sign->values) {
-      columns.sign_values.push_back(eurox::fold_name(value));
-    }
-  }
-  return columns;
-}
-
 // The input after its header, whole, and where its records may be cut.
 struct records_read {
   std::string bytes;
@@ -98,69 +62,48 @@ struct records_read {
 };
 
 records_read read_records(int fd, const std::string& label, const eurox::read_request& request) {
-  const eurox::csv_settings& csv = *request.csv;
-  eurox::text_source text(fd, request.input_utf16, request.input_encoding->name, label);
-  std::optional<eurox::csv_record_boundary> given;
-  std::optional<eurox::delimiter_finding_boundary> finder;
-  eurox::record_boundary* boundary = nullptr;
-  if (csv.delimiter) {
-    boundary = &given.emplace(*csv.delimiter);
-  } else {
-    boundary = &finder.emplace();
-  }
-  constexpr std::size_t kMarkBytes = 4;
-  eurox::record_reader reader(text.bytes(), *boundary, eurox::record_reader::kDefaultBlock,
-                              request.binary ? kMarkBytes : eurox::kBinaryCheckBytes);
+  // The tool's own stages, as its input pipeline runs them; the bytes that
+  // pass through unread are the header's names here.
+  eurox::text_source text(fd, request.input_utf16, request.input_encoding->name, label,
+                          request.decompression);
+  const eurox::input_start_check start(request.binary, request.input_utf16, label);
   eurox::encoding_converter to_utf8(request.input_encoding->name, "UTF-8");
-  std::optional<eurox::header_search> header;
+  eurox::columns_finding_stage columns(*request.csv, &to_utf8, text.mark(), false, label);
+  eurox::record_reader reader(text.bytes(), columns.boundary(), eurox::record_reader::kDefaultBlock,
+                              start.bytes_wanted(false));
   records_read records;
-  auto begin = [&](std::string_view first_run) {
-    admit_start(reader.start(), request, label);
-    records.delimiter = finder ? finder->settle(first_run) : *csv.delimiter;
-    if (csv.header) {
-      const eurox::column_choice* sign = csv.sign ? &csv.sign->column : nullptr;
-      header.emplace(csv.columns, sign, records.delimiter, finder.has_value(), to_utf8,
-                     csv.header_search, label);
-      header->feed(std::string_view(), false);
-    } else {
-      records.columns = columns_for(csv, records.delimiter, nullptr);
-    }
-  };
-  auto header_found = [&] {
-    records.names = header_names(header->passed(), records.delimiter, to_utf8);
-    records.columns = columns_for(csv, records.delimiter, &*header);
-    records.first_line = 1 + header->rest_line_feeds_before();
-    records.bytes.append(header->rest());
-  };
-  bool first = true;
-  eurox::record_run run;
-  while (reader.next(run)) {
-    if (first) {
-      first = false;
-      begin(run.bytes);
-    }
-    if (header) {
-      if (header->feed(run.bytes)) {
-        header_found();
-        header.reset();
-        if (run.whole) {
-          records.record_ends.push_back(records.bytes.size());
-        }
-      }
-      continue;
-    }
+  const auto append = [&](const eurox::record_run& run) {
     records.bytes.append(run.bytes);
     if (run.whole) {
       records.record_ends.push_back(records.bytes.size());
     }
+  };
+  const auto take = [&](const std::optional<eurox::columns_finding_stage::found>& found) {
+    if (!found) {
+      return;
+    }
+    records.columns = *found->columns;
+    records.delimiter = found->columns->delimiter;
+    records.first_line = found->rest_line;
+    if (found->header_passed) {
+      records.names = header_names(found->passed(), records.delimiter, to_utf8);
+    }
+    append(found->rest());
+  };
+  bool first = true;
+  eurox::record_run run;
+  while (reader.next(run)) {
+    if (std::exchange(first, false)) {
+      start.admit(reader.start());
+      take(columns.begin(run.bytes));
+    }
+    if (!columns.known()) {
+      take(columns.take(run));
+    } else {
+      append(run);
+    }
   }
-  if (first && !text.mark().empty()) {
-    begin({});
-  }
-  if (header && header->finish()) {
-    header_found();
-    header.reset();
-  }
+  take(columns.finish());
   if (records.record_ends.empty() || records.record_ends.back() != records.bytes.size()) {
     records.record_ends.push_back(records.bytes.size());
   }
