@@ -38,15 +38,17 @@ class input_pipeline {
  public:
   // Everything given must outlive the pipeline. `here` reads on this thread
   // what is too long for a chunk; `header_names` (from the input encoding
-  // into UTF-8) is needed for a CSV header only.
+  // into UTF-8) is needed for a CSV header only; `notes` are said at each
+  // input's end.
   input_pipeline(const read_request& request, ordered_chunk_reader& readers, chunk_worker& here,
-                 encoding_converter* header_names, output_sink& sink, run_totals& totals)
+                 encoding_converter* header_names, output_sink& sink, run_totals& totals,
+                 deferred_notes& notes)
       : request_(request),
         readers_(readers),
         header_names_(header_names),
         sink_(sink),
         totals_(totals),
-        writer_(request, readers, here, sink, totals) {}
+        writer_(request, readers, here, sink, totals, notes) {}
 
   // Reads the input named `name` ("-": standard input) to its end.
   void read(const std::string& name);

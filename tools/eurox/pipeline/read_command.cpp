@@ -76,7 +76,9 @@ int run_read(const read_request& request) {
   const module_session session(request.module_path, request.host, report_host_failure);
   // The routine query runs first: it resolves the euro sign the recipe reads.
   (void)session.eurox_routine();
-  worker_factory workers(recipe_for(request, session), session, report_host_failure);
+  // What the workers have to say waits for its place after the output.
+  deferred_notes notes;
+  worker_factory workers(recipe_for(request, session), session, report_host_failure, notes);
   // What this thread reads with, and the conversion its header search
   // compares names in, are made before any worker starts and kept until
   // every worker has stopped: no library is loaded or unloaded here while a
@@ -93,13 +95,14 @@ int run_read(const read_request& request) {
   }
   run_totals totals;
   {
-    ordered_chunk_reader readers(jobs, *here, [&workers] { return workers.own_worker(); });
+    ordered_chunk_reader readers(
+        jobs, *here, [&workers] { return workers.own_worker(); }, notes);
     if (kCopiesGoWithTheProcess) {
       // The command ends the process: the workers' hosts go with it.
       readers.leave_readers_to_exit();
     }
     input_pipeline pipeline(request, readers, *here, header_names ? &*header_names : nullptr, sink,
-                            totals);
+                            totals, notes);
     if (request.files.empty()) {
       pipeline.read(std::string(kStdinName));
     }
@@ -113,6 +116,9 @@ int run_read(const read_request& request) {
   // Every worker has stopped: the summary may load the conversion it names
   // placeholders in.
   sink.flush();
+  for (const std::string& note : notes.take()) {
+    print_error(note);
+  }
   if (!sink.ok()) {
     print_error(std::string("cannot write the output: ") + std::strerror(sink.error()) +
                 (sink.cut_back() ? " (the file is cut back to its last whole record)" : ""));

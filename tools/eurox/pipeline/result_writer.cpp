@@ -83,6 +83,7 @@ bool result_writer::finish_input() {
   if (!write_all()) {
     return false;
   }
+  say_notes();
   if (input_totals_.unclosed_quotes > 0) {
     // Said whatever --max-messages lets through: the rest of the input was
     // not read.
@@ -190,6 +191,12 @@ void result_writer::emit_messages() {
   output_before_messages();
   write_stderr(messages_);
   messages_.clear();
+}
+
+void result_writer::say_notes() {
+  for (const std::string& note : notes_.take()) {
+    say(note);
+  }
 }
 
 void result_writer::say(const std::string& message) {

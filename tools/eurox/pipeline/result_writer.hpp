@@ -21,6 +21,7 @@
 #include "output/progress_display.hpp"
 #include "pipeline/chunk.hpp"
 #include "pipeline/chunk_worker.hpp"
+#include "pipeline/deferred_notes.hpp"
 #include "pipeline/ordered_chunk_reader.hpp"
 #include "pipeline/read_request.hpp"
 #include "pipeline/run_chunker.hpp"
@@ -40,8 +41,13 @@ class result_writer {
  public:
   // Everything given must outlive the writer; `here` reads the pieces.
   result_writer(const read_request& request, ordered_chunk_reader& readers, chunk_worker& here,
-                output_sink& sink, run_totals& totals)
-      : request_(request), readers_(readers), here_(here), sink_(sink), totals_(totals) {}
+                output_sink& sink, run_totals& totals, deferred_notes& notes)
+      : request_(request),
+        readers_(readers),
+        here_(here),
+        sink_(sink),
+        totals_(totals),
+        notes_(notes) {}
 
   // An input begins; `label` names it and, with `progress`, lasts until
   // end_input().
@@ -75,6 +81,8 @@ class result_writer {
   void finish_after_failure();
   // A message to standard error, after all the output before it.
   void say(const std::string& message);
+  // The notes other threads left (deferred_notes), said likewise.
+  void say_notes();
 
  private:
   bool read_piece(const input_chunk& piece, bool last);
@@ -100,6 +108,7 @@ class result_writer {
   chunk_worker& here_;
   output_sink& sink_;
   run_totals& totals_;
+  deferred_notes& notes_;
   std::string_view label_;
   progress_display* progress_ = nullptr;
   const text_source* text_ = nullptr;
