@@ -198,12 +198,19 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         tool_case{"TrailingMinusStaysBehindTheEuroSign", {}, "€ 9,90-\n", "-9.9\n"},
         tool_case{"CurrencyAndTrailingMinus", {}, "1.234,56- EUR\n(5) €\n", "-1234.56\n-5\n"},
-        tool_case{"NoBreakSpaceNotBetweenDigitsStays",
+        // A no-break space after the number is a blank, as one from a payment
+        // export is meant; one before letters leaves the field the module's.
+        tool_case{"NoBreakSpaceAtTheEndIsABlank",
                   {},
                   "1\xC2\xA0"
                   "234,56\xC2\xA0\n",
+                  "1234.56\n"},
+        tool_case{"NoBreakSpaceBeforeLettersStays",
+                  {},
+                  "1\xC2\xA0"
+                  "234,56\xC2\xA0x\n",
                   ".\n",
-                  "<stdin>:1: 0x8000A008: text is not a number: 1<U+00A0>234,56<U+00A0>",
+                  "<stdin>:1: 0x8000A008: text is not a number: 1<U+00A0>234,56<U+00A0>x",
                   1,
                   true},
         tool_case{"Latin1NoBreakSpace",
