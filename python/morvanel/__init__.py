@@ -29,6 +29,7 @@ __all__ = ["to_numeric", "read_csv", "OptionError", "InputError", "ModuleError",
 
 # The tool's readings: checked (its default), lenient (--lenient), strict (--strict).
 READINGS = ("checked", "lenient", "strict")
+NOTATIONS = ("european", "dot")
 _ERRORS = {"coerce": 0, "raise": 1, "report": 2}
 
 # The tool's options that both functions take, and those of read_csv alone.
@@ -72,14 +73,14 @@ def _options(function, allowed, reading, notation, currency, na, options):
         raise TypeError(f"{function}() got an unexpected keyword argument {unknown[0]!r}")
     if reading not in READINGS:
         raise ValueError(f"reading={reading!r}: one of {', '.join(map(repr, READINGS))}")
-    if notation != "european":
-        raise ValueError(f"notation={notation!r} is not offered yet: the numbers read are "
-                         "European ('1.234,56'), notation='european'")
-    if currency is not None:
-        raise ValueError(f"currency={currency!r} is not offered yet: the euro sign and EUR "
-                         "are read as they are today, currency=None")
+    if notation not in NOTATIONS:
+        raise ValueError(f"notation={notation!r}: one of {', '.join(map(repr, NOTATIONS))}")
     chosen = dict(options)
     chosen["reading"] = reading
+    chosen["notation"] = notation
+    # As the tool's --currency: codes, one or several; the euro sign and EUR
+    # are read without one.
+    chosen["currency"] = None if currency is None else _texts("currency", currency)
     chosen["na"] = _texts("na", na)
     chosen["option"] = _host_options(chosen.get("option"))
     chosen["module"] = _module_path(chosen.get("module"))
@@ -178,7 +179,9 @@ def to_numeric(values, *, reading="checked", notation="european", currency=None,
               with its position and reason; 'report': (values, report), the report a
               DataFrame of the refused texts: position (and index for a Series), raw,
               status (as --json writes it, None for a refusal of the checks) and reason
-    notation  'european' (others to come); currency: None (the euro sign and EUR as today)
+    notation  'european' ('1.234,56') or 'dot' ('1,234.56', "1'234.56"), as --notation
+    currency  None (the euro sign and EUR), or an ISO 4217 code or codes ('SEK',
+              ['CHF', 'EUR']) whose signs are taken off as --currency takes them
 
     The tool's other options under their names: width, decimals, check_limits, encoding
     (the host's), input_encoding (of bytes cells; str cells are text already), option

@@ -34,6 +34,8 @@ eurox::read_request request_from(const py::dict& options, bool csv) {
   take(options, "module", arguments.module);
   take(options, "cut_long_fields", arguments.cut_long_fields);
   take(options, "na", arguments.placeholders);
+  take(options, "notation", arguments.notation);
+  take(options, "currency", arguments.currencies);
   // No thread feeds or writes here: every core reads, each with a host of
   // its own.
   arguments.jobs =

@@ -125,12 +125,22 @@ class Options(unittest.TestCase):
                 self.assertNotIn("--", str(raised.exception))
 
     def test_what_is_not_offered_yet_is_refused_plainly(self):
-        for options in ({"notation": "english"}, {"currency": "USD"}, {"reading": "loose"},
+        for options in ({"notation": "english"}, {"currency": "XYZ"}, {"reading": "loose"},
                         {"errors": "ignore"}, {"jobs": 0}, {"width": 2**40}):
             with self.subTest(options=options), self.assertRaises(ValueError):
                 morvanel.to_numeric(["1"], **options)
         with self.assertRaisesRegex(TypeError, "unexpected keyword argument 'columns'"):
             morvanel.to_numeric(["1"], columns=["a"])
+
+    def test_notation_and_currency_are_the_tools(self):
+        dot = morvanel.to_numeric(["1'234.56", "12.5 %", "1.234,56"], notation="dot")
+        self.assertEqual(list(dot[:2]), [1234.56, 12.5])
+        self.assertTrue(np.isnan(dot[2]))
+        kronor = morvanel.to_numeric(["2 500,00 kr", "12,50 \u20ac"], currency="SEK")
+        self.assertEqual(kronor[0], 2500.0)
+        self.assertTrue(np.isnan(kronor[1]))  # the euro was not named
+        both = morvanel.to_numeric(["2 500,00 kr", "12,50 \u20ac"], currency=["SEK", "EUR"])
+        self.assertEqual(list(both), [2500.0, 12.5])
 
     def test_host_options_and_the_width_reach_the_reader(self):
         # The width the host hands over cuts the field, as --width does.
