@@ -528,6 +528,7 @@ read_request make_read_request(const read_arguments& arguments) {
     request.field.placeholders.push_back(text);
   }
   request.print.raw = arguments.raw;
+  request.print.diagnostics = arguments.json ? diagnostic_form::json : diagnostic_form::text;
   request.form = arguments.json  ? output_form::json_lines
                  : arguments.csv ? output_form::csv_rewrite
                                  : output_form::lines;

@@ -12,6 +12,7 @@
 #include "field/private_module_copy.hpp"
 #include "input/encoding_converter.hpp"
 #include "input/input_file.hpp"
+#include "output/diagnostic.hpp"
 #include "output/messages.hpp"
 #include "output/output_sink.hpp"
 #include "output/refusal_summary.hpp"
@@ -51,18 +52,18 @@ reader_recipe recipe_for(const read_request& request, const module_session& sess
 
 // Fields the module read that are no plain European number: with --lenient
 // perhaps misread ("-5.00" as -500), in the checked reading such as "$ 1.000".
-void warn_about_lenient_fields(std::uint64_t lenient, reading_mode reading) {
+void warn_about_lenient_fields(std::uint64_t lenient, reading_mode reading, diagnostic_form form) {
   const std::string counted =
       grouped_count(lenient) + (lenient == 1 ? " field was" : " fields were");
   if (reading == reading_mode::lenient) {
-    print_error("warning: " + counted +
-                " read although no plain European number (such as \"-5.00\", \"9,90-\", "
-                "\"31.12.2024\"); without --lenient they are checked");
+    say_note(form, "warning: " + counted +
+                       " read although no plain European number (such as \"-5.00\", \"9,90-\", "
+                       "\"31.12.2024\"); without --lenient they are checked");
     return;
   }
-  print_error("warning: " + counted +
-              " read although no plain European number (such as \"$ 1.000\"); --strict "
-              "refuses them");
+  say_note(form, "warning: " + counted +
+                     " read although no plain European number (such as \"$ 1.000\"); --strict "
+                     "refuses them");
 }
 
 }  // namespace
@@ -117,18 +118,21 @@ int run_read(const read_request& request) {
   // placeholders in.
   sink.flush();
   for (const std::string& note : notes.take()) {
-    print_error(note);
+    say_note(request.print.diagnostics, note);
   }
   if (!sink.ok()) {
-    print_error(std::string("cannot write the output: ") + std::strerror(sink.error()) +
-                (sink.cut_back() ? " (the file is cut back to its last whole record)" : ""));
+    say_note(request.print.diagnostics,
+             std::string("cannot write the output: ") + std::strerror(sink.error()) +
+                 (sink.cut_back() ? " (the file is cut back to its last whole record)" : ""));
     return kExitTrouble;
   }
   if (totals.fields.lenient > 0) {
-    warn_about_lenient_fields(totals.fields.lenient, request.field.reading);
+    warn_about_lenient_fields(totals.fields.lenient, request.field.reading,
+                              request.print.diagnostics);
   }
   if (totals.fields.refused > 0) {
-    print_error(refusal_summary(totals.fields, request.input_encoding->name));
+    say_note(request.print.diagnostics,
+             refusal_summary(totals.fields, request.input_encoding->name));
   }
   if (totals.trouble) {
     return kExitTrouble;

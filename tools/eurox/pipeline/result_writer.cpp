@@ -87,11 +87,22 @@ bool result_writer::finish_input() {
   if (input_totals_.unclosed_quotes > 0) {
     // Said whatever --max-messages lets through: the rest of the input was
     // not read.
-    messages_.append(label_).append(": quote opened on line ");
-    messages_.append(std::to_string(input_totals_.unclosed_quote_line));
-    messages_.append(
-        " is not closed before the end of the input; from there the input is passed"
-        " through unread\n");
+    const std::string quote_line = std::to_string(input_totals_.unclosed_quote_line);
+    constexpr std::string_view kUnread =
+        " is not closed before the end of the input; from there the input is passed through "
+        "unread";
+    if (request_.print.diagnostics == diagnostic_form::json) {
+      diagnostic said;
+      said.kind = diagnostic_kind::record;
+      said.source = label_;
+      said.line = input_totals_.unclosed_quote_line;
+      const std::string reason = std::string("quote").append(kUnread);
+      said.reason = reason;
+      append_diagnostic(messages_, said, diagnostic_form::json);
+    } else {
+      messages_.append(label_).append(": quote opened on line ").append(quote_line);
+      messages_.append(kUnread).push_back('\n');
+    }
     emit_messages();
   }
   const std::uint64_t left_out = input_totals_.messages - messages_shown_;
@@ -201,7 +212,7 @@ void result_writer::say_notes() {
 
 void result_writer::say(const std::string& message) {
   output_before_messages();
-  print_error(message);
+  say_note(request_.print.diagnostics, message);
 }
 
 // The bytes done are the text's; the display counts the input's.
