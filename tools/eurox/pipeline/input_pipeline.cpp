@@ -11,6 +11,7 @@
 #include "csv/header_search.hpp"
 #include "input/binary_input_check.hpp"
 #include "input/byte_order_mark.hpp"
+#include "input/encoding_detection.hpp"
 #include "input/input_file.hpp"
 #include "input/line_count.hpp"
 #include "input/record_boundary.hpp"
@@ -249,13 +250,26 @@ void input_pipeline::read_runs(record_reader& reader) {
 void input_pipeline::begin_text(const record_reader& reader, std::string_view first_run,
                                 std::optional<header_search>& header) {
   admit_start(reader.start());
+  found_encoding_ = nullptr;
+  if (!request_.input_encoding_named && text_->mark().empty()) {
+    // Not named, no byte order mark: the start says which it is.
+    const found_encoding found = find_input_encoding(reader.start());
+    if (!found.utf8) {
+      say(found_encoding_message(label_, found));
+      found_encoding_ = found.encoding;
+    }
+  }
+  encoding_converter* names = header_names_;
+  if (found_encoding_ != nullptr && header_names_ != nullptr) {
+    names = &found_header_names_.emplace(found_encoding_->name, "UTF-8");
+  }
   if (request_.csv) {
     // The delimiter was found before the first run was cut, or, when the
     // input is shorter than what it is looked for in, is found in it.
     delimiter_ = finder_ ? finder_->settle(first_run) : *request_.csv->delimiter;
     if (request_.csv->header) {
       const column_choice* sign = request_.csv->sign ? &request_.csv->sign->column : nullptr;
-      header.emplace(request_.csv->columns, sign, delimiter_, finder_.has_value(), *header_names_,
+      header.emplace(request_.csv->columns, sign, delimiter_, finder_.has_value(), *names,
                      request_.csv->header_search, label_);
       header->feed(keeps_input() ? text_->mark() : std::string_view(), false);
     } else {
@@ -281,14 +295,17 @@ void input_pipeline::submit(std::string_view run, std::uint64_t first_line) {
   if (run.empty()) {
     return;
   }
-  readers_.submit(input_chunk{run, label_, first_line, columns_ ? &*columns_ : nullptr});
+  readers_.submit(
+      input_chunk{run, label_, first_line, columns_ ? &*columns_ : nullptr, found_encoding_});
 }
 
 void input_pipeline::submit_read(record_reader& reader, std::string_view run,
                                  std::uint64_t first_line) {
   // The run and the buffer it lies in go to the readers together.
   reader.trade_buffer(spare_);
-  readers_.submit(input_chunk{run, label_, first_line, columns_ ? &*columns_ : nullptr}, spare_);
+  readers_.submit(
+      input_chunk{run, label_, first_line, columns_ ? &*columns_ : nullptr, found_encoding_},
+      spare_);
 }
 
 // False once the output has failed.
@@ -301,8 +318,9 @@ bool input_pipeline::read_piece(std::string_view bytes, std::uint64_t first_line
     }
     in_pieces_ = true;
   }
-  here_.read_piece(input_chunk{bytes, label_, first_line, columns_ ? &*columns_ : nullptr}, last,
-                   piece_result_);
+  here_.read_piece(
+      input_chunk{bytes, label_, first_line, columns_ ? &*columns_ : nullptr, found_encoding_},
+      last, piece_result_);
   in_pieces_ = !last && !piece_result_.failure;
   write_result(piece_result_, input_totals);
   return sink_.ok();

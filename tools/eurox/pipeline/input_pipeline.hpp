@@ -126,6 +126,10 @@ class input_pipeline {
   bool in_pieces_ = false;  // the pieces of a long record are being read here
   progress_display* progress_ = nullptr;
   const text_source* text_ = nullptr;
+  // This input's encoding when found in it (null: the run's), and the
+  // conversion its header names are compared in.
+  const hostsim::encoding* found_encoding_ = nullptr;
+  std::optional<encoding_converter> found_header_names_;
   std::uint64_t bytes_done_ = 0;
   std::uint64_t fields_done_ = 0;
 };

@@ -40,14 +40,25 @@ worker_factory::worker_factory(reader_recipe recipe, const module_session& share
       shared_routine_(shared.eurox_routine()),
       on_failure_(std::move(on_failure)) {}
 
+std::unique_ptr<field_reading> worker_factory::reading(hostsim::reader_routine routine,
+                                                       const hostsim::encoding& input) const {
+  const std::string_view name = input.name;
+  return std::make_unique<field_reading>(
+      field_reader(routine, recipe_.field, encoding_converter(name, recipe_.host_encoding)),
+      outcome_printer(recipe_.print, name, recipe_.host_encoding), recipe_.form,
+      encoding_converter(name, "UTF-8"));
+}
+
 std::unique_ptr<chunk_worker> worker_factory::worker(std::unique_ptr<module_session> own_host,
                                                      hostsim::reader_routine routine) const {
-  return std::make_unique<chunk_worker>(
-      std::move(own_host),
-      field_reader(routine, recipe_.field,
-                   encoding_converter(recipe_.input_encoding, recipe_.host_encoding)),
-      outcome_printer(recipe_.print, recipe_.input_encoding, recipe_.host_encoding), recipe_.form,
-      encoding_converter(recipe_.input_encoding, "UTF-8"));
+  const hostsim::encoding& input = *hostsim::find_encoding(recipe_.input_encoding);
+  // Another encoding's conversions are opened in turn with the workers'
+  // set-up, as the first ones are.
+  return std::make_unique<chunk_worker>(std::move(own_host), reading(routine, input), input,
+                                        [this, routine](const hostsim::encoding& other) {
+                                          const std::unique_lock turn = set_up_turn();
+                                          return reading(routine, other);
+                                        });
 }
 
 std::unique_ptr<chunk_worker> worker_factory::shared_worker() const {
