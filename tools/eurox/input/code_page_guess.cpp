@@ -63,7 +63,7 @@ constexpr std::array<std::u32string_view, 34> kAlphabets{
 // Signs that text holds often enough to cost nothing.
 constexpr std::u32string_view kCommonSigns =
     U"\u00A0\u00A7\u00B0\u00AB\u00BB\u201E\u201C\u201D\u2018\u2019\u201A\u2013\u2014\u2026"
-    U"\u00B7\u20AC\u00A3\u00A9\u00AE\u2122\u00B2\u00B3\u00BD\u00D7\u00B1\u00B5\u2022\u00BF"
+    U"\u00B7\u00A3\u00A9\u00AE\u2122\u00B2\u00B3\u00BD\u00D7\u00B1\u00B5\u2022\u00BF"
     U"\u00A1\u2116";
 
 // Letters of the scripts the code pages hold, below this code point.
@@ -152,6 +152,7 @@ std::int64_t score_reading(std::string_view text) {
   // The two characters before: letters, their script and their case.
   script before_script = script::none;
   bool before_letter = false;
+  bool before_euro = false;
   bool before_upper = false;
   bool before2_upper = false;
   for (std::size_t at = 0; at < text.size();) {
@@ -162,6 +163,9 @@ std::int64_t score_reading(std::string_view text) {
     const bool letter = is_letter(c, letters.any);
     const bool upper = letter && lower_of(c) != c;
     const script written = letter ? script_of(c) : script::none;
+    if (letter && before_euro) {
+      signs -= 3;  // the euro sign before it was a rare one
+    }
     if (letter && before_letter && written != before_script) {
       signs -= 3;  // a word of two scripts
     }
@@ -178,6 +182,9 @@ std::int64_t score_reading(std::string_view text) {
         } else if (!upper && before_upper && before2_upper) {
           signs -= 1;  // a lower-case letter after two upper-case ones
         }
+      } else if (c == 0x20AC) {
+        // The sign amounts are written with most; beside a letter, a rare one.
+        signs += before_letter ? -2 : 1;
       } else if (kCommonSigns.find(c) == std::u32string_view::npos) {
         signs -= 2;
       }
@@ -186,6 +193,7 @@ std::int64_t score_reading(std::string_view text) {
     before_upper = upper;
     before_letter = letter;
     before_script = written;
+    before_euro = c == 0x20AC;
   }
   std::int64_t best = fit[0];
   for (const std::int64_t f : fit) {

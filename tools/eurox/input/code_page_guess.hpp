@@ -2,13 +2,15 @@
 // not UTF-8, made by the tool itself: each code page in which every byte of
 // the text is a character reads it, and the one whose reading looks most
 // like one European language wins. A reading scores a point for each letter
-// beyond ASCII that the language writes, loses one for each letter it does
-// not, for an upper-case letter inside a lower-case word and for a
-// lower-case one after two upper-case ones (a code page with the cases
-// swapped), two for a rare sign, three for a word of two scripts (Latin,
-// Greek, Cyrillic) and ten for a C1 control, which text never holds. Ties go to the code page found
-// more often in exports (WINDOWS-1252 first). The detector of the Linux build (charset_detector) is
-// asked first; this guess checks its answer, and is all the cross builds have.
+// beyond ASCII that the language writes and for a euro sign not beside a
+// letter; it loses one for each letter the language does not write, for an
+// upper-case letter inside a lower-case word and for a lower-case one after
+// two upper-case ones (a code page with the cases swapped), two for a rare
+// sign, three for a word of two scripts (Latin, Greek, Cyrillic) and ten for
+// a C1 control, which text never holds. Ties go to the code page found more
+// often in exports (WINDOWS-1252 first). The detector of the Linux build
+// (charset_detector) is asked first; this guess checks its answer, and is
+// all the cross builds have.
 #pragma once
 
 #include <cstdint>
