@@ -397,7 +397,8 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
       read.add_option("--columns", arguments.columns,
                       "CSV columns to read: a comma-separated list of 1-based numbers, ranges "
                       "(4-19, or 4- to the last column) and, with --header, header names (a "
-                      "header cell named as a range is that column); may be repeated")
+                      "header cell named as a range is that column; a name with a comma quoted "
+                      "as a CSV cell: '\"Saldo, EUR\",3'); may be repeated")
           ->type_name("LIST")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
