@@ -1,5 +1,6 @@
 #include "input/encoding_detection.hpp"
 
+#include "common/set_up_turn.hpp"
 #include "common/utf8_decode.hpp"
 #include "input/charset_detector.hpp"
 #include "input/code_page_guess.hpp"
@@ -30,6 +31,8 @@ found_encoding find_input_encoding(std::string_view start) {
     return found;
   }
   found.utf8 = false;
+  // The code pages' conversions are opened while workers may load theirs.
+  const std::unique_lock turn = set_up_turn();
   const std::vector<code_page_score> scores = score_code_pages(sample);
   const code_page_score* best = nullptr;
   for (const code_page_score& s : scores) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/platform_io.hpp"
+#include "common/set_up_turn.hpp"
 #include "common/tool_error.hpp"
 #include "common/utf8_decode.hpp"
 #include "csv/header_search.hpp"
@@ -261,6 +262,7 @@ void input_pipeline::begin_text(const record_reader& reader, std::string_view fi
   }
   encoding_converter* names = header_names_;
   if (found_encoding_ != nullptr && header_names_ != nullptr) {
+    const std::unique_lock turn = set_up_turn();
     names = &found_header_names_.emplace(found_encoding_->name, "UTF-8");
   }
   if (request_.csv) {

@@ -1,38 +1,12 @@
 #include "pipeline/worker_factory.hpp"
 
-#include <mutex>
 #include <utility>
 
+#include "common/set_up_turn.hpp"
 #include "field/private_module_copy.hpp"
 #include "output/messages.hpp"
 
 namespace eurox {
-namespace {
-
-// Opening encodings and loading libraries (iconv loads its conversion
-// modules) on several threads at once is safe in the C library, but through
-// the dynamic loader's own locks, which the thread sanitizer cannot see. Under
-// it, workers are made one at a time; elsewhere they load their hosts side by
-// side, which is what lets them all start early.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kSetUpInTurn = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kSetUpInTurn = true;
-#else
-constexpr bool kSetUpInTurn = false;
-#endif
-#else
-constexpr bool kSetUpInTurn = false;
-#endif
-
-std::mutex set_up_mutex;
-
-std::unique_lock<std::mutex> set_up_turn() {
-  return kSetUpInTurn ? std::unique_lock(set_up_mutex) : std::unique_lock<std::mutex>();
-}
-
-}  // namespace
 
 worker_factory::worker_factory(reader_recipe recipe, const module_session& shared,
                                failure_handler on_failure)
