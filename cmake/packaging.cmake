@@ -48,9 +48,8 @@ endif()
 set(CPACK_PACKAGE_NAME morvanel)
 set(CPACK_PACKAGE_VENDOR "morvanel")
 set(CPACK_PACKAGE_CONTACT "morvanel maintainers <maintainers@morvanel.invalid>")
-# Each package's description is whole, its synopsis first: CPack puts a
-# summary of its own before it only while CPACK_PACKAGE_DESCRIPTION_SUMMARY is
-# left unset.
+# Each package's description is whole, its own synopsis first; a
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY would be put before both, so there is none.
 string(JOIN "\n" CPACK_DEBIAN_MORVANEL_DESCRIPTION
   "reader for numbers written the European way"
   "The eurox command reads fields written the European way - an optional euro"
