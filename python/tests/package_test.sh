@@ -130,3 +130,4 @@ fi
 got=$(read_in "$root")
 [[ $got == *"ModuleError:"*"$root/usr/lib/morvanel/morvanel.so"* ]] ||
   fail "without the morvanel package it wrote: $got"
+echo "$(basename "$deb"): its fields and files, stripped, unpacked with $(basename "$tool_deb") and imported"
