@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
             1},
         // Read by the module, but not as a number is meant: kept too.
         tool_case{"CheckedRefusalsStayAsTheyStood",
-                  {"--columns", "2"},
+                  {"--notation", "european", "--columns", "2"},
                   "a;370.00\nb;\"31.12.2024\"\nc;80,00\n",
                   "a;370.00\nb;\"31.12.2024\"\nc;80\n",
                   "<stdin>:1: 370.00: a '.' before two digits",

@@ -378,12 +378,14 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
       ->allow_extra_args(false);
   read.add_option(
           "--notation", arguments.notation,
-          "The decimal mark of the numbers: european (1.234,56) or dot, for the dot-decimal "
-          "forms of Europe's locales (1’234.56, 1'234.56, 1,234.56, 1 234.56); a field "
-          "that can only be of the other is refused")
+          "The decimal mark of the numbers: european (1.234,56), dot, for the dot-decimal "
+          "forms of Europe's locales (1’234.56, 1'234.56, 1,234.56, 1 234.56), or auto: in "
+          "CSV mode each column's own, judged from its first records (a '.' or ',' before "
+          "three digits is read in it, refused where the column holds both), else european; "
+          "a field that can only be of the other is refused")
       ->type_name("NOTATION")
       ->capture_default_str()
-      ->check(CLI::IsMember({"european", "dot"}));
+      ->check(CLI::IsMember({"auto", "european", "dot"}));
   read.add_flag("--cut-long-fields", arguments.cut_long_fields,
                 "Hand fields longer than the reader's widest to it anyway; it reads their first "
                 "bytes, as the host does");
@@ -555,6 +557,10 @@ read_request make_read_request(const read_arguments& arguments) {
     request.csv =
         csv_settings{csv_delimiter(arguments.delimiter), arguments.header, arguments.header_search,
                      checked_columns(arguments.columns, arguments.header), std::nullopt};
+    // The checked reading judges each column's notation unless one is named.
+    request.csv->judge_notation =
+        arguments.notation == "auto" && request.field.reading == reading_mode::checked;
+    request.field.notation_per_column = request.csv->judge_notation;
     if (arguments.sign_column) {
       request.csv->sign = checked_sign_column(*arguments.sign_column, arguments.header,
                                               arguments.raw, request.csv->columns);

@@ -6,7 +6,7 @@ _eurox_read_options="--binary --check-limits --columns --csv --currency --cut-lo
 _eurox_info_options="--help --module --version"
 _eurox_encodings="ISO-8859-1 WINDOWS-1252 ISO-8859-15 ISO-8859-2 WINDOWS-1250 ANSI_X3.4-1968 IBM1047 IBM1140 UTF-8 SHIFT_JIS EUC-JP GB18030 UTF-16LE UTF-16BE"
 _eurox_delimiters="auto ; , tab |"
-_eurox_notations="european dot"
+_eurox_notations="auto european dot"
 # The options that take a value of no fixed set: nothing to offer.
 _eurox_free_value_options="--columns --currency --decimals --header-search --jobs --max-messages --max-zstd-window --missing --na --option --output-decimals --refused --sign-column --width"
 

@@ -4,6 +4,7 @@
 
 #include "csv/column_choice.hpp"
 #include "csv/header_match.hpp"
+#include "pipeline/column_notations.hpp"
 
 namespace eurox {
 
@@ -39,6 +40,7 @@ std::optional<columns_finding_stage::found> columns_finding_stage::begin(
   delimiter_ = finder_ ? finder_->settle(first_run) : *csv_.delimiter;
   if (!csv_.header) {
     columns_ = columns_for(nullptr);
+    judge_notations(first_run, false);
     return found{&*columns_, mark_, mark_.size()};
   }
   const column_choice* sign = csv_.sign ? &csv_.sign->column : nullptr;
@@ -73,11 +75,19 @@ std::optional<columns_finding_stage::found> columns_finding_stage::finish() {
 // What the search looked through is copied out, and the search let go.
 std::optional<columns_finding_stage::found> columns_finding_stage::found_header(bool rest_whole) {
   columns_ = columns_for(&*header_);
+  judge_notations(header_->rest(), false);
   found header{&*columns_, std::string(header_->passed()),       header_->passed().size(), true,
                rest_whole, 1 + header_->rest_line_feeds_before()};
   header.held.append(header_->rest());
   header_.reset();
   return header;
+}
+
+void columns_finding_stage::judge_notations(std::string_view records, bool whole) {
+  if (csv_.judge_notation) {
+    columns_->notations = judge_column_notations(records, delimiter_, columns_->chosen, whole);
+    columns_->beyond = column_notation::undecided;
+  }
 }
 
 csv_columns columns_finding_stage::columns_for(const header_search* header) const {

@@ -75,6 +75,9 @@ class columns_finding_stage {
  private:
   std::optional<found> found_header(bool rest_whole);
   csv_columns columns_for(const header_search* header) const;
+  // With --notation auto: the chosen columns' notations from `records`, the
+  // first after the header.
+  void judge_notations(std::string_view records, bool whole);
 
   const csv_settings& csv_;
   encoding_converter* header_names_;

@@ -53,6 +53,14 @@ csv_passthrough::csv_passthrough(field_reader& reader, field_sink& sink, const c
   for (const std::string& value : columns_.sign_values) {
     longest_sign_value_ = std::max(longest_sign_value_, value.size());
   }
+  // The columns judged, and those past them (any of which may be chosen).
+  other_notations_ = columns_.beyond != column_notation::european &&
+                     (columns_.chosen.all_from != column_set::kNone ||
+                      columns_.chosen.listed.size() > columns_.notations.size());
+  for (std::size_t column = 0; column < columns_.notations.size(); ++column) {
+    other_notations_ |=
+        columns_.chosen.contains(column) && columns_.notations[column] != column_notation::european;
+  }
   for (std::size_t column = 0; column < 64; ++column) {
     if (columns_.chosen.contains(column)) {
       chosen_low_ |= std::uint64_t{1} << column;
@@ -307,8 +315,10 @@ void csv_passthrough::refuse_signed(std::string_view text, std::string& messages
 void csv_passthrough::replace(std::string_view text, std::size_t length, std::size_t column,
                               std::string_view raw, bool negative, std::string& out,
                               std::string& messages) {
-  field_outcome outcome =
-      length > text.size() ? reader_.read_long(text, length) : reader_.read(text);
+  field_outcome outcome = length > text.size()
+                              ? reader_.read_long(text, length, columns_.notation_of(column))
+                              : reader_.read(text, other_notations_ ? columns_.notation_of(column)
+                                                                    : column_notation::european);
   if (negative && outcome.read() && finite(outcome.value_bits)) {
     if ((outcome.value_bits & kSignBit) != 0) {
       refuse_signed(text, messages);

@@ -185,6 +185,8 @@ class csv_passthrough {
   // column needs its record's sign text.
   bool simple_apart_;
   std::uint64_t chosen_low_ = 0;  // bit c: whether column c (below 64) is chosen
+  // Whether a chosen column is read in a notation other than the European.
+  bool other_notations_ = false;
   std::vector<simple_cell> chosen_spans_;  // of the simple record being read
   // Whether chosen cells wait for their record's end (a header, a sign column).
   bool by_record_;

@@ -36,6 +36,9 @@ struct csv_settings {
   std::uint64_t header_search = 100;
   std::vector<column_choice> columns;
   std::optional<sign_settings> sign;
+  // --notation auto: each chosen column's notation is judged from the first
+  // records after the header (see column_notations).
+  bool judge_notation = false;
 };
 
 struct read_request {
