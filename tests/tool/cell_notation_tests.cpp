@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "field/cell_class.hpp"
+#include "pipeline/column_finder.hpp"
 #include "pipeline/column_notations.hpp"
 
 namespace {
@@ -67,6 +69,68 @@ TEST(ColumnNotations, EachChosenColumnIsJudgedFromItsCells) {
                                               column_notation::european, column_notation::mixed,
                                               column_notation::undecided};
   EXPECT_EQ(found, expected);
+}
+
+}  // namespace
+
+namespace {
+
+using eurox::cell_class;
+
+TEST(CellClass, AmountsAreToldFromWhatStaysAsItStands) {
+  const struct {
+    const char* cell;
+    cell_class is;
+  } cases[] = {
+      {"-850,00", cell_class::amount},
+      {"1.234", cell_class::amount},
+      {"\xE2\x82\xAC"
+       "4,99",
+       cell_class::amount},
+      {"(5,00)", cell_class::amount},
+      {"12.5 %", cell_class::amount},
+      {"2 500,00 kr", cell_class::amount},
+      {"1'234", cell_class::amount},
+      {"4.093,32 EUR", cell_class::amount},
+      {"7-", cell_class::amount},
+      {"0201", cell_class::integer},
+      {"2024", cell_class::integer},
+      {"-7", cell_class::integer},
+      {"31.12.2024", cell_class::text},
+      {"12:30", cell_class::text},
+      {"2024-01-31", cell_class::text},
+      {"DE00 1234 5678 9012", cell_class::text},
+      {"2020=100", cell_class::text},
+      {"Miete", cell_class::text},
+      {"-", cell_class::placeholder},
+      {"n/a", cell_class::placeholder},
+      {"  ", cell_class::empty},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(eurox::class_of_cell(c.cell), c.is) << c.cell;
+  }
+}
+
+TEST(ColumnFinder, TheHeaderIsBelowTheAccountLinesAndAboveTheAmounts) {
+  const std::string records =
+      "Konto;DE00 1234 5678\n"
+      "Kontostand;4.093,32 EUR\n"
+      "Datum;PLZ;Text;Betrag;Saldo\n"
+      "01.02.2024;0201;Miete;-50,00;1.000,00\n"
+      "02.02.2024;0815;Gutschrift;12,50;1.012,50\n";
+  const eurox::found_columns found = eurox::find_columns(records, ';');
+  ASSERT_TRUE(found.header_start.has_value());
+  EXPECT_EQ(records.substr(*found.header_start, found.header_end - *found.header_start),
+            "Datum;PLZ;Text;Betrag;Saldo\n");
+  EXPECT_EQ(found.columns, (std::vector<std::size_t>{3, 4}));
+  EXPECT_EQ(found.header_cells, 5U);
+}
+
+TEST(ColumnFinder, RecordsOfAmountsAloneHaveNoHeader) {
+  const eurox::found_columns found =
+      eurox::find_columns("01.02.2024;-50,00\n02.02.2024;12,50\n", ';');
+  EXPECT_FALSE(found.header_start.has_value());
+  EXPECT_EQ(found.columns, (std::vector<std::size_t>{1}));
 }
 
 }  // namespace

@@ -586,7 +586,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Usage, CsvTest,
     ::testing::Values(
-        tool_case{"ColumnsNeeded", {}, "1\n", "", "eurox: --csv needs --columns\n", 2, true},
+        tool_case{"SignColumnNeedsColumns",
+                  {"--sign-column", "3=S"},
+                  "1\n",
+                  "",
+                  "eurox: --sign-column needs --columns",
+                  2,
+                  true},
         tool_case{
             "NamesNeedAHeader", {"--columns", "price"}, "1\n", "", "names need --header", 2, true},
         tool_case{"QuoteIsNoDelimiter",

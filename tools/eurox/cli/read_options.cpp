@@ -153,7 +153,7 @@ std::optional<char> csv_delimiter(const std::string& text) {
 
 std::vector<column_choice> checked_columns(const std::vector<std::string>& values, bool header) {
   if (values.empty()) {
-    throw usage_error("--csv needs --columns");
+    return {};
   }
   std::vector<column_choice> choices = parse_column_choices(values);
   if (!header && any_by_name(choices)) {
@@ -453,7 +453,9 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
       read.add_option("--columns", arguments.columns,
                       "CSV columns to read: a comma-separated list of 1-based numbers, ranges "
                       "(4-19, or 4- to the last column) and, with --header, header names (a "
-                      "header cell named as a range is that column); may be repeated")
+                      "header cell named as a range is that column); may be repeated. Without it every "
+                      "column of amounts is read, the header found in the first records, and "
+                      "what was read said on standard error")
           ->type_name("LIST")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -557,6 +559,11 @@ read_request make_read_request(const read_arguments& arguments) {
     request.csv =
         csv_settings{csv_delimiter(arguments.delimiter), arguments.header, arguments.header_search,
                      checked_columns(arguments.columns, arguments.header), std::nullopt};
+    // Without --columns the header and the columns of amounts are found.
+    request.csv->find_columns = request.csv->columns.empty();
+    if (request.csv->find_columns && arguments.sign_column) {
+      throw usage_error("--sign-column needs --columns, the amounts it signs");
+    }
     // The checked reading judges each column's notation unless one is named.
     request.csv->judge_notation =
         arguments.notation == "auto" && request.field.reading == reading_mode::checked;

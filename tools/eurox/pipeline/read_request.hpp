@@ -39,6 +39,9 @@ struct csv_settings {
   // --notation auto: each chosen column's notation is judged from the first
   // records after the header (see column_notations).
   bool judge_notation = false;
+  // No --columns: the header and the columns of amounts are found in the
+  // first records (see column_finder), and said in one line.
+  bool find_columns = false;
 };
 
 struct read_request {
