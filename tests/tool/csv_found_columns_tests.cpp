@@ -55,6 +55,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "eurox: <stdin>: no column of amounts in the first records, nothing read "
                   "(--columns names them); no header; delimiter ';', encoding "
                   "UTF-8\n"},
+        // Ragged records whose alignment is certain are read.
+        tool_case{"RecordsOneCellShortOfTheHeader",
+                  {},
+                  "Datum;Text;Betrag;Saldo;Notiz\n01.02.2024;Miete;-50,00;1.000,00\n"
+                  "02.02.2024;Brot;-5,00;995,00\n",
+                  "Datum;Text;Betrag;Saldo;Notiz\n01.02.2024;Miete;-50;1000\n"
+                  "02.02.2024;Brot;-5;995\n",
+                  "eurox: <stdin>: read 'Betrag' (european), 'Saldo' (european); header on line "
+                  "1: Datum;Text;Betrag;Saldo;Notiz; the header has 5 names, its records 4 cells; "
+                  "delimiter ';', encoding UTF-8\n"},
+        tool_case{"FreeTextSpillingPastTheAmounts",
+                  {"--quiet"},
+                  "Datum;Betrag;Saldo;Text\n01.02.2024;-50,00;1.000,00;Miete\n"
+                  "02.02.2024;-5,00;995,00;Brot; Butter; Milch\n03.02.2024;12,00;1.007,00;Lohn\n",
+                  "Datum;Betrag;Saldo;Text\n01.02.2024;-50;1000;Miete\n"
+                  "02.02.2024;-5;995;Brot; Butter; Milch\n03.02.2024;12;1007;Lohn\n"},
+        tool_case{"RecordShortByTrailingCells",
+                  {"--quiet"},
+                  "Datum;Text;Betrag;Saldo\n01.02.2024;Rent;-50,00;1.000,00\n"
+                  "03.02.2024;Lohn;1.200,00\n",
+                  "Datum;Text;Betrag;Saldo\n01.02.2024;Rent;-50;1000\n03.02.2024;Lohn;1200\n"},
+        // A delimiter in the text before the amounts: not certain, refused.
+        tool_case{"UncertainAlignmentIsRefused",
+                  {"--quiet"},
+                  "Datum;Text;Betrag;Saldo\n01.02.2024;Rent;-50,00;1.000,00\n"
+                  "01.02.2024;Miete; Februar;-50,00;1.000,00\n",
+                  "Datum;Text;Betrag;Saldo\n01.02.2024;Rent;-50;1000\n"
+                  "01.02.2024;Miete; Februar;-50,00;1.000,00\n",
+                  "<stdin>:3: not read: record has 5 cells, the header 4 (delimiter ';'): ' "
+                  "Februar', '-50,00'\n",
+                  1,
+                  true},
         tool_case{"QuietSaysNothing",
                   {"--quiet"},
                   "Text;Betrag\nMiete;-50,00\n",

@@ -82,12 +82,16 @@ found_columns find_columns(std::string_view records, char delimiter) {
   std::size_t first_body = 0;
   for (std::size_t i = 0; i < looked.size(); ++i) {
     const looked_record& record = looked[i];
-    if (record.cells.size() != usual) {
-      continue;
-    }
+    const bool usual_count = record.cells.size() == usual;
     // Below the first record of amounts no header is looked for.
-    if (holds_amount(record)) {
+    if (usual_count && holds_amount(record)) {
       break;
+    }
+    // A header of more or fewer names than its records' cells is the one
+    // right above them.
+    if (record.cells.size() < 2 || holds_amount(record) ||
+        !(usual_count || (i + 1 < looked.size() && looked[i + 1].cells.size() == usual))) {
+      continue;
     }
     bool header = false;
     for (std::size_t below = i + 1; below < looked.size() && !header; ++below) {
@@ -111,12 +115,27 @@ found_columns find_columns(std::string_view records, char delimiter) {
       break;
     }
   }
+  // The regular records' classes, for the ragged records (see csv_columns).
+  found.usual_cells = usual;
+  found.classes.assign(usual, 0);
+  for (std::size_t i = first_body; i < looked.size(); ++i) {
+    if (looked[i].cells.size() == usual) {
+      for (std::size_t c = 0; c < usual; ++c) {
+        found.classes[c] |=
+            static_cast<std::uint8_t>(1U << static_cast<unsigned>(looked[i].cells[c]));
+      }
+    }
+  }
   // The columns: amounts are as many as the other cells that are not empty or
   // placeholders, in the records below the header.
   std::vector<std::size_t> amounts;
   std::vector<std::size_t> others;
   for (std::size_t i = first_body; i < looked.size(); ++i) {
     const std::vector<cell_class>& cells = looked[i].cells;
+    // Ragged records tell nothing of the columns.
+    if (cells.size() != usual) {
+      continue;
+    }
     if (amounts.size() < cells.size()) {
       amounts.resize(cells.size());
       others.resize(cells.size());

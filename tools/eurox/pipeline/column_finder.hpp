@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ struct found_columns {
   std::vector<std::string> names;  // the header's cells, as the input writes them
   column_set chosen;
   std::vector<std::size_t> columns;  // the chosen columns, 0-based, in order
+  // The count of cells most records below the header have, and the
+  // classes their cells have in each column (bit 1 << cell_class).
+  std::size_t usual_cells = 0;
+  std::vector<std::uint8_t> classes;
 };
 
 // Looks through the records that begin `records` (whole ones, in at most

@@ -105,9 +105,21 @@ columns_finding_stage::found columns_finding_stage::found_in(const record_run& r
   columns_->chosen = found_there.chosen;
   std::size_t rest_from = 0;
   std::string_view header_line;
+  columns_->classes = found_there.classes;
+  columns_->last_chosen = found_there.columns.empty() ? 0 : found_there.columns.back();
+  std::string counts;
   if (found_there.header_start) {
     columns_->header_cells = found_there.header_cells;
     columns_->header_filled = found_there.header_filled;
+    if (found_there.usual_cells != 0 && found_there.usual_cells != found_there.header_filled &&
+        found_there.usual_cells != found_there.header_cells) {
+      // The records agree with each other, not with the header: the
+      // header's first names are theirs.
+      counts = "; the header has " + std::to_string(found_there.header_filled) +
+               " names, its records " + std::to_string(found_there.usual_cells) + " cells";
+      columns_->header_cells = found_there.usual_cells;
+      columns_->header_filled = found_there.usual_cells;
+    }
     rest_from = found_there.header_end;
     header_line = run.bytes.substr(*found_there.header_start,
                                    found_there.header_end - *found_there.header_start);
@@ -130,6 +142,7 @@ columns_finding_stage::found columns_finding_stage::found_in(const record_run& r
               run.bytes.begin(),
               run.bytes.begin() + static_cast<std::ptrdiff_t>(found_there.header_start.value_or(0)),
               '\n')));
+  out.note.insert(out.note.rfind("; delimiter "), counts);
   return out;
 }
 

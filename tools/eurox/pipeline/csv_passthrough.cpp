@@ -1,5 +1,7 @@
 #include "pipeline/csv_passthrough.hpp"
 
+#include "field/cell_class.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -47,6 +49,7 @@ csv_passthrough::csv_passthrough(field_reader& reader, field_sink& sink, const c
       simple_apart_(columns.sign_column == column_set::kNone && columns.delimiter != '"' &&
                     columns.delimiter != '\r' && columns.delimiter != '\n'),
       by_record_(columns.header_cells != 0 || columns.sign_column != column_set::kNone),
+      judges_alignment_(columns.header_cells != 0 && !columns.classes.empty()),
       line_(first_line),
       record_line_(first_line) {
   sink_.begin_chunk(columns.delimiter);
@@ -128,6 +131,12 @@ void csv_passthrough::on_cell(const csv_cell& cell, std::string_view bytes, std:
   }
   if (cell.column == columns_.sign_column) {
     sign_text_.assign(cell.content);
+  }
+  if (judges_alignment_) {
+    if (cell.column == 0) {
+      aligned_ = true;
+    }
+    aligned_ = aligned_ && fits_its_column(cell);
   }
   if (is_chosen(cell.column)) {
     chosen_cell(cell, bytes, out, messages);
@@ -265,6 +274,20 @@ std::string_view csv_passthrough::text_of(const held_cell& cell,
 // The counts agree when some count lies between each one's cells up to its
 // last filled cell and all its cells: a record falls short of the header's
 // filled cells, or has filled cells beyond all of the header's.
+bool csv_passthrough::fits_its_column(const csv_cell& cell) const noexcept {
+  // Past the last chosen column, cells are kept as they stand whatever they
+  // hold; a cell cut short is not judged.
+  if (cell.column > columns_.last_chosen || cell.content_length > cell.content.size()) {
+    return cell.column > columns_.last_chosen;
+  }
+  const cell_class is = class_of_cell(cell.content);
+  if (is == cell_class::empty || is == cell_class::placeholder) {
+    return true;
+  }
+  return cell.column < columns_.classes.size() &&
+         (columns_.classes[cell.column] & (1U << static_cast<unsigned>(is))) != 0;
+}
+
 bool csv_passthrough::short_record(std::size_t cells) const noexcept {
   return cells < columns_.header_filled;
 }
@@ -362,7 +385,7 @@ void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size
   bool negative = false;
   if (by_record_ && cells > 0) {
     const bool too_short = short_record(cells);
-    if (!held_.empty() && (too_short || long_record(filled_))) {
+    if (!held_.empty() && (too_short || long_record(filled_)) && !(judges_alignment_ && aligned_)) {
       // Kept as they stand: the bytes go out as they came. A short record is
       // counted with its empty cells, a long one without.
       pass_bytes(out, held);
