@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
             1},
         // Read by the module, but not as a number is meant: kept too.
         tool_case{"CheckedRefusalsStayAsTheyStood",
-                  {"--columns", "2"},
+                  {"--notation", "european", "--columns", "2"},
                   "a;370.00\nb;\"31.12.2024\"\nc;80,00\n",
                   "a;370.00\nb;\"31.12.2024\"\nc;80\n",
                   "<stdin>:1: 370.00: a '.' before two digits",
@@ -626,7 +626,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Usage, CsvTest,
     ::testing::Values(
-        tool_case{"ColumnsNeeded", {}, "1\n", "", "eurox: --csv needs --columns\n", 2, true},
+        tool_case{"SignColumnNeedsColumns",
+                  {"--sign-column", "3=S"},
+                  "1\n",
+                  "",
+                  "eurox: --sign-column needs --columns",
+                  2,
+                  true},
         tool_case{
             "NamesNeedAHeader", {"--columns", "price"}, "1\n", "", "names need --header", 2, true},
         tool_case{"QuoteIsNoDelimiter",

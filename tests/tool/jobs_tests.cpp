@@ -313,7 +313,9 @@ TEST_P(JobsTest, CsvGivesWhatOneThreadGives) {
         std::vector<std::string>{"--raw", "--columns", "1,3", file},
         std::vector<std::string>{"--header", "--columns", "betrag", "--columns", "Datum",
                                  "--output-decimals", "2", "--missing", "NA", account},
-        std::vector<std::string>{"--header", "--strict", "--columns", "Betrag", account}}) {
+        std::vector<std::string>{"--header", "--strict", "--columns", "Betrag", account},
+        // The header, the columns and their notations found on the feeding thread.
+        std::vector<std::string>{"--max-messages", "0", account}}) {
     std::vector<std::string> args{"--csv"};
     args.insert(args.end(), columns.begin(), columns.end());
     SCOPED_TRACE(args[2]);

@@ -153,7 +153,7 @@ std::optional<char> csv_delimiter(const std::string& text) {
 
 std::vector<column_choice> checked_columns(const std::vector<std::string>& values, bool header) {
   if (values.empty()) {
-    throw usage_error("--csv needs --columns");
+    return {};
   }
   std::vector<column_choice> choices = parse_column_choices(values);
   if (!header && any_by_name(choices)) {
@@ -381,12 +381,14 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
       ->allow_extra_args(false);
   read.add_option(
           "--notation", arguments.notation,
-          "The decimal mark of the numbers: european (1.234,56) or dot, for the dot-decimal "
-          "forms of Europe's locales (1’234.56, 1'234.56, 1,234.56, 1 234.56); a field "
-          "that can only be of the other is refused")
+          "The decimal mark of the numbers: european (1.234,56), dot, for the dot-decimal "
+          "forms of Europe's locales (1’234.56, 1'234.56, 1,234.56, 1 234.56), or auto: in "
+          "CSV mode each column's own, judged from its first records (a '.' or ',' before "
+          "three digits is read in it, refused where the column holds both), else european; "
+          "a field that can only be of the other is refused")
       ->type_name("NOTATION")
       ->capture_default_str()
-      ->check(CLI::IsMember({"european", "dot"}));
+      ->check(CLI::IsMember({"auto", "european", "dot"}));
   read.add_flag("--cut-long-fields", arguments.cut_long_fields,
                 "Hand fields longer than the reader's widest to it anyway; it reads their first "
                 "bytes, as the host does");
@@ -455,7 +457,9 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
                       "CSV columns to read: a comma-separated list of 1-based numbers, ranges "
                       "(4-19, or 4- to the last column) and, with --header, header names (a "
                       "header cell named as a range is that column; a name with a comma quoted "
-                      "as a CSV cell: '\"Saldo, EUR\",3'); may be repeated")
+                      "as a CSV cell: '\"Saldo, EUR\",3'); may be repeated. Without it every column "
+                      "of amounts is read, the header found in the first records, and what was "
+                      "read said on standard error")
           ->type_name("LIST")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -562,6 +566,15 @@ read_request make_read_request(const read_arguments& arguments) {
     request.csv =
         csv_settings{csv_delimiter(arguments.delimiter), arguments.header, arguments.header_search,
                      checked_columns(arguments.columns, arguments.header), std::nullopt};
+    // Without --columns the header and the columns of amounts are found.
+    request.csv->find_columns = request.csv->columns.empty();
+    if (request.csv->find_columns && arguments.sign_column) {
+      throw usage_error("--sign-column needs --columns, the amounts it signs");
+    }
+    // The checked reading judges each column's notation unless one is named.
+    request.csv->judge_notation =
+        arguments.notation == "auto" && request.field.reading == reading_mode::checked;
+    request.field.notation_per_column = request.csv->judge_notation;
     if (arguments.sign_column) {
       request.csv->sign = checked_sign_column(*arguments.sign_column, arguments.header,
                                               arguments.raw, request.csv->columns);

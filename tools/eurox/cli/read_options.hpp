@@ -29,7 +29,7 @@ struct read_arguments {
   bool lenient = false;
   bool cut_long_fields = false;
   std::vector<std::string> currencies;  // --currency, as given
-  std::string notation = "european";
+  std::string notation = "auto";
   int output_decimals = value_form::kShortest;
   std::optional<std::string> missing;
   std::optional<std::string> refused;

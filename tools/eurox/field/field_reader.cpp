@@ -31,6 +31,15 @@ bool has_digit(std::string_view text) noexcept {
 // A field with a '.' or ',' that the dot notation cannot tell: handed over as
 // it stands, the module would take its marks the European way.
 constexpr std::string_view kNoDotNumber = "no number of the dot notation";
+// One '.' or ',' before three digits, in a column whose notation its cells
+// do not make certain.
+constexpr std::string_view kAmbiguousInMixed =
+    "one mark before three digits groups thousands in the European notation and marks the "
+    "decimals in the dot one, and the column holds numbers of both (--notation european or dot)";
+constexpr std::string_view kAmbiguousUndecided =
+    "one mark before three digits groups thousands in the European notation and marks the "
+    "decimals in the dot one, and no other number of the column's first records tells which "
+    "(--notation european or dot)";
 
 // `text`, typed as UTF-8, as the input writes it; nothing when it has no
 // form there.
@@ -227,7 +236,12 @@ field_outcome field_reader::not_as_meant(std::string_view reason, std::string_vi
   return outcome;
 }
 
-field_outcome field_reader::read(std::string_view field) {
+field_outcome field_reader::read(std::string_view field, column_notation column) {
+  if (column != column_notation::european && settings_.notation_per_column) [[unlikely]] {
+    if (placeholders_.empty() || !is_placeholder(field)) {
+      return read_in_column(field, kWhole, column);
+    }
+  }
   if (!placeholders_.empty() && is_placeholder(field)) {
     field_outcome outcome;
     outcome.kind = outcome_kind::placeholder;
@@ -241,6 +255,32 @@ field_outcome field_reader::read_long(std::string_view first_bytes, std::size_t 
   return read_as_meant(first_bytes, length);
 }
 
+field_outcome field_reader::read_long(std::string_view first_bytes, std::size_t length,
+                                      column_notation column) {
+  if (column == column_notation::european || !settings_.notation_per_column) {
+    return read_as_meant(first_bytes, length);
+  }
+  return read_in_column(first_bytes, length, column);
+}
+
+field_outcome field_reader::read_in_column(std::string_view field, std::size_t whole_length,
+                                           column_notation column) {
+  if (column != column_notation::dot) {
+    switch (notation_of_cell(field)) {
+      case cell_notation::ambiguous:
+        return not_as_meant(
+            column == column_notation::mixed ? kAmbiguousInMixed : kAmbiguousUndecided, field,
+            nullptr, whole_length);
+      case cell_notation::dot:
+        break;
+      case cell_notation::either:
+      case cell_notation::european:
+        return read_as_meant(field, whole_length);
+    }
+  }
+  return read_dot(field, whole_length);
+}
+
 field_outcome field_reader::read_as_meant(std::string_view field, std::size_t whole_length) {
   // The default reading before the switch: it takes the most fields, and a
   // plain European number needs no rewrite and is never misread, one scan.
@@ -248,7 +288,7 @@ field_outcome field_reader::read_as_meant(std::string_view field, std::size_t wh
     if (is_plain_number(field, plain_euro_signs_)) {
       return read_by_module(field, whole_length);
     }
-    return read_checked_form(field, whole_length);
+    return read_checked_form(field, whole_length, notation::european);
   }
   switch (path_) {
     case reading_path::lenient: {
@@ -275,7 +315,7 @@ field_outcome field_reader::read_as_meant(std::string_view field, std::size_t wh
     case reading_path::checked:
       break;
   }
-  return read_checked_form(field, whole_length);
+  return read_checked_form(field, whole_length, notation::european);
 }
 
 field_outcome field_reader::read_dot(std::string_view field, std::size_t whole_length) {
@@ -285,18 +325,18 @@ field_outcome field_reader::read_dot(std::string_view field, std::size_t whole_l
     swap_marks(field, rewritten_);
     return read_by_module(rewritten_, whole_length);
   }
-  return read_checked_form(field, whole_length);
+  return read_checked_form(field, whole_length, notation::dot);
 }
 
-field_outcome field_reader::read_checked_form(std::string_view field, std::size_t whole_length) {
-  const form_reading form =
-      read_number_form(field, signs_, settings_.written_in, rewritten_, reason_);
+field_outcome field_reader::read_checked_form(std::string_view field, std::size_t whole_length,
+                                              notation written_in) {
+  const form_reading form = read_number_form(field, signs_, written_in, rewritten_, reason_);
   if (form.what == form_reading::verdict::refused) {
     return not_as_meant(form.reason, field, nullptr, whole_length);
   }
   bool rewritten = form.what == form_reading::verdict::rewritten;
   if (!rewritten) {
-    if (settings_.written_in == notation::dot && has_decimal_mark(field) && has_digit(field)) {
+    if (written_in == notation::dot && has_decimal_mark(field) && has_digit(field)) {
       return not_as_meant(kNoDotNumber, field, nullptr, whole_length);
     }
     // Of another shape: the module's to read, no-break spaces between digits

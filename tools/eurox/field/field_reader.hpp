@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "field/cell_notation.hpp"
 #include "field/checked_reading.hpp"
 #include "field/field_outcome.hpp"
 #include "field/module_facts.hpp"
@@ -51,6 +52,9 @@ struct field_settings {
   // the currencies whose signs are taken off (--currency: ISO 4217 codes of
   // the currency table, in upper case; none names the euro).
   notation written_in = notation::european;
+  // --notation auto in CSV mode: each cell is read in its column's notation
+  // (read(field, column)), written_in aside.
+  bool notation_per_column = false;
   std::vector<std::string> currencies;
   // Texts that stand for no value, in UTF-8 as typed; a field that holds
   // one, blanks around it aside, is a missing value.
@@ -66,7 +70,12 @@ class field_reader {
 
   // Reads `field`, given in the input's encoding. The outcome's views stay
   // valid until the next read.
-  field_outcome read(std::string_view field);
+  field_outcome read(std::string_view field) { return read(field, column_notation::european); }
+  // A CSV cell of a column of that notation: with notation_per_column, a
+  // cell of a dot column is read as the dot notation writes it, one of a
+  // mixed or undecided column in the notation its own text makes certain,
+  // and refused when it is ambiguous; else as read(field).
+  field_outcome read(std::string_view field, column_notation column);
 
   // A field too long to hold, of `length` bytes, judged from its first bytes
   // and its length: the reading's checks look at the first bytes, and the
@@ -75,6 +84,7 @@ class field_reader {
   // (--cut-long-fields, --check-limits, a --width within the reader's
   // widest), read from its first bytes. It is never a placeholder.
   field_outcome read_long(std::string_view first_bytes, std::size_t length);
+  field_outcome read_long(std::string_view first_bytes, std::size_t length, column_notation column);
 
   // A CSV cell of `length` bytes that passed through as it came, being too
   // long to hold.
@@ -90,8 +100,13 @@ class field_reader {
   field_outcome read_as_meant(std::string_view field, std::size_t whole_length);
   // The checked reading of a field of the dot notation.
   field_outcome read_dot(std::string_view field, std::size_t whole_length);
+  // The checked reading of a cell in a column of a notation other than the
+  // European one (see read(field, column)).
+  field_outcome read_in_column(std::string_view field, std::size_t whole_length,
+                               column_notation column);
   // The checked reading of a field that is no plain number of its notation.
-  field_outcome read_checked_form(std::string_view field, std::size_t whole_length);
+  field_outcome read_checked_form(std::string_view field, std::size_t whole_length,
+                                  notation written_in);
   // The module's reading of `text` (in the input's encoding) as it stands;
   // of its first bytes when `whole_length`, the field's length, is not kWhole.
   field_outcome read_by_module(std::string_view text, std::size_t whole_length = kWhole);

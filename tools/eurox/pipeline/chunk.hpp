@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "csv/column_choice.hpp"
+#include "field/cell_notation.hpp"
 #include "field/chunk_totals.hpp"
 
 namespace hostsim {
@@ -33,6 +34,21 @@ struct csv_columns {
   std::size_t sign_column = column_set::kNone;
   std::string sign_name;
   std::vector<std::string> sign_values;
+  // With --notation auto: each column's notation, judged from the first
+  // records; `beyond` for the columns past them. The reader reads a cell in
+  // it (field_reader::read(field, column)).
+  std::vector<column_notation> notations;
+  // Found without --columns: the classes the regular records' cells have in
+  // each column (bit 1 << cell_class). A record of another count of cells
+  // than the header is read when its cells up to the last chosen column
+  // have them (or are empty): its alignment is certain. Empty: never read.
+  std::vector<std::uint8_t> classes;
+  std::size_t last_chosen = 0;
+  column_notation beyond = column_notation::european;
+
+  column_notation notation_of(std::size_t column) const noexcept {
+    return column < notations.size() ? notations[column] : beyond;
+  }
 };
 
 struct input_chunk {

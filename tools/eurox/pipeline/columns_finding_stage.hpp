@@ -37,6 +37,8 @@ class columns_finding_stage {
     bool header_passed = false;
     bool rest_whole = true;       // false: the rest begins a record longer than a block
     std::uint64_t rest_line = 1;  // the physical line the rest begins on
+    // Without --columns: what was found, for standard error ("eurox: ...").
+    std::string note = {};
 
     std::string_view passed() const noexcept {
       return std::string_view(held).substr(0, passed_bytes);
@@ -79,7 +81,14 @@ class columns_finding_stage {
 
  private:
   std::optional<found> found_header(bool rest_whole);
+  // Without --columns: the header and the columns from the first run.
+  found found_in(const record_run& run);
+  std::string note_for(const struct found_columns& columns, std::string_view header_line,
+                       std::uint64_t header_at) const;
   csv_columns columns_for(const header_search* header) const;
+  // With --notation auto: the chosen columns' notations from `records`, the
+  // first after the header.
+  void judge_notations(std::string_view records, bool whole);
 
   const csv_settings& csv_;
   encoding_converter* header_names_;

@@ -1,5 +1,7 @@
 #include "pipeline/csv_passthrough.hpp"
 
+#include "field/cell_class.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -48,11 +50,20 @@ csv_passthrough::csv_passthrough(field_reader& reader, field_sink& sink, const c
       simple_apart_(columns.sign_column == column_set::kNone && columns.delimiter != '"' &&
                     columns.delimiter != '\r' && columns.delimiter != '\n'),
       by_record_(columns.header_cells != 0 || columns.sign_column != column_set::kNone),
+      judges_alignment_(columns.header_cells != 0 && !columns.classes.empty()),
       line_(first_line),
       record_line_(first_line) {
   sink_.begin_chunk(columns.delimiter);
   for (const std::string& value : columns_.sign_values) {
     longest_sign_value_ = std::max(longest_sign_value_, value.size());
+  }
+  // The columns judged, and those past them (any of which may be chosen).
+  other_notations_ = columns_.beyond != column_notation::european &&
+                     (columns_.chosen.all_from != column_set::kNone ||
+                      columns_.chosen.listed.size() > columns_.notations.size());
+  for (std::size_t column = 0; column < columns_.notations.size(); ++column) {
+    other_notations_ |=
+        columns_.chosen.contains(column) && columns_.notations[column] != column_notation::european;
   }
   for (std::size_t column = 0; column < 64; ++column) {
     if (columns_.chosen.contains(column)) {
@@ -121,6 +132,12 @@ void csv_passthrough::on_cell(const csv_cell& cell, std::string_view bytes, std:
   }
   if (cell.column == columns_.sign_column) {
     sign_text_.assign(cell.content);
+  }
+  if (judges_alignment_) {
+    if (cell.column == 0) {
+      aligned_ = true;
+    }
+    aligned_ = aligned_ && fits_its_column(cell);
   }
   if (is_chosen(cell.column)) {
     chosen_cell(cell, bytes, out, messages);
@@ -258,6 +275,20 @@ std::string_view csv_passthrough::text_of(const held_cell& cell,
 // The counts agree when some count lies between each one's cells up to its
 // last filled cell and all its cells: a record falls short of the header's
 // filled cells, or has filled cells beyond all of the header's.
+bool csv_passthrough::fits_its_column(const csv_cell& cell) const noexcept {
+  // Past the last chosen column, cells are kept as they stand whatever they
+  // hold; a cell cut short is not judged.
+  if (cell.column > columns_.last_chosen || cell.content_length > cell.content.size()) {
+    return cell.column > columns_.last_chosen;
+  }
+  const cell_class is = class_of_cell(cell.content);
+  if (is == cell_class::empty || is == cell_class::placeholder) {
+    return true;
+  }
+  return cell.column < columns_.classes.size() &&
+         (columns_.classes[cell.column] & (1U << static_cast<unsigned>(is))) != 0;
+}
+
 bool csv_passthrough::short_record(std::size_t cells) const noexcept {
   return cells < columns_.header_filled;
 }
@@ -317,8 +348,10 @@ void csv_passthrough::refuse_signed(std::string_view text, std::string& messages
 void csv_passthrough::replace(std::string_view text, std::size_t length, std::size_t column,
                               std::string_view raw, bool negative, std::string& out,
                               std::string& messages) {
-  field_outcome outcome =
-      length > text.size() ? reader_.read_long(text, length) : reader_.read(text);
+  field_outcome outcome = length > text.size()
+                              ? reader_.read_long(text, length, columns_.notation_of(column))
+                              : reader_.read(text, other_notations_ ? columns_.notation_of(column)
+                                                                    : column_notation::european);
   if (negative && outcome.read() && finite(outcome.value_bits)) {
     if ((outcome.value_bits & kSignBit) != 0) {
       refuse_signed(text, messages);
@@ -362,7 +395,7 @@ void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size
   bool negative = false;
   if (by_record_ && cells > 0) {
     const bool too_short = short_record(cells);
-    if (!held_.empty() && (too_short || long_record(filled_))) {
+    if (!held_.empty() && (too_short || long_record(filled_)) && !(judges_alignment_ && aligned_)) {
       // Kept as they stand: the bytes go out as they came. A short record is
       // counted with its empty cells, a long one without.
       pass_bytes(out, held);

@@ -161,6 +161,9 @@ class csv_passthrough {
   // With a header: whether the record of `cells` cells, `filled` of them up
   // to its last that is not empty, is not read.
   bool short_record(std::size_t cells) const noexcept;
+  // Found columns: whether `cell` has a class the regular records have in
+  // its column (see csv_columns::classes).
+  bool fits_its_column(const csv_cell& cell) const noexcept;
   bool long_record(std::size_t filled) const noexcept;
   bool sign_says_negative();
   // The cell in quotes, in UTF-8 where it converts, invisible bytes shown.
@@ -189,10 +192,16 @@ class csv_passthrough {
   // Simple records are read apart (read_simple_records) unless a sign
   // column needs its record's sign text.
   bool simple_apart_;
-  std::uint64_t chosen_low_ = 0;           // bit c: whether column c (below 64) is chosen
+  std::uint64_t chosen_low_ = 0;  // bit c: whether column c (below 64) is chosen
+  // Whether a chosen column is read in a notation other than the European.
+  bool other_notations_ = false;
   std::vector<simple_cell> chosen_spans_;  // of the simple record being read
   // Whether chosen cells wait for their record's end (a header, a sign column).
   bool by_record_;
+  // Whether a record of another count of cells is read when its cells fit
+  // their columns, and whether the current record's have so far.
+  bool judges_alignment_;
+  bool aligned_ = false;
   std::uint64_t line_;         // physical line where the bytes being scanned begin
   std::uint64_t record_line_;  // line on which the current record starts, once known
   bool record_line_known_ = true;

@@ -175,6 +175,12 @@ bool input_pipeline::hand_on(const std::optional<columns_finding_stage::found>& 
   if (!found) {
     return true;
   }
+  if (!found->note.empty() && !request_.quiet) {
+    writer_.say(found->note + ", encoding " +
+                std::string(request_.input_utf16 != utf16_naming::none
+                                ? std::string("UTF-16")
+                                : request_.input_encoding->name));
+  }
   writer_.pass_through(found->passed(), found->header_passed);
   // The records after the header are counted when their chunk is written.
   writer_.progress_back(found->rest().bytes.size());

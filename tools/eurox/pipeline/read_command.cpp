@@ -86,7 +86,7 @@ int run_read(const read_request& request) {
   // worker loads its own (see worker_factory).
   const std::unique_ptr<chunk_worker> here = workers.shared_worker();
   std::optional<encoding_converter> header_names;
-  if (request.csv && request.csv->header) {
+  if (request.csv && (request.csv->header || request.csv->find_columns)) {
     header_names.emplace(request.input_encoding->name, "UTF-8");
   }
   output_sink sink(STDOUT_FILENO);

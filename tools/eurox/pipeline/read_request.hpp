@@ -36,6 +36,12 @@ struct csv_settings {
   std::uint64_t header_search = 100;
   std::vector<column_choice> columns;
   std::optional<sign_settings> sign;
+  // --notation auto: each chosen column's notation is judged from the first
+  // records after the header (see column_notations).
+  bool judge_notation = false;
+  // No --columns: the header and the columns of amounts are found in the
+  // first records (see column_finder), and said in one line.
+  bool find_columns = false;
 };
 
 struct read_request {
