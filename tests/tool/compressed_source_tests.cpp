@@ -210,7 +210,8 @@ TEST(CompressedProgress, CountsCompressedUtf16) {
   eurox::text_source source(file.fd(), eurox::utf16_naming::none, "UTF-8", "in");
   ASSERT_TRUE(source.utf16());
   const std::string got = read_all(source.bytes(), 1000).bytes;
-  EXPECT_EQ(got, "\xEF\xBB\xBF" + numbered_text());
+  EXPECT_EQ(got, numbered_text());
+  EXPECT_EQ(source.mark(), "\xEF\xBB\xBF");
   EXPECT_EQ(source.input_bytes_for(got.size()), stream.size());
 }
 

@@ -102,7 +102,7 @@ TEST(Info, DecodesWhatTheHostLearns) {
       out, std::regex(" maintenance id \"\\d\\.\\d\\d\\.\\d\\d[A-Z]\\d[A-Z]\\d{6}\"\n")))
       << r.out;
   EXPECT_TRUE(
-      std::regex_search(out, std::regex(" build date \"[A-Z][a-z]{2} [ 1-3]\\d \\d{4}\"\n")))
+      std::regex_search(out, std::regex(" build date \"[A-Z][a-z]{2} [1-3]?\\d \\d{4}\"\n")))
       << r.out;
   EXPECT_TRUE(std::regex_search(
       out, std::regex(" 3 build time \\d+ \\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC\\)\n")))

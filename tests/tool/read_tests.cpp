@@ -408,6 +408,50 @@ TEST(LongLines, AreReadByTheirFirstBytes) {
   EXPECT_EQ(cut.exit_status, 0);
 }
 
+// A last record without its line end that fills whole read blocks (256 KiB)
+// is read as any other last record, whether it came in one piece or more:
+// a line, a CSV record, and a quote that is not closed.
+TEST(LongLines, LastOneThatFillsWholeBlocksIsKept) {
+  constexpr std::size_t kBlock = 256 * 1024;
+  const scratch_dir dir;
+  struct block_case {
+    std::vector<std::string> options;
+    std::string input;
+    std::string out;
+    std::string err_part;
+    int exit_status;
+  };
+  const std::string two_blocks(2 * kBlock, 'x');
+  const std::string one_block_after(kBlock - 4, 'x');
+  const std::vector<block_case> cases{
+      {{}, "1,5\n" + std::string(kBlock, 'x'), "1.5\n.\n", ":2: 0x80002028: width above", 1},
+      {{}, "1,5\n" + two_blocks, "1.5\n.\n", ":2: 0x80002028: width above", 1},
+      {{"--csv", "--delimiter", ";", "--columns", "1"},
+       "1,5\n2,5;" + one_block_after,
+       "1.5\n2.5;" + one_block_after,
+       "",
+       0},
+      {{"--csv", "--delimiter", ";", "--columns", "1"},
+       "1,5\n\"" + std::string(kBlock - 1, 'x'),
+       "1.5\n\"" + std::string(kBlock - 1, 'x'),
+       ": quote opened on line 2 is not closed before the end of the input",
+       1},
+  };
+  for (const block_case& c : cases) {
+    const std::string file = dir.write("blocks.txt", c.input);
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::to_string(c.input.size()) + " bytes, --jobs " + jobs);
+      std::vector<std::string> args{"read", "--jobs", jobs};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      args.push_back(file);
+      const run_result r = run_eurox(args);
+      EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes, not " << c.out.size();
+      EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+      EXPECT_EQ(r.exit_status, c.exit_status);
+    }
+  }
+}
+
 // --output-decimals and --missing; '.' stays the line mode's missing text.
 INSTANTIATE_TEST_SUITE_P(
     OutputForm, ReadTest,

@@ -263,3 +263,53 @@ TEST(Utf16Sink, WritesWhatTheWholeBufferConvertsTo) {
   EXPECT_EQ(sink.error(), EILSEQ);
   std::fclose(file);
 }
+
+// A buffer ends where the stage that filled it stopped, which may be inside
+// a character (a long record goes out in pieces): the character is written
+// whole once the next buffer gives the bytes it lacks, on this thread or
+// the writing one. An output that ends inside a character fails the sink.
+TEST(Utf16Sink, JoinsACharacterThatTwoBuffersShare) {
+  const std::string text =
+      "a\xE2\x82\xAC"
+      "b\xF0\x9D\x84\x9E"
+      "c\xC3\xA4";
+  for (const utf16_order order : kOrders) {
+    std::string expected;
+    ASSERT_EQ(eurox::append_utf16(text, order, expected), text.size());
+    for (const bool behind : {false, true}) {
+      for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        SCOPED_TRACE(std::to_string(cut) + (behind ? ", written behind" : ""));
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        {
+          eurox::output_sink sink(fileno(file));
+          if (behind) {
+            sink.write_behind();
+          }
+          sink.write_as(order);
+          sink.buffer() = text.substr(0, cut);
+          sink.flush();
+          sink.buffer() = text.substr(cut);
+          sink.flush();
+          sink.write_as(std::nullopt);
+          EXPECT_TRUE(sink.ok()) << sink.error();
+        }
+        std::string got(expected.size() + 1, '\0');
+        std::rewind(file);
+        got.resize(std::fread(got.data(), 1, got.size(), file));
+        std::fclose(file);
+        EXPECT_TRUE(got == expected) << got.size() << " bytes, not " << expected.size();
+      }
+    }
+  }
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  eurox::output_sink sink(fileno(file));
+  sink.write_as(utf16_order::big_endian);
+  sink.buffer() = "1,5\n\xE2\x82";
+  sink.flush();
+  EXPECT_TRUE(sink.ok());
+  sink.write_as(std::nullopt);
+  EXPECT_EQ(sink.error(), EILSEQ);
+  std::fclose(file);
+}

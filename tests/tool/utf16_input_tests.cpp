@@ -93,6 +93,45 @@ INSTANTIATE_TEST_SUITE_P(
                   2}),
     test_names::param_name);
 
+// A byte order mark is set aside before anything looks at the text: the
+// delimiter is found, and the first cell read, as without the mark, and the
+// CSV output gives the mark back.
+INSTANTIATE_TEST_SUITE_P(MarkSetAside, Utf16InputTest,
+                         ::testing::Values(tool_case{"Utf8MarkLeavesTheDecimalCommaInItsCell",
+                                                     {"--csv", "--columns", "1", "--na", "-",
+                                                      "--output-decimals", "2"},
+                                                     "\xEF\xBB\xBF"
+                                                     "12,50\n-\n3,75\n-\n",
+                                                     "\xEF\xBB\xBF"
+                                                     "12.50\n\n3.75\n\n"},
+                                           tool_case{"Utf16LeMarkLeavesTheDecimalCommaInItsCell",
+                                                     {"--csv", "--columns", "1"},
+                                                     kLeMark + in_utf16le("1.234,5\nx\n2,5\n"),
+                                                     kLeMark + in_utf16le("1234.5\nx\n2.5\n"),
+                                                     "text is not a number: x\n",
+                                                     1,
+                                                     true},
+                                           tool_case{"Utf16BeMarkLeavesTheDecimalCommaInItsCell",
+                                                     {"--csv", "--columns", "1", "--na", "x"},
+                                                     kBeMark + in_utf16be("1.234,5\nx\n2,5\n"),
+                                                     kBeMark + in_utf16be("1234.5\n\n2.5\n")},
+                                           tool_case{"Utf16MarkAndAHeader",
+                                                     {"--csv", "--header", "--columns", "Betrag"},
+                                                     kLeMark + in_utf16le("Betrag\n1.234,5\n2,5\n"),
+                                                     kLeMark + in_utf16le("Betrag\n1234.5\n2.5\n")},
+                                           tool_case{"MarkAloneIsKept",
+                                                     {"--csv", "--columns", "1"},
+                                                     kLeMark,
+                                                     kLeMark,
+                                                     "no record reached that column",
+                                                     2,
+                                                     true},
+                                           tool_case{"LineModeGivesNoLineForTheMark",
+                                                     {},
+                                                     kLeMark + in_utf16le("1.234,5\n2,5\n"),
+                                                     "1234.5\n2.5\n"}),
+                         test_names::param_name);
+
 // Line output is the tool's own and in UTF-8, without a mark; messages show
 // the fields in UTF-8 and count the lines of the text.
 INSTANTIATE_TEST_SUITE_P(
@@ -161,6 +200,31 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   true}),
     test_names::param_name);
+
+// A cell of wide characters longer than a read block passes through in
+// pieces, which end inside characters: the UTF-16 output still holds every
+// one of them, whatever the byte order and --jobs.
+TEST(Utf16Inputs, CellsOfWideCharactersLongerThanABlockPassThrough) {
+  scratch_dir dir;
+  std::string wide;
+  while (wide.size() < 700 * 1024) {
+    wide += "\xE2\x82\xAC\xF0\x9D\x84\x9E\xC3\xA4";
+  }
+  const std::string records = "1,5;" + wide + "\n2,5;x\n";
+  const std::string read = "1.5;" + wide + "\n2.5;x\n";
+  for (const bool little_endian : {true, false}) {
+    const std::string mark = little_endian ? kLeMark : kBeMark;
+    const std::string file = dir.write("wide.csv", mark + in_utf16(records, little_endian));
+    const std::string expected = mark + in_utf16(read, little_endian);
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE(std::string(little_endian ? "LE" : "BE") + ", --jobs " + jobs);
+      const run_result r = run_eurox({"read", "--csv", "--jobs", jobs, "--columns", "1", file});
+      EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes, not " << expected.size();
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.exit_status, 0);
+    }
+  }
+}
 
 // Each input's CSV output is in its own encoding, one after the other.
 TEST(Utf16Inputs, EachCsvOutputKeepsItsInputsEncoding) {

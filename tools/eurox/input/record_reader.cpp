@@ -85,6 +85,7 @@ bool record_reader::next(record_run& run) {
       // A record longer than the block: hand out what it has so far.
       start_ = end_;
       run = {std::string_view(buffer_.data(), end_), false};
+      in_pieces_ = true;
       return true;
     }
     std::size_t got = 0;
@@ -102,15 +103,18 @@ bool record_reader::next(record_run& run) {
     if (whole > 0) {
       start_ = whole;
       run = {std::string_view(buffer_.data(), start_), true};
+      in_pieces_ = false;
       return true;
     }
   }
-  if (end_ == 0) {
+  if (end_ == 0 && !in_pieces_) {
     return false;
   }
-  // The input's last record, without its end.
+  // The input's last record, without its end; empty when the input ended
+  // right after a full piece of it, which still has to be told it was the last.
   run = {std::string_view(buffer_.data(), end_), true};
   start_ = end_;
+  in_pieces_ = false;
   return true;
 }
 

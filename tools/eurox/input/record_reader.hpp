@@ -36,7 +36,9 @@ class record_reader {
                 std::size_t start_bytes = 0);
 
   // The next run: whole records, of which only the input's last may lack its
-  // end, or a piece. False at the end of the input. The bytes stay valid
+  // end, or a piece. After a piece, the next run is whole (and is empty when
+  // the input ended with that piece), so that every record ends. False at the
+  // end of the input. The bytes stay valid
   // until the next call. Throws what the source throws, once the whole
   // records read before it have been handed out.
   bool next(record_run& run);
@@ -71,6 +73,7 @@ class record_reader {
   std::size_t end_ = 0;    // end of the bytes read
   bool at_end_ = false;
   bool started_ = false;
+  bool in_pieces_ = false;  // the last run handed out was a piece
   // What stopped the reading, thrown once the whole records before it are out.
   std::exception_ptr failure_;
   std::uint64_t bytes_read_ = 0;

@@ -24,6 +24,8 @@ utf16_naming utf16_named(std::string_view encoding) noexcept {
 
 namespace {
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 std::optional<utf16_order> order_of(byte_order_mark mark) noexcept {
   switch (mark) {
     case byte_order_mark::utf16le:
@@ -73,7 +75,9 @@ text_source::text_source(int fd, utf16_naming named, std::string_view input_enco
   while (may_grow_into_mark(start()) &&
          (inflated_ ? inflated_->read_ahead() : file_.read_ahead())) {
   }
-  const byte_order_mark mark = detect_byte_order_mark(start()).mark;
+  const detected_mark detected = detect_byte_order_mark(start());
+  const byte_order_mark mark = detected.mark;
+  bool set_aside = false;
   if (named != utf16_naming::none) {
     order_ = named_order(named, mark, label);
   } else {
@@ -83,13 +87,28 @@ text_source::text_source(int fd, utf16_naming named, std::string_view input_enco
         break;
       case mark_action::refuse:
         throw input_error(refused_mark_message(label, mark));
-      case mark_action::keep:
       case mark_action::drop:
+        set_aside = true;
+        break;
+      case mark_action::keep:
         break;
     }
   }
+  // A UTF-16 input's mark is read as UTF-16, whichever way its order was told.
+  set_aside = set_aside || (order_ && order_of(mark));
+  byte_source& raw = inflated_ ? static_cast<byte_source&>(*inflated_) : file_;
+  if (set_aside) {
+    // The mark's bytes were read ahead: taking them waits for nothing.
+    char skipped[4];
+    for (std::size_t taken = 0; taken < detected.length;) {
+      taken += raw.read(skipped, detected.length - taken);
+    }
+    mark_ = kUtf8Mark;
+    mark_bytes_ = detected.length;
+  }
   if (order_) {
-    utf16_.emplace(inflated_ ? static_cast<byte_source&>(*inflated_) : file_, *order_, label);
+    utf16_.emplace(raw, *order_, label, utf16_source::kDefaultBlock,
+                   set_aside ? detected.length : 0);
   }
 }
 
@@ -114,6 +133,7 @@ std::uint64_t text_source::input_bytes_for(std::uint64_t given) const noexcept {
                                       static_cast<double>(utf16_->utf16_bytes()) /
                                       static_cast<double>(utf16_->utf8_bytes()));
   }
+  read += mark_bytes_;
   return inflated_ ? inflated_->compressed_bytes_for(read) : read;
 }
 

@@ -6,6 +6,11 @@
 // UTF-16 mark is enough; a UTF-32 mark is refused (such input is rare, and
 // the host's encodings hold no UTF-32 to name it by). Under a UTF-16 encoding
 // named, a mark that says otherwise is refused rather than guessed over.
+//
+// A mark is no part of the text: it is set aside before anything (the
+// delimiter finder, the header search, the readers) looks at the bytes, and
+// bytes() begins after it. The CSV mode writes it back in front of its
+// output; the line mode gives no line for it.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +53,10 @@ class text_source {
   bool input_ready() const;
   // Set: the input is UTF-16 in this order, and bytes() gives it in UTF-8.
   std::optional<utf16_order> utf16() const noexcept { return order_; }
+  // The byte order mark set aside, in UTF-8 (as UTF-16 input's mark is once
+  // converted); empty when the input opens with none, or with bytes that the
+  // input encoding named reads as text.
+  std::string_view mark() const noexcept { return mark_; }
   // About how many bytes of the input (compressed ones, when it is
   // compressed) `given` bytes of bytes() stand for, for the progress display.
   std::uint64_t input_bytes_for(std::uint64_t given) const noexcept;
@@ -57,6 +66,8 @@ class text_source {
   std::optional<decompressing_source> inflated_;
   std::optional<utf16_order> order_;
   std::optional<utf16_source> utf16_;
+  std::string_view mark_;
+  std::size_t mark_bytes_ = 0;  // the mark's bytes in the input
 };
 
 }  // namespace eurox

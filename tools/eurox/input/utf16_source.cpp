@@ -10,13 +10,14 @@
 namespace eurox {
 
 utf16_source::utf16_source(byte_source& from, utf16_order order, std::string_view label,
-                           std::size_t block)
+                           std::size_t block, std::uint64_t skipped)
     : from_(from),
       order_(order),
       label_(label),
       in_(std::max<std::size_t>(block, 4)),
       // Two bytes of UTF-16 give at most three of UTF-8.
-      out_(in_.size() / 2 * 3) {}
+      out_(in_.size() / 2 * 3),
+      skipped_(skipped) {}
 
 std::size_t utf16_source::read(char* into, std::size_t capacity) {
   while (out_from_ == out_end_) {
@@ -72,7 +73,8 @@ void utf16_source::convert_more() {
 void utf16_source::fail_at(std::uint64_t offset, std::string_view what) {
   std::string text = label_;
   text.append(":").append(std::to_string(line_feeds_ + 1)).append(": invalid ");
-  text.append(utf16_name(order_)).append(" at byte offset ").append(std::to_string(offset));
+  text.append(utf16_name(order_)).append(" at byte offset ");
+  text.append(std::to_string(skipped_ + offset));
   text.append(": ").append(what).append("; the input is not read from this record on");
   failure_ = std::move(text);
 }

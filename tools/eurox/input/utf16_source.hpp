@@ -2,8 +2,8 @@
 // block as the record reader asks for them, so that the records, the cells
 // and the line numbers are those of the text, and memory stays one block of
 // each whatever the input's size. A byte order mark at the start is a
-// character like any other: it becomes the UTF-8 mark, which the tool keeps
-// apart from the first field as it does in UTF-8 input.
+// character like any other: it becomes the UTF-8 mark (text_source sets
+// the mark aside before this reads).
 //
 // Only valid UTF-16 is converted. An unpaired surrogate or an odd byte at the
 // end stops the input there: what comes before it is handed out, then read()
@@ -28,9 +28,10 @@ class utf16_source final : public byte_source {
   static constexpr std::size_t kDefaultBlock = 64 * 1024;
 
   // Reads UTF-16 in `order` from `from`, which must outlive this object;
-  // `label` names the input in messages.
+  // `label` names the input in messages, and `skipped` bytes of it (a byte
+  // order mark set aside) came before `from`'s first, for the offsets they give.
   utf16_source(byte_source& from, utf16_order order, std::string_view label,
-               std::size_t block = kDefaultBlock);
+               std::size_t block = kDefaultBlock, std::uint64_t skipped = 0);
 
   std::size_t read(char* into, std::size_t capacity) override;
 
@@ -52,6 +53,7 @@ class utf16_source final : public byte_source {
   std::vector<char> out_;  // UTF-8 not yet handed out: [out_from_, out_end_)
   std::size_t out_from_ = 0;
   std::size_t out_end_ = 0;
+  std::uint64_t skipped_;
   std::uint64_t converted_ = 0;
   std::uint64_t given_ = 0;
   std::uint64_t line_feeds_ = 0;  // in the UTF-8 converted so far

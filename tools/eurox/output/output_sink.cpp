@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "common/fd_write.hpp"
 #include "common/platform_io.hpp"
+#include "common/utf8_decode.hpp"
 
 namespace eurox {
 namespace {
@@ -104,6 +106,9 @@ void output_sink::write_handed() noexcept {
 
 void output_sink::write_out(std::string& bytes) noexcept {
   std::string_view rest = bytes;
+  if (utf16_ && cut_length_ > 0) {
+    finish_cut_character(rest);
+  }
   while (!rest.empty() && error() == 0) {
     if (!utf16_) {
       error_ = write_all(fd_, rest);
@@ -115,9 +120,18 @@ void output_sink::write_out(std::string& bytes) noexcept {
       --piece;
     }
     converted_.clear();
-    if (append_utf16(rest.substr(0, piece), *utf16_, converted_) != piece) {
-      error_ = EILSEQ;
-      break;
+    const std::size_t done = append_utf16(rest.substr(0, piece), *utf16_, converted_);
+    if (done != piece) {
+      // The buffer may end inside a character (a long record goes out in
+      // pieces that know nothing of characters): its first bytes wait for
+      // the rest of it in the next buffer.
+      const std::string_view cut = rest.substr(done);
+      if (!is_cut_utf8_sequence(cut)) {
+        error_ = EILSEQ;
+        break;
+      }
+      std::memcpy(cut_.data(), cut.data(), cut.size());
+      cut_length_ = cut.size();
     }
     error_ = write_all(fd_, converted_);
     rest.remove_prefix(piece);
@@ -125,9 +139,33 @@ void output_sink::write_out(std::string& bytes) noexcept {
   bytes.clear();
 }
 
+void output_sink::finish_cut_character(std::string_view& rest) noexcept {
+  const std::size_t length = utf8_sequence_length(static_cast<unsigned char>(cut_[0]));
+  const std::size_t taken = std::min(length - cut_length_, rest.size());
+  std::memcpy(cut_.data() + cut_length_, rest.data(), taken);
+  cut_length_ += taken;
+  rest.remove_prefix(taken);
+  if (cut_length_ < length || error() != 0) {
+    return;
+  }
+  converted_.clear();
+  const std::string_view character(cut_.data(), cut_length_);
+  cut_length_ = 0;
+  if (append_utf16(character, *utf16_, converted_) != character.size()) {
+    error_ = EILSEQ;
+    return;
+  }
+  error_ = write_all(fd_, converted_);
+}
+
 void output_sink::write_as(std::optional<utf16_order> order) {
   if (order != utf16_) {
     flush();
+    if (cut_length_ > 0) {
+      // The UTF-8 output ended inside a character.
+      error_ = EILSEQ;
+      cut_length_ = 0;
+    }
     if (order) {
       converted_.reserve(2 * kConvertedPiece);
     }

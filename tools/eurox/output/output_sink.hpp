@@ -16,6 +16,7 @@
 // messages on standard error keep their place after the output before them.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -63,6 +64,9 @@ class output_sink {
   // Writes `bytes` out, converted when it is to be UTF-16, on whichever
   // thread writes, and empties it.
   void write_out(std::string& bytes) noexcept;
+  // Writes the character whose first bytes ended the last buffer, once
+  // `rest` has given the bytes it lacked.
+  void finish_cut_character(std::string_view& rest) noexcept;
   // Hands the buffer to the writing thread, once it has room for it.
   void hand_over() noexcept;
   void write_handed() noexcept;
@@ -74,6 +78,10 @@ class output_sink {
   std::optional<utf16_order> utf16_;  // changed only while nothing is handed over
   // A piece of the buffer in UTF-16; its room is had before it is needed.
   std::string converted_;
+  // The first bytes of a character that the last buffer written ended in,
+  // for whichever thread writes next.
+  std::array<char, 4> cut_{};
+  std::size_t cut_length_ = 0;
   // The writing thread and the buffers handed to it, oldest first from
   // first_handed_: up to 16 (4 MiB of CSV output), so that the feeding
   // thread goes on while the writer waits for a core on a busy machine.

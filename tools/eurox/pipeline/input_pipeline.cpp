@@ -121,8 +121,6 @@ csv_columns input_pipeline::columns_for(const header_search* header) const {
 void input_pipeline::read_runs(record_reader& reader) {
   std::optional<header_search> header;
   columns_.reset();
-  const column_choice* sign =
-      request_.csv && request_.csv->sign ? &request_.csv->sign->column : nullptr;
   in_pieces_ = false;
   here_.drop_pieces();
   chunk_totals input_totals;
@@ -154,27 +152,10 @@ void input_pipeline::read_runs(record_reader& reader) {
     if (!more) {
       break;
     }
-    std::string_view bytes = run.bytes;
+    const std::string_view bytes = run.bytes;
     if (first) {
       first = false;
-      if (request_.csv) {
-        // The delimiter was found before the first run was cut, or, when the
-        // input is shorter than what it is looked for in, is found in it.
-        delimiter_ = finder_ ? finder_->settle(bytes) : *request_.csv->delimiter;
-        if (request_.csv->header) {
-          header.emplace(request_.csv->columns, sign, delimiter_, finder_.has_value(),
-                         *header_names_, request_.csv->header_search, label_);
-        } else {
-          columns_ = columns_for(nullptr);
-        }
-      }
-      const std::string_view mark = admit_start(reader.start());
-      bytes.remove_prefix(mark.size());
-      if (header) {
-        header->feed(mark, false);
-      } else if (request_.csv) {
-        sink_.buffer().append(mark);
-      }
+      begin_text(reader, bytes, header);
     }
     if (header) {
       next_line += line_feeds_in(bytes);
@@ -213,6 +194,10 @@ void input_pipeline::read_runs(record_reader& reader) {
     const std::uint64_t first_line = next_line;
     next_line += request_.csv ? line_feeds_in(bytes) : lines_in(bytes);
     submit_read(reader, bytes, first_line);
+  }
+  if (first && !read_failure && !text_->mark().empty()) {
+    // An input of a byte order mark alone: the CSV output keeps it.
+    begin_text(reader, {}, header);
   }
   if (header && !read_failure) {
     // The input ended while the header was looked for, or with it.
@@ -255,16 +240,30 @@ void input_pipeline::read_runs(record_reader& reader) {
   }
 }
 
-// The byte order mark that opens the input, to be kept apart from its first
-// field. Throws input_error for an input that cannot be read as text.
-std::string_view input_pipeline::admit_start(std::string_view start) const {
-  // Other marks were dealt with before the input was read (text_source); a
-  // UTF-16 mark is a UTF-8 one here.
-  const detected_mark mark = detect_byte_order_mark(start.substr(0, 4));
-  std::string_view dropped;
-  if (mark_action_for(mark.mark, request_.input_encoding->name) == mark_action::drop) {
-    dropped = start.substr(0, mark.length);
+// Before the first run: the input's start is admitted or refused, the CSV
+// delimiter and columns are settled, and the byte order mark set aside
+// before the text goes where a CSV output or its header search keeps it.
+void input_pipeline::begin_text(const record_reader& reader, std::string_view first_run,
+                                std::optional<header_search>& header) {
+  admit_start(reader.start());
+  if (request_.csv) {
+    // The delimiter was found before the first run was cut, or, when the
+    // input is shorter than what it is looked for in, is found in it.
+    delimiter_ = finder_ ? finder_->settle(first_run) : *request_.csv->delimiter;
+    if (request_.csv->header) {
+      const column_choice* sign = request_.csv->sign ? &request_.csv->sign->column : nullptr;
+      header.emplace(request_.csv->columns, sign, delimiter_, finder_.has_value(), *header_names_,
+                     request_.csv->header_search, label_);
+      header->feed(text_->mark(), false);
+    } else {
+      columns_ = columns_for(nullptr);
+      sink_.buffer().append(text_->mark());
+    }
   }
+}
+
+// Throws input_error for an input that cannot be read as text.
+void input_pipeline::admit_start(std::string_view start) const {
   const std::string_view first_block = start.substr(0, kBinaryCheckBytes);
   if (!request_.binary && looks_binary(first_block)) {
     // Text converted from UTF-16 is UTF-8 by now: a NUL in it is no unit.
@@ -273,7 +272,6 @@ std::string_view input_pipeline::admit_start(std::string_view start) const {
     throw input_error(utf16 ? unmarked_utf16_message(label_, *utf16)
                             : binary_input_message(label_));
   }
-  return dropped;
 }
 
 void input_pipeline::submit(std::string_view run, std::uint64_t first_line) {

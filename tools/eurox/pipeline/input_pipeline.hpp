@@ -73,7 +73,9 @@ class input_pipeline {
   void read_runs(record_reader& reader);
   // The CSV columns of this input, after its header when it has one.
   csv_columns columns_for(const header_search* header) const;
-  std::string_view admit_start(std::string_view start) const;
+  void begin_text(const record_reader& reader, std::string_view first_run,
+                  std::optional<header_search>& header);
+  void admit_start(std::string_view start) const;
   void submit(std::string_view run, std::uint64_t first_line);
   // Submits the run the reader has just handed out, in the reader's buffer.
   void submit_read(record_reader& reader, std::string_view run, std::uint64_t first_line);
