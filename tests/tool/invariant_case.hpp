@@ -374,13 +374,17 @@ class text_writer {
     text += eol_;
     ++records_;
   }
+  // After a quote never closed, no quote; and with the delimiter to be
+  // found, none of the other delimiters, which the quote no longer hides.
   void put(std::string_view raw) {
     if (!unclosed) {
       text += raw;
       return;
     }
     for (const char c : raw) {
-      if (c != '"') {
+      const bool other_delimiter =
+          std::string_view(";,\t|").find(c) != std::string_view::npos && c != s_.delimiter;
+      if (c != '"' && !(s_.find_delimiter && other_delimiter)) {
         text += c;
       }
     }
@@ -489,11 +493,16 @@ inline run_case expand(std::string_view description) {
     const palette_cell& p = kPalette[t % kPaletteSize];
     return !s.find_delimiter || p.plain ? p.raw : "7";
   };
+  // An opening record of one empty cell would be an empty line, no record.
+  const auto opening_cell = [&](std::uint8_t t) -> std::string_view {
+    const std::string_view raw = short_cell(t);
+    return raw.empty() ? "7" : raw;
+  };
   while (!in.empty() && !out.full()) {
     const std::uint8_t t = in.next();
     if (out.records() < opening) {
       if (t < 0x80) {
-        out.cell(short_cell(t));
+        out.cell(opening_cell(t));
         if (out.cells_in_record() == cells) {
           out.end_record();
         }
@@ -525,7 +534,7 @@ inline run_case expand(std::string_view description) {
   }
   if (s.csv) {
     while (out.records() < opening) {
-      out.cell(short_cell(0x08));  // "7"
+      out.cell(opening_cell(0x08));  // "7"
       if (out.cells_in_record() == cells) {
         out.end_record();
       }

@@ -30,7 +30,7 @@ namespace {
 #if defined(MORVANEL_SANITIZED) || defined(EUROX_UNDER_EMULATOR)
 constexpr int kCasesPerGroup = 12;
 #else
-constexpr int kCasesPerGroup = 60;
+constexpr int kCasesPerGroup = 120;
 #endif
 
 std::string hex(std::string_view bytes) {
