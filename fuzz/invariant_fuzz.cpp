@@ -210,7 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const invariant::expectation expected = invariant::expect(c, known);
   const std::vector<std::string> args = invariant::arguments(c.settings);
   const run_result r = run(args, invariant::input_of(c));
-  const std::string broken = invariant::mismatch(expected, r.out, r.exit_status, r.err);
+  const std::string broken =
+      invariant::mismatch(expected, r.out, r.exit_status, r.err, the_fixture().input_name);
   if (!broken.empty()) {
     stop("promise broken",
          broken + "\nread" + shown(args) + ", " + std::to_string(c.text.size()) +

@@ -15,8 +15,11 @@
 // bytes of parameters after them:
 //   0x00-0x7F  a cell (or line) from kPalette
 //   0x80-0x9F  the record ends (CSV with a delimiter given)
-//   0xA0-0xBF  a long cell: kind (x, €, 𝄞, digits), quoted, k; then its length
-//   0xC0-0xDF  filler records up to offset k × 256 KiB + delta of the text
+//   0xA0-0xBF  a long cell: kind (x, €, 𝄞, digits), quoted, size; then a
+//              signed byte: 26 to 41 bytes, k × 256 KiB (k 1, 2) or 64 KiB,
+//              + the byte
+//   0xC0-0xDF  filler records up to offset k × 256 KiB or k × 64 KiB (k 1 to
+//              4) + a signed byte of the text
 //   0xE0-0xF7  the record ends
 //   0xF8-0xFF  a quote that is never closed (no quote follows in the text)
 // The generated text is always CSV by RFC 4180 (quotes only around whole
@@ -40,6 +43,8 @@
 namespace invariant {
 
 inline constexpr std::size_t kBlock = 256 * 1024;  // the tool's read block
+// What the delimiter is found in, and the UTF-16 read block.
+inline constexpr std::size_t kSample = 64 * 1024;
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // Bounds a case's text, whatever the description asks for.
 inline constexpr std::size_t kMostText = 3 * 1024 * 1024;
@@ -422,6 +427,12 @@ class text_writer {
   bool glued_ = false;  // the next cell goes on the quote just written
 };
 
+// k units and a signed byte.
+inline std::size_t near(std::size_t k, std::size_t unit, std::uint8_t delta) {
+  return static_cast<std::size_t>(static_cast<std::int64_t>(k * unit) +
+                                  static_cast<std::int8_t>(delta));
+}
+
 // A long cell's bytes: `length` bytes of its kind's character (the last
 // ones 'x' where a character would not fit), quoted when asked.
 inline std::string long_cell(std::uint8_t kind, bool quoted, std::size_t length) {
@@ -516,18 +527,15 @@ inline run_case expand(std::string_view description) {
         out.end_record();
       }
     } else if (t < 0xC0) {
-      const std::size_t k = (t >> 3) & 3;
+      const std::size_t size = (t >> 3) & 3;
       const std::uint8_t b = in.next();
-      const std::size_t length =
-          k == 0 ? 26 + b % 16
-                 : static_cast<std::size_t>(static_cast<std::int64_t>(k * kBlock) +
-                                            static_cast<std::int8_t>(b));
+      const std::size_t length = size == 0   ? 26 + b % 16
+                                 : size == 3 ? detail::near(1, kSample, b)
+                                             : detail::near(size, kBlock, b);
       out.cell(detail::long_cell(t & 3, (t & 4) != 0, length));
     } else if (t < 0xE0) {
-      const std::size_t k = 1 + (t & 0x1F) % 3;
       const std::uint8_t b = in.next();
-      out.fill_to(static_cast<std::size_t>(static_cast<std::int64_t>(k * kBlock) +
-                                           static_cast<std::int8_t>(b)));
+      out.fill_to(detail::near(1 + (t & 3), (t & 4) != 0 ? kSample : kBlock, b));
     } else {
       out.quote_never_closed();
     }
@@ -559,14 +567,15 @@ class description {
     return *this;
   }
   description& end() { return put(0x80); }
-  // kind: 0 'x', 1 '€', 2 '𝄞', 3 digits; k = 0: 26 + delta % 16 bytes.
-  description& long_cell(unsigned kind, bool quoted, unsigned k, int delta) {
-    put(0xA0 | (k & 3) << 3 | (quoted ? 4 : 0) | (kind & 3));
+  // kind: 0 'x', 1 '€', 2 '𝄞', 3 digits; size: 0 26 + delta % 16 bytes,
+  // 1 and 2 that many blocks + delta bytes, 3 64 KiB + delta bytes.
+  description& long_cell(unsigned kind, bool quoted, unsigned size, int delta) {
+    put(0xA0 | (size & 3) << 3 | (quoted ? 4 : 0) | (kind & 3));
     return put(static_cast<std::uint8_t>(static_cast<std::int8_t>(delta)));
   }
-  // k from 1 to 3.
-  description& fill_to(unsigned k, int delta) {
-    put(0xC0 | ((k - 1) % 3));
+  // Up to k (1 to 4) blocks, or k × 64 KiB, + delta bytes.
+  description& fill_to(unsigned k, int delta, bool quarter_blocks = false) {
+    put(0xC0 | (quarter_blocks ? 4 : 0) | ((k - 1) & 3));
     return put(static_cast<std::uint8_t>(static_cast<std::int8_t>(delta)));
   }
   description& quote_never_closed() { return put(0xF8); }

@@ -10,6 +10,10 @@
 //    before the LF is part of its end, a last line without an end is a line,
 //    an empty line is one (a missing value), and a UTF-8 byte order mark at
 //    the start is no part of any line.
+// Each refused field is one message on standard error naming its line (its
+// record's first line in CSV mode), in input order, the first 20 shown; a
+// quote never closed is one more, naming the line it opened on. The exit
+// status is 1 when any field was refused or a quote never closed, else 0.
 // What a field gives is what the tool gives for it alone: one extra run in
 // line mode over every field looked up, one a line (reference_arguments),
 // which tells a value from the missing text and a refusal by texts of its
@@ -22,6 +26,7 @@
 // mark at the start passes through as no part of the first cell.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -44,6 +49,7 @@ struct csv_cell {
   std::size_t end = 0;
   std::size_t column = 0;  // from 0
   std::string content;     // unquoted
+  std::uint64_t line = 0;  // the line its record starts on, from 1
 };
 
 struct csv_split {
@@ -61,15 +67,21 @@ inline csv_split split_csv(std::string_view text, char delimiter) {
   csv_split split;
   std::size_t at = text.size() - without_mark(text).size();
   const auto line_break = [](char c) { return c == '\r' || c == '\n'; };
+  std::uint64_t line = 1;
+  std::size_t counted = 0;  // line feeds before it are in `line`
   while (at < text.size()) {
     if (line_break(text[at])) {
       ++at;
       continue;
     }
+    for (; counted < at; ++counted) {
+      line += text[counted] == '\n' ? 1 : 0;
+    }
     for (std::size_t column = 0;; ++column) {
       csv_cell cell;
       cell.start = at;
       cell.column = column;
+      cell.line = line;
       if (at < text.size() && text[at] == '"') {
         std::size_t i = at + 1;
         for (;;) {
@@ -227,7 +239,12 @@ struct expectation {
   std::string out;  // as written: in the input's UTF-16 for UTF-16 CSV
   int exit_status = 0;
   std::optional<std::uint64_t> unclosed_line;  // the line a message must name
+  // The line of each refused field, in input order: its record's first line
+  // in CSV mode. Each is one message, the first kShownRefusals of them shown.
+  std::vector<std::uint64_t> refusal_lines;
 };
+
+inline constexpr std::size_t kShownRefusals = 20;  // --max-messages by default
 
 // A text written into a CSV cell, quoted when it must be.
 inline std::string as_cell(std::string_view text, char delimiter) {
@@ -250,9 +267,14 @@ inline expectation expect(const run_case& c, const readings& known) {
   bool refused = false;
   if (!s.csv) {
     const std::string missing = s.missing.value_or(".");
+    std::uint64_t number = 0;
     for (const std::string& line : split_lines(c.text)) {
       const reading r = reading_of(known, line);
-      refused = refused || r.what == reading::refused;
+      ++number;
+      if (r.what == reading::refused) {
+        refused = true;
+        e.refusal_lines.push_back(number);
+      }
       e.out += (r.what == reading::value ? r.text : missing) + "\n";
     }
     e.exit_status = refused ? 1 : 0;
@@ -278,6 +300,7 @@ inline expectation expect(const run_case& c, const readings& known) {
       case reading::refused:
         out.append(text.substr(cell.start, cell.end - cell.start));
         refused = true;
+        e.refusal_lines.push_back(cell.line);
         break;
     }
     copied = cell.end;
@@ -296,10 +319,32 @@ inline std::string unclosed_message(std::uint64_t line) {
   return "quote opened on line " + std::to_string(line) + " is not closed";
 }
 
+// The line numbers of the messages "LABEL:LINE: ..." on standard error, in
+// their order.
+inline std::vector<std::uint64_t> message_lines(std::string_view err, std::string_view label) {
+  std::vector<std::uint64_t> lines;
+  while (!err.empty()) {
+    const std::size_t end = err.find('\n');
+    const std::string_view message = err.substr(0, end);
+    err.remove_prefix(end == std::string_view::npos ? err.size() : end + 1);
+    if (!message.starts_with(label) || message.substr(label.size(), 1) != ":") {
+      continue;
+    }
+    const std::string_view rest = message.substr(label.size() + 1);
+    const std::size_t digits = rest.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos || rest[digits] != ':') {
+      continue;
+    }
+    lines.push_back(std::stoull(std::string(rest.substr(0, digits))));
+  }
+  return lines;
+}
+
 // What a run gave against what it should have: empty when they agree, else
-// what differs, with the first differing byte.
+// what differs, with the first differing byte. `label` names the input in
+// messages.
 inline std::string mismatch(const expectation& e, std::string_view out, int exit_status,
-                            std::string_view err) {
+                            std::string_view err, std::string_view label) {
   std::string what;
   if (out != e.out) {
     std::size_t at = 0;
@@ -315,6 +360,21 @@ inline std::string mismatch(const expectation& e, std::string_view out, int exit
   }
   if (e.unclosed_line && err.find(unclosed_message(*e.unclosed_line)) == std::string_view::npos) {
     what += "no \"" + unclosed_message(*e.unclosed_line) + "\" on standard error; ";
+  }
+  const std::vector<std::uint64_t> shown = message_lines(err, label);
+  const std::vector<std::uint64_t> expected(
+      e.refusal_lines.begin(),
+      e.refusal_lines.begin() +
+          static_cast<std::ptrdiff_t>(std::min(kShownRefusals, e.refusal_lines.size())));
+  if (shown != expected) {
+    const auto listed = [](const std::vector<std::uint64_t>& lines) {
+      std::string text;
+      for (const std::uint64_t line : lines) {
+        text += " " + std::to_string(line);
+      }
+      return text;
+    };
+    what += "refusals shown on lines" + listed(shown) + ", expected on" + listed(expected) + "; ";
   }
   return what;
 }

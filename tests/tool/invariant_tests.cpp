@@ -63,7 +63,7 @@ std::string broken_promise(const invariant::run_case& c) {
   const invariant::expectation expected = invariant::expect(c, known);
   const run_result r =
       run_eurox(read_command(invariant::arguments(c.settings)), invariant::input_of(c));
-  const std::string what = invariant::mismatch(expected, r.out, r.exit_status, r.err);
+  const std::string what = invariant::mismatch(expected, r.out, r.exit_status, r.err, "<stdin>");
   if (what.empty()) {
     return {};
   }
@@ -126,10 +126,10 @@ std::string random_description(std::mt19937& rng, group g) {
     } else if (pick < 72) {
       d.end();
     } else if (pick < 82) {
-      const unsigned k = rng() % 3;
-      d.long_cell(rng() % 4, rng() % 3 == 0, k, k == 0 ? rng() % 16 : small_delta(rng, 4));
+      const unsigned size = rng() % 4;
+      d.long_cell(rng() % 4, rng() % 3 == 0, size, size == 0 ? rng() % 16 : small_delta(rng, 4));
     } else if (pick < 95) {
-      d.fill_to(1 + rng() % 2, small_delta(rng, 6));
+      d.fill_to(1 + rng() % 4, small_delta(rng, 6), rng() % 2 == 0);
     } else {
       d.quote_never_closed();
     }
@@ -238,6 +238,12 @@ TEST(Invariant, RecordsAroundABlockBoundary) {
         description(kCsv, 1 | kCrlf, 0).cells(kText, 4).fill_to(1, delta).cell(kAmount).bytes());
     descriptions.push_back(
         description(0, 0, 0).cell(kAmount).fill_to(1, delta).cell(kAmount).bytes());
+    // The records the delimiter is found in end near 64 KiB.
+    descriptions.push_back(description(kCsv | kFound | kTab, 3, kThreeCells)
+                               .cells(kDelimitersIn, 6)
+                               .fill_to(1, delta, true)
+                               .cells(kAmount, 3)
+                               .bytes());
   }
   expect_promise_kept(descriptions);
 }
