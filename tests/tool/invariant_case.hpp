@@ -222,42 +222,33 @@ inline std::string input_of(const run_case& c) {
   return packed(in_form(c.text, c.settings.form), c.settings.pack);
 }
 
-struct palette_cell {
-  std::string_view raw;
-  // Holds no ',', tab or '|' outside quotes, and no ';': a file of such cells
-  // leaves the delimiter that splits its records in no doubt.
-  bool plain;
-};
-
 // Amounts of every form, placeholders, refusals, texts beyond ASCII and
 // quoted cells with delimiters, doubled quotes and a line break inside.
-inline constexpr palette_cell kPalette[] = {
-    {"12,50", false},
-    {"-1.234,56", false},
-    {"\xE2\x82\xAC"
-     "7,5",
-     false},
-    {"(99,95)", false},
-    {"12,50 EUR", false},
-    {"1.234.567,891", false},
-    {"370.00", true},
-    {"1.234", true},
-    {"7", true},
-    {"-42", true},
-    {"(5)", true},
-    {"\xE2\x82\xAC"
-     "12",
-     true},
-    {"-", true},
-    {"", true},
-    {"x", true},
-    {"  42  ", true},
-    {"\xC3\x9C\xE2\x82\xAC\xF0\x9D\x84\x9E", true},
-    {"\xE2\x82\xAC", true},
-    {"\"12,50\"", true},
-    {"\"a;b,c\t|d\"", true},
-    {"\"say \"\"hi\"\"\"", true},
-    {"\"Zeile 1\nZeile 2\"", true},
+inline constexpr std::string_view kPalette[] = {
+    "12,50",
+    "-1.234,56",
+    "\xE2\x82\xAC"
+    "7,5",
+    "(99,95)",
+    "12,50 EUR",
+    "1.234.567,891",
+    "370.00",
+    "1.234",
+    "7",
+    "-42",
+    "(5)",
+    "\xE2\x82\xAC"
+    "12",
+    "-",
+    "",
+    "x",
+    "  42  ",
+    "\xC3\x9C\xE2\x82\xAC\xF0\x9D\x84\x9E",
+    "\xE2\x82\xAC",
+    "\"12,50\"",
+    "\"a;b,c\t|d\"",
+    "\"say \"\"hi\"\"\"",
+    "\"Zeile 1\nZeile 2\"",
 };
 inline constexpr std::size_t kPaletteSize = sizeof kPalette / sizeof kPalette[0];
 
@@ -379,17 +370,14 @@ class text_writer {
     text += eol_;
     ++records_;
   }
-  // After a quote never closed, no quote; and with the delimiter to be
-  // found, none of the other delimiters, which the quote no longer hides.
+  // After a quote never closed, no quote.
   void put(std::string_view raw) {
     if (!unclosed) {
       text += raw;
       return;
     }
     for (const char c : raw) {
-      const bool other_delimiter =
-          std::string_view(";,\t|").find(c) != std::string_view::npos && c != s_.delimiter;
-      if (c != '"' && !(s_.find_delimiter && other_delimiter)) {
+      if (c != '"') {
         text += c;
       }
     }
@@ -426,6 +414,28 @@ class text_writer {
   std::size_t records_ = 0;
   bool glued_ = false;  // the next cell goes on the quote just written
 };
+
+inline constexpr std::string_view kCandidates = ";,\t|";
+
+// A palette cell as the case writes it. With the delimiter to be found, the
+// text holds no other delimiter at all, not even in quotes (the finder,
+// trying another, takes a quote inside a cell of its own as a byte): a quoted
+// cell has the delimiter in their place, any other such cell is "7".
+inline std::string cell_for(const case_settings& s, std::string_view raw) {
+  if (!s.find_delimiter || raw.find_first_of(kCandidates) == std::string_view::npos) {
+    return std::string(raw);
+  }
+  if (!raw.starts_with('"')) {
+    return "7";
+  }
+  std::string cell(raw);
+  for (char& c : cell) {
+    if (kCandidates.find(c) != std::string_view::npos) {
+      c = s.delimiter;
+    }
+  }
+  return cell;
+}
 
 // k units and a signed byte.
 inline std::size_t near(std::size_t k, std::size_t unit, std::uint8_t delta) {
@@ -500,14 +510,13 @@ inline run_case expand(std::string_view description) {
   // has every chosen column, and with the delimiter to be found the first
   // two are there for the finder.
   const std::size_t opening = !s.csv ? 0 : s.find_delimiter ? 2 : 1;
-  const auto short_cell = [&](std::uint8_t t) -> std::string_view {
-    const palette_cell& p = kPalette[t % kPaletteSize];
-    return !s.find_delimiter || p.plain ? p.raw : "7";
+  const auto short_cell = [&](std::uint8_t t) {
+    return detail::cell_for(s, kPalette[t % kPaletteSize]);
   };
   // An opening record of one empty cell would be an empty line, no record.
-  const auto opening_cell = [&](std::uint8_t t) -> std::string_view {
-    const std::string_view raw = short_cell(t);
-    return raw.empty() ? "7" : raw;
+  const auto opening_cell = [&](std::uint8_t t) {
+    const std::string raw = short_cell(t);
+    return raw.empty() ? std::string("7") : raw;
   };
   while (!in.empty() && !out.full()) {
     const std::uint8_t t = in.next();

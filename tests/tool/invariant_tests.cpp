@@ -162,7 +162,6 @@ TEST(Invariant, LineMode) {
 constexpr std::uint8_t kCsv = 1;
 constexpr std::uint8_t kFound = 0x10;
 constexpr std::uint8_t kTab = 2 << 2;
-constexpr std::uint8_t kUtf8Mark = 1 << 5;
 constexpr std::uint8_t kUtf16leMark = 2 << 5;
 constexpr std::uint8_t kUtf16leNamed = 4 << 5;
 constexpr std::uint8_t kCrlf = 0x10;
@@ -171,9 +170,19 @@ constexpr std::uint8_t kThreeCells = 2 << 6;
 // Palette cells.
 constexpr unsigned kAmount = 0;         // "12,50"
 constexpr unsigned kText = 14;          // "x"
-constexpr unsigned kDelimitersIn = 19;  // "\"a;b,c\t|d\""
+constexpr unsigned kDelimitersIn = 19;  // "\"a;b,c\t|d\"" (a delimiter found in their place)
 
 using invariant::description;
+
+// A case of its own text, with and without a UTF-8 and a UTF-16LE mark.
+void expect_promise_kept_with_marks(invariant::run_case c, const std::string& name) {
+  expect_promise_kept(c, name);
+  c.text.insert(0, invariant::kUtf8Mark);
+  c.settings.form = invariant::text_form::utf8_mark;
+  expect_promise_kept(c, name + ", UTF-8 mark");
+  c.settings.form = invariant::text_form::utf16le_mark;
+  expect_promise_kept(c, name + ", UTF-16LE mark");
+}
 
 TEST(Invariant, AMarkLeavesTheDelimiterFoundAlone) {
   // Amounts of one cell a record, half of which a ',' would cut in two: the
@@ -184,17 +193,16 @@ TEST(Invariant, AMarkLeavesTheDelimiterFoundAlone) {
   amounts.settings.na_dash = true;
   amounts.settings.two_decimals = true;
   amounts.text = "12,50\n-\n3,75\n-\n";
-  expect_promise_kept(amounts, "amounts of one cell");
-  amounts.text.insert(0, invariant::kUtf8Mark);
-  amounts.settings.form = invariant::text_form::utf8_mark;
-  expect_promise_kept(amounts, "UTF-8 mark, amounts of one cell");
-  amounts.settings.form = invariant::text_form::utf16le_mark;
-  expect_promise_kept(amounts, "UTF-16LE mark, amounts of one cell");
-  // The first cell quoted, with every other delimiter inside the quotes.
-  expect_promise_kept({
-      description(kCsv | kFound | kTab, 7, kThreeCells).cells(kDelimitersIn, 6).bytes(),
-      description(kCsv | kFound | kTab | kUtf8Mark, 7, kThreeCells).cells(kDelimitersIn, 6).bytes(),
-  });
+  expect_promise_kept_with_marks(amounts, "amounts of one cell");
+  // A first cell quoted, every other delimiter inside its quotes, which the
+  // others cannot split records at without a quote left open: a tab.
+  invariant::run_case quoted;
+  quoted.settings.find_delimiter = true;
+  quoted.settings.delimiter = '\t';
+  quoted.settings.chosen = {true, true, true, false};
+  quoted.settings.crlf = true;
+  quoted.text = "\"a;b,c\t|d\"\t7\t7\r\n\"a;b,c\t|d\"\t12,50\t\"12,50\"\r\n";
+  expect_promise_kept_with_marks(quoted, "a first cell quoted");
 }
 
 TEST(Invariant, ALastRecordOfWholeBlocksWithoutItsEndIsRead) {
