@@ -33,6 +33,7 @@
 #include "fuzz_input.hpp"
 #include "input/encoding_converter.hpp"
 #include "input/record_boundary.hpp"
+#include "output/csv_rewrite_sink.hpp"
 #include "output/outcome_printer.hpp"
 #include "pipeline/csv_passthrough.hpp"
 
@@ -64,6 +65,11 @@ eurox::outcome_printer& shared_printer() {
   return printer;
 }
 
+eurox::csv_rewrite_sink& shared_sink() {
+  static eurox::csv_rewrite_sink sink(shared_printer());
+  return sink;
+}
+
 eurox::csv_columns columns_of(char delimiter, const std::vector<bool>& chosen, std::uint8_t shape) {
   eurox::csv_columns columns;
   columns.delimiter = delimiter;
@@ -90,7 +96,7 @@ reading read_run(std::string_view bytes, char delimiter, const std::vector<bool>
                  std::uint64_t first_line, std::uint8_t shape = 0) {
   reading r;
   const eurox::csv_columns columns = columns_of(delimiter, chosen, shape);
-  eurox::csv_passthrough cells(shared_reader(), shared_printer(), columns, shared_to_utf8(), "f",
+  eurox::csv_passthrough cells(shared_reader(), shared_sink(), columns, shared_to_utf8(), "f",
                                first_line);
   cells.feed(bytes, r.out, r.messages);
   cells.finish(r.out, r.messages);
@@ -202,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   reading pieces;
   const eurox::csv_columns columns_chosen = columns_of(delimiter, chosen, columns);
-  eurox::csv_passthrough stream(shared_reader(), shared_printer(), columns_chosen, shared_to_utf8(),
+  eurox::csv_passthrough stream(shared_reader(), shared_sink(), columns_chosen, shared_to_utf8(),
                                 "f", 1);
   for (std::size_t at = 0; at < csv.size(); at += block) {
     stream.feed(csv.substr(at, block), pieces.out, pieces.messages);

@@ -22,7 +22,8 @@
 //   also on failure, byte for byte up to it;
 // - a failure names the compressed byte offset, at most the stream's size;
 // - the source's bytes and failure do not depend on how the input arrives
-//   (a pipe or a file, reads of any size); with other block sizes the
+//   (a pipe or a file, reads of any size) nor on whether a thread of its own
+//   decompresses or the reading side does; with other block sizes the
 //   failure is just the same (its offset may differ) and so are gzip's
 //   bytes, while of zstd's one is a prefix of the other (a frame that fails
 //   its checksum is written out as far as there was room).
@@ -33,12 +34,16 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/tool_error.hpp"
@@ -145,9 +150,15 @@ class input_fd {
 
 // What the source gives for `stream`; nullopt when the stream does not open
 // with magic bytes (the tool reads it as it is).
+// The reading side decompresses: the thread could not be started.
+std::thread no_thread(std::function<void()>) {
+  throw std::system_error(EAGAIN, std::generic_category());
+}
+
 std::optional<outcome> decompressed(std::string_view stream, bool pipe,
-                                    eurox::decompressing_source::sizes sizes,
-                                    std::size_t capacity) {
+                                    eurox::decompressing_source::sizes sizes, std::size_t capacity,
+                                    eurox::decompressing_source::thread_start start =
+                                        eurox::decompressing_source::start_own_thread) {
   input_fd input(stream, pipe);
   eurox::fd_source file(input.fd());
   const compression kind = eurox::look_for_compression(file);
@@ -155,7 +166,7 @@ std::optional<outcome> decompressed(std::string_view stream, bool pipe,
     return std::nullopt;
   }
   outcome got;
-  eurox::decompressing_source source(file, kind, "in", sizes);
+  eurox::decompressing_source source(file, kind, "in", {}, sizes, start);
   std::vector<char> buffer(capacity);
   try {
     while (const std::size_t n = source.read(buffer.data(), buffer.size())) {
@@ -311,14 +322,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fault("the source and inflate given the whole stream disagree", stream);
   }
 
-  // The same sizes through the other way in, read in other pieces: the
-  // same bytes and the same failure, its offset too. Other sizes: a failure
+  // The same sizes through the other way in, read in other pieces, without
+  // a thread: the same bytes and the same failure, its offset too. Other sizes: a failure
   // just the same, and for gzip the same bytes; zstd writes out a frame that
   // fails its checksum as far as its room allowed, so there one is a prefix
   // of the other.
-  const std::optional<outcome> other_way = decompressed(stream, !pipe, sizes, 1 << 16);
+  const std::optional<outcome> other_way = decompressed(stream, !pipe, sizes, 1 << 16, no_thread);
   if (!other_way || other_way->bytes != got->bytes || other_way->failure != got->failure) {
-    fault("a pipe or a file, or the reads' size, change what the source gives", stream);
+    fault("a pipe or a file, the reads' size, or a thread of its own change what the source gives",
+          stream);
   }
   const std::optional<outcome> by_default = decompressed(stream, false, {}, 1 << 16);
   const auto prefixes = [](const std::string& a, const std::string& b) {

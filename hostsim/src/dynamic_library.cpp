@@ -7,13 +7,16 @@
 namespace hostsim {
 
 dynamic_library::dynamic_library(dynamic_library&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
+    : handle_(std::exchange(other.handle_, nullptr)),
+      error_(std::move(other.error_)),
+      file_unfit_(other.file_unfit_) {}
 
 dynamic_library& dynamic_library::operator=(dynamic_library&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = std::exchange(other.handle_, nullptr);
     error_ = std::move(other.error_);
+    file_unfit_ = other.file_unfit_;
   }
   return *this;
 }

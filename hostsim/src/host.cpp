@@ -172,11 +172,6 @@ void host::clear_option(std::string_view name) {
   }
 }
 
-void host::clear_options() {
-  std::lock_guard lock(impl_->option_mutex);
-  impl_->options.clear();
-}
-
 void host::on_failure(std::function<void(const failure_report&)> callback) {
   std::shared_ptr<const impl::failure_callback_fn> shared;
   if (callback) {

@@ -64,10 +64,6 @@ void host_controls::set_recording(bool on) noexcept {
   state_->recording_on.store(on, std::memory_order_relaxed);
 }
 
-bool host_controls::recording() const noexcept {
-  return state_->recording();
-}
-
 std::vector<service_call> host_controls::call_log() const {
   std::lock_guard lock(state_->log_mutex);
   return state_->log;
@@ -146,10 +142,6 @@ std::uint64_t host_controls::records_lost() const noexcept {
 
 void host_controls::set_next_registry_id(std::uint32_t id) noexcept {
   detail::inner_access::of(state_->registry).next = id;
-}
-
-std::uint32_t host_controls::next_registry_id() const noexcept {
-  return detail::inner_access::of(state_->registry).next;
 }
 
 void host_controls::set_no_owner_record(bool absent) noexcept {

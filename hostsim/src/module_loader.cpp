@@ -120,6 +120,9 @@ loaded_module loaded_module::open(const std::string& path, host& attached) {
   module.path_ = path;
   module.library_ = std::make_unique<dynamic_library>(path);
   if (!module.library_->valid()) {
+    if (module.library_->file_unfit()) {
+      throw load_error(path + ": " + module.library_->error());
+    }
     fail(path, "cannot be loaded as a shared object: " + module.library_->error());
   }
   void* main_symbol = module.library_->symbol("mcn_main");

@@ -25,7 +25,11 @@ TEST(ModuleLoaderErrors, NameThePathAndWhatIsWrongWithIt) {
   const LoadErrorCase cases[] = {
       {"missing path", "/nonexistent/dir/morvanel.so", "no such file"},
       {"directory", MORVANEL_SOURCE_DIR, "not a regular file"},
-      {"no shared object", NOT_A_MODULE_PATH, "cannot be loaded as a shared object"},
+#ifdef _WIN32
+      {"no shared object", NOT_A_MODULE_PATH, "the module is not a valid DLL for this system"},
+#else
+      {"no shared object", NOT_A_MODULE_PATH, "the module is not an ELF file"},
+#endif
       {"without the exports", FOREIGN_MODULE_PATH, "does not export mcn_main"},
       {"without the image marker", MARKERLESS_MODULE_PATH,
        "does not begin with ZNQ_Image_Information="},

@@ -5,7 +5,8 @@
 // failure. Every run must end cleanly: no abort, the run's output as far as
 // whole records go, its messages as far as they went, and "eurox: out of
 // memory" with status 2, or, where the failure is one the tool gets over,
-// the output of a run without it.
+// the output of a run without it. A failure on a thread other than the
+// command's (a worker's) is always got over: the others read its chunk.
 //
 // An allocation the host makes while the module calls one of its services is
 // the host's to handle (it answers the module with a failure status, and the
@@ -38,6 +39,8 @@ namespace {
 // The allocation that fails: counted down by every operator new; 0 is none.
 std::atomic<std::uint64_t> countdown{0};
 std::atomic<bool> failure_met{false};
+std::atomic<bool> failure_off_main{false};  // on a thread other than the command's
+pid_t main_thread = 0;
 thread_local bool looking_at_stack = false;
 
 bool beneath_the_module() {
@@ -71,6 +74,7 @@ bool fails_now() {
         return false;
       }
       failure_met.store(true, std::memory_order_relaxed);
+      failure_off_main.store(gettid() != main_thread, std::memory_order_relaxed);
       return true;
     }
   }
@@ -139,6 +143,7 @@ struct sweep_run {
   bool exited = false;  // false: killed by a signal (an abort)
   int status = -1;
   bool failure_met = false;
+  bool failure_off_main = false;
   std::string out;
   std::string err;
 };
@@ -154,11 +159,11 @@ class sweeper {
     // needs once.
     void* frame[1];
     (void)backtrace(frame, 1);
-    shared_ = static_cast<std::atomic<bool>*>(mmap(nullptr, sizeof(std::atomic<bool>) * kMostPoints,
-                                                   PROT_READ | PROT_WRITE,
-                                                   MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    shared_ =
+        static_cast<point_record*>(mmap(nullptr, sizeof(point_record) * kMostPoints,
+                                        PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   }
-  ~sweeper() { munmap(shared_, sizeof(std::atomic<bool>) * kMostPoints); }
+  ~sweeper() { munmap(shared_, sizeof(point_record) * kMostPoints); }
 
   static constexpr std::size_t kMostPoints = 1 << 16;
 
@@ -181,7 +186,8 @@ class sweeper {
   }
 
   pid_t start(std::size_t point) {
-    shared_[point % kMostPoints].store(false);
+    shared_[point % kMostPoints].met.store(false);
+    shared_[point % kMostPoints].off_main.store(false);
     const pid_t child = fork();
     if (child != 0) {
       return child;
@@ -195,9 +201,11 @@ class sweeper {
       argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    main_thread = gettid();
     countdown.store(point);
     const int status = eurox::eurox_main(static_cast<int>(args_.size()), argv.data());
-    shared_[point % kMostPoints].store(failure_met.load());
+    shared_[point % kMostPoints].met.store(failure_met.load());
+    shared_[point % kMostPoints].off_main.store(failure_off_main.load());
     _exit(status);
   }
 
@@ -208,7 +216,8 @@ class sweeper {
     sweep_run r;
     r.exited = WIFEXITED(wait_status);
     r.status = r.exited ? WEXITSTATUS(wait_status) : -1;
-    r.failure_met = shared_[point % kMostPoints].load();
+    r.failure_met = shared_[point % kMostPoints].met.load();
+    r.failure_off_main = shared_[point % kMostPoints].off_main.load();
     r.out = read_file(file(point, "out"));
     r.err = read_file(file(point, "err"));
     unlink(file(point, "out").c_str());
@@ -216,9 +225,15 @@ class sweeper {
     return r;
   }
 
+  // What a run's process learnt of its failure, for the parent.
+  struct point_record {
+    std::atomic<bool> met;
+    std::atomic<bool> off_main;
+  };
+
   std::vector<std::string> args_;
   const scratch_dir& dir_;
-  std::atomic<bool>* shared_;
+  point_record* shared_;
 };
 
 // Whether `part` is `whole` up to the end of one of its lines.
@@ -229,7 +244,7 @@ bool whole_lines_of(const std::string& part, const std::string& whole) {
 void expect_clean(const sweep_run& r, const sweep_run& unharmed, std::size_t point) {
   SCOPED_TRACE("allocation " + std::to_string(point) + " failed\n" + r.err);
   ASSERT_TRUE(r.exited) << "killed by a signal";
-  if (r.status != 2) {
+  if (r.status != 2 || r.failure_off_main) {
     // Got over: what a run without the failure gives.
     EXPECT_EQ(r.out, unharmed.out);
     EXPECT_EQ(r.err, unharmed.err);

@@ -1,12 +1,16 @@
 // `eurox read` on gzip and zstd input: known by its magic bytes, on standard
 // input and in files of any name; every member and frame read; the output
 // byte for byte that of the text it holds, UTF-16 and byte order marks
-// included; a damaged or cut stream refused with the compressed byte offset,
-// after the whole records before it.
+// included, also where no thread can be started to decompress on; a damaged
+// or cut stream refused with the compressed byte offset, after the whole
+// records before it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "param_name.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +68,11 @@ std::string stopped_for(const std::string& why) {
          why +
          "; the input is not read from this record on\n"
          "eurox: 1 of 5 fields refused: 1 \xC3\x97 \"x\" (text is not a number)\n";
+}
+// Standard error when the bytes at `offset` cannot be read as `kind`, for `why`.
+std::string after_the_last(const std::string& kind, std::size_t offset, const std::string& why) {
+  return "eurox: <stdin>: corrupt " + kind + " data at compressed byte offset " +
+         std::to_string(offset) + " (" + why + "); the input is not read from this record on\n";
 }
 const std::string kLinesBeforeTheLast = kLinesRead.substr(0, kLinesRead.rfind('-'));
 
@@ -178,14 +187,35 @@ INSTANTIATE_TEST_SUITE_P(
             "eurox: <stdin>: corrupt zstd data at compressed byte offset 9 (the frame holds 0 "
             "bytes, its header says 1); the input is not read from this record on\n",
             2},
-        // Zeros after the last member begin no other.
+        // Bytes after the last member or frame that begin no other are told
+        // at the first of them, however few they are.
         tool_case{"GzipPaddedWithZeros",
                   {"--csv", "--columns", "1"},
                   in_gzip("1,5\n") + std::string(16, '\0'),
                   "1.5\n",
-                  "eurox: <stdin>: corrupt gzip data at compressed byte offset ",
-                  2,
-                  true},
+                  after_the_last("gzip", in_gzip("1,5\n").size(),
+                                 "bytes after the last member that begin no other"),
+                  2},
+        tool_case{"GzipAndALineBreak",
+                  {},
+                  in_gzip("1,5\n") + "\n",
+                  "1.5\n",
+                  after_the_last("gzip", in_gzip("1,5\n").size(),
+                                 "bytes after the last member that begin no other"),
+                  2},
+        tool_case{"GzipAndHalfAMagicNumber",
+                  {},
+                  in_gzip("1,5\n") + in_gzip("2,5\n") + "\x1F\x00junk"s,
+                  "1.5\n2.5\n",
+                  after_the_last("gzip", 2 * in_gzip("1,5\n").size(),
+                                 "bytes after the last member that begin no other"),
+                  2},
+        tool_case{"ZstdAndALineBreak",
+                  {},
+                  in_zstd("1,5\n") + "\n",
+                  "1.5\n",
+                  after_the_last("zstd", in_zstd("1,5\n").size(), "Unknown frame descriptor"),
+                  2},
         tool_case{"ZstdFollowedByGzip",
                   {},
                   in_zstd("1,5\n") + in_gzip("2,5\n"),
@@ -194,6 +224,108 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   true}),
     test_names::param_name);
+
+// Limits on memory and threads bound the sanitizers' runtimes and an
+// emulator too: those cases skip there.
+#if defined(MORVANEL_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#if defined(EUROX_UNDER_EMULATOR)
+constexpr bool kEmulated = true;
+#else
+constexpr bool kEmulated = false;
+#endif
+constexpr const char* kSanitizerMemoryReason =
+    "the sanitizers reserve terabytes of address space for their shadow memory: a limit on the "
+    "address space does not apply";
+constexpr const char* kEmulatorMemoryReason =
+    "the tool runs inside an emulator here, and the limit bounds the emulator's own memory";
+
+// What the decoder holds of a zstd frame is its window: up to 128 MiB by
+// default, as zstd's own command line decompresses. A frame that needs more
+// stops its input at its first byte, with the option that reads it, after
+// the frames before it.
+const std::string kZstdFirst = in_zstd("1,5\n");
+const std::string kWideFrame = in_zstd_with_window("2,5\n", 28);
+// A frame of no text whose header asks for the window `descriptor` gives:
+// 1 KiB << its upper five bits, and as many eighths of that more as its
+// lower three say.
+std::string empty_frame_asking_for(char descriptor) {
+  return "\x28\xB5\x2F\xFD\x00"s + descriptor + "\x01\x00\x00"s;
+}
+std::string window_refusal(std::size_t offset, const std::string& what) {
+  return "eurox: <stdin>: the zstd frame at compressed byte offset " + std::to_string(offset) +
+         " " + what + "; the input is not read from this record on\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZstdWindow, CompressedInputTest,
+    ::testing::Values(
+        tool_case{"Of128MiB", {}, kZstdFirst + in_zstd_with_window("2,5\n", 27), "1.5\n2.5\n"},
+        tool_case{"Of256MiB",
+                  {},
+                  kZstdFirst + kWideFrame,
+                  "1.5\n",
+                  window_refusal(kZstdFirst.size(),
+                                 "needs a window of 256 MiB, more than the 128 MiB allowed "
+                                 "(--max-zstd-window 256M reads it)"),
+                  2},
+        tool_case{"Of256MiBAllowed",
+                  {"--max-zstd-window", "256M"},
+                  kZstdFirst + kWideFrame,
+                  "1.5\n2.5\n"},
+        tool_case{"Of160MiB",
+                  {},
+                  kZstdFirst + empty_frame_asking_for('\x8A'),
+                  "1.5\n",
+                  window_refusal(kZstdFirst.size(),
+                                 "needs a window of 160 MiB, more than the 128 MiB allowed "
+                                 "(--max-zstd-window 256M reads it)"),
+                  2},
+        tool_case{"Of4GiB",
+                  {"--max-zstd-window", "2G"},
+                  empty_frame_asking_for('\xB0'),
+                  "",
+                  window_refusal(0,
+                                 "needs a window of 4 GiB, more than the 2 GiB allowed, and more "
+                                 "than zstd decompresses with"),
+                  2},
+        // A frame of one segment needs a window of its size, whatever it is.
+        tool_case{"OfOneSegment",
+                  {"--max-zstd-window", "1K"},
+                  in_zstd(std::string(2000, '\n')),
+                  "",
+                  window_refusal(0,
+                                 "needs a window of 2000 bytes, more than the 1 KiB allowed "
+                                 "(--max-zstd-window 2K reads it)"),
+                  2},
+        tool_case{"NoPowerOfTwo",
+                  {"--max-zstd-window", "100M"},
+                  kZstdFirst,
+                  "",
+                  "eurox: --max-zstd-window wants a power of two from 1K to 2G, such as 512M, not "
+                  "\"100M\"\n",
+                  2,
+                  true}),
+    test_names::param_name);
+
+// The decoder cannot have the window a frame needs: out of memory, as
+// anywhere in the tool, where the frame was reported as corrupt.
+TEST(CompressedZstdWindow, ThatCannotBeHadIsOutOfMemory) {
+  if (kSanitized || kEmulated) {
+    GTEST_SKIP() << (kSanitized ? kSanitizerMemoryReason : kEmulatorMemoryReason);
+  }
+  const scratch_dir dir;
+  const std::string file = dir.write("wide.zst", in_zstd_with_window("1,5\n", 27));
+  const run_result r =
+      run_program("/bin/bash",
+                  {"-c", "ulimit -v 100000 && exec \"$0\" read --jobs 1 \"$1\"", EUROX_PATH, file});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "eurox: out of memory\n");
+  EXPECT_EQ(r.exit_status, 2);
+}
 
 // Files are known by their first bytes, whatever their names; each is one
 // input, with its own line numbers, beside plain ones and standard input.
@@ -247,6 +379,133 @@ TEST(CompressedFiles, PipedInShortPieces) {
     EXPECT_TRUE(piped.out == plain.out) << piped.out.size() << " bytes, not " << plain.out.size();
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(piped.exit_status, 0);
+  }
+}
+
+// Lines in two members or frames, every 37th refused: many blocks of the
+// tool's 256 KiB.
+std::string many_lines() {
+  std::string text;
+  for (int line = 0; line < 300000; ++line) {
+    text += line % 37 == 0 ? "x\n" : std::to_string(line % 100003 * 7919 % 100003) + ",25\n";
+  }
+  return text;
+}
+
+// The thread that decompresses ahead cannot be had (a limit on the user's
+// processes): the reading thread decompresses, with the output of a run that
+// has it. The limit does not hold for root: as root, the runs are made as the
+// user nobody.
+TEST(CompressedWithoutAThread, UnderAThreadLimitGiveTheSameOutput) {
+  if (kSanitized) {
+    GTEST_SKIP() << "the sanitizers' runtimes start threads of their own, which the limit stops";
+  }
+  if (kEmulated) {
+    GTEST_SKIP() << "the tool runs inside an emulator here, whose own threads the limit stops";
+  }
+  std::vector<std::string> as_user;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      GTEST_SKIP() << "a thread limit does not hold for root, and setpriv is missing to run as "
+                      "another user";
+    }
+    as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  const scratch_dir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string text = many_lines();
+  const std::string plain = dir.write("lines.txt", text);
+  const run_result expected = run_eurox({"read", "--jobs", "1", plain});
+  ASSERT_EQ(expected.exit_status, 1);
+  const std::vector<std::string> files{dir.write("lines.gz", in_members(text, {1 << 20}, false)),
+                                       dir.write("lines.zst", in_members(text, {1 << 20}, true))};
+  for (const std::string& file : files) {
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  }
+  // Standard error names the file read.
+  const auto expected_err = [&](const std::string& file) {
+    std::string err = expected.err;
+    for (std::size_t at = 0; (at = err.find(plain, at)) != std::string::npos; at += file.size()) {
+      err.replace(at, plain.size(), file);
+    }
+    return err;
+  };
+  if (!as_user.empty()) {
+    // A checkout in a folder of root's own is closed to nobody.
+    std::vector<std::string> args = as_user;
+    args.insert(args.end(), {EUROX_PATH, "read", "--jobs", "1", plain});
+    const run_result r = run_program(args.front(), {args.begin() + 1, args.end()});
+    if (r.out != expected.out) {
+      GTEST_SKIP() << "the built tool cannot be run by another user (nobody) here, to run it "
+                      "under a thread limit (a folder above it or its module is closed): "
+                   << r.err.substr(0, 200);
+    }
+  }
+  // One process for the user: no thread at all. With the default jobs the
+  // workers cannot start either, which is said.
+  const std::string no_workers =
+      "eurox: no thread could be started to read on (Resource temporarily unavailable): "
+      "reading on this one\n";
+  for (const std::string& file : files) {
+    for (const bool one_job : {true, false}) {
+      SCOPED_TRACE(file + (one_job ? " --jobs 1" : ""));
+      std::vector<std::string> args = as_user;
+      args.insert(args.end(), {"/usr/bin/prlimit", "--nproc=1", EUROX_PATH, "read", file});
+      if (one_job) {
+        args.insert(args.end(), {"--jobs", "1"});
+      }
+      const run_result r = run_program(args.front(), {args.begin() + 1, args.end()});
+      EXPECT_TRUE(r.out == expected.out) << r.out.size() << " bytes, not " << expected.out.size();
+      EXPECT_EQ(r.err, (one_job ? "" : no_workers) + expected_err(file));
+      EXPECT_EQ(r.exit_status, expected.exit_status);
+    }
+  }
+}
+
+// Under a limit on the address space the thread's stack may not fit: each
+// run gives the whole output, or ends out of memory after whole lines.
+TEST(CompressedWithoutAThread, UnderAMemoryLimitGiveTheOutputOrOutOfMemory) {
+  if (kSanitized || kEmulated) {
+    GTEST_SKIP() << (kSanitized ? kSanitizerMemoryReason : kEmulatorMemoryReason);
+  }
+  const scratch_dir dir;
+  const std::string text = many_lines();
+  const run_result expected = run_eurox({"read", "--quiet", "--jobs", "1", "-"}, text);
+  ASSERT_EQ(expected.exit_status, 1);
+  for (const bool zstd : {false, true}) {
+    const std::string file = dir.write("lines", in_members(text, {1 << 20}, zstd));
+    for (const int limit : {8000, 12000, 16000, 24000}) {
+      for (const bool one_job : {true, false}) {
+        SCOPED_TRACE(std::string(zstd ? "zstd" : "gzip") + ", ulimit -v " + std::to_string(limit) +
+                     (one_job ? ", --jobs 1" : ""));
+        // The file on standard input, as the expected run read the text.
+        std::vector<std::string> args{"-c",
+                                      "ulimit -v \"$0\" && input=\"$1\" && shift && exec \"$@\" < "
+                                      "\"$input\"",
+                                      std::to_string(limit),
+                                      file,
+                                      EUROX_PATH,
+                                      "read",
+                                      "--quiet"};
+        if (one_job) {
+          args.insert(args.end(), {"--jobs", "1"});
+        }
+        const run_result r = run_program("/bin/bash", args);
+        ASSERT_EQ(r.signal, 0) << r.err;
+        if (r.exit_status == 2) {
+          // Out of memory, or, when the space runs out as the module is
+          // mapped, the loader's own word for it.
+          EXPECT_TRUE(r.err.ends_with("eurox: out of memory\n") ||
+                      r.err.find("cannot be loaded as a shared object") != std::string::npos)
+              << r.err.substr(r.err.size() - std::min<std::size_t>(r.err.size(), 300));
+          EXPECT_TRUE(expected.out.starts_with(r.out) && (r.out.empty() || r.out.back() == '\n'))
+              << r.out.size() << " bytes out";
+          continue;
+        }
+        EXPECT_TRUE(r.out == expected.out) << r.out.size() << " bytes, not " << expected.out.size();
+        EXPECT_EQ(r.exit_status, expected.exit_status) << r.err.substr(0, 300);
+      }
+    }
   }
 }
 

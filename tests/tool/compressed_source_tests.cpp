@@ -1,16 +1,22 @@
 // The decompressing source on its own: which first bytes make an input
 // compressed; the same bytes, and the same failure after the same bytes,
-// whatever the block sizes and however the input arrives; the compressed
-// bytes counted for the progress display; a thread that stops when the
-// reader goes, also while it waits for input or for room.
+// whatever the block sizes, however the input arrives and whether a thread
+// of its own could be started; the compressed bytes counted for the progress
+// display; a thread that stops when the reader goes, also while it waits for
+// input or for room.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "common/tool_error.hpp"
@@ -87,6 +93,7 @@ class piped_input {
 struct read_back {
   std::string bytes;
   std::optional<std::string> failure;
+  std::uint64_t compressed = 0;  // what the bytes read stand for, as the progress counts them
 };
 
 // Everything the source gives, in reads of at most `capacity` bytes.
@@ -103,14 +110,38 @@ read_back read_all(eurox::byte_source& source, std::size_t capacity) {
   return got;
 }
 
+// The decompressing thread as the system may fail to start it: out of
+// threads for the user (EAGAIN), or out of memory for one.
+std::thread no_thread_left(std::function<void()>) {
+  throw std::system_error(EAGAIN, std::generic_category());
+}
+std::thread no_memory_for_a_thread(std::function<void()>) {
+  throw std::bad_alloc();
+}
+
+struct start_case {
+  const char* name;
+  eurox::decompressing_source::thread_start start;
+  bool threaded;
+};
+const start_case kStarts[] = {
+    {"OwnThread", eurox::decompressing_source::start_own_thread, true},
+    {"NoThreadLeft", no_thread_left, false},
+    {"NoMemoryForAThread", no_memory_for_a_thread, false},
+};
+
 read_back decompressed(const std::string& stream, eurox::decompressing_source::sizes sizes,
-                       std::size_t piece, std::size_t capacity) {
+                       std::size_t piece, std::size_t capacity,
+                       const start_case& how = kStarts[0]) {
   piped_input input(stream, piece);
   eurox::fd_source file(input.fd());
   const compression kind = eurox::look_for_compression(file);
   EXPECT_NE(kind, compression::none);
-  eurox::decompressing_source source(file, kind, "in", sizes);
-  return read_all(source, capacity);
+  eurox::decompressing_source source(file, kind, "in", {}, sizes, how.start);
+  EXPECT_EQ(source.on_own_thread(), how.threaded);
+  read_back got = read_all(source, capacity);
+  got.compressed = source.compressed_bytes_for(got.bytes.size());
+  return got;
 }
 
 // Lines of numbers, some 5,600 bytes: many blocks of the sizes below.
@@ -131,6 +162,8 @@ struct sizes_case {
 
 class BlockSizes : public ::testing::TestWithParam<sizes_case> {};
 
+// With or without a thread of its own: the reading side then decompresses
+// each block when it is wanted.
 TEST_P(BlockSizes, GiveTheTextAndFailAfterTheSameBytes) {
   const std::string text = numbered_text();
   const std::string gzip = in_gzip(text.substr(0, 2000)) + in_gzip(text.substr(2000), 9);
@@ -138,21 +171,29 @@ TEST_P(BlockSizes, GiveTheTextAndFailAfterTheSameBytes) {
   const sizes_case& c = GetParam();
   for (const std::string& stream : {gzip, zstd}) {
     SCOPED_TRACE(stream.substr(0, 2) == "\x1F\x8B" ? "gzip" : "zstd");
-    const read_back whole = decompressed(stream, c.sizes, c.piece, c.capacity);
-    EXPECT_FALSE(whole.failure) << *whole.failure;
-    EXPECT_TRUE(whole.bytes == text) << whole.bytes.size() << " bytes, not " << text.size();
-
-    // Cut inside the second member or frame: the bytes before the cut, all
-    // of them (as the default sizes give them), then the failure.
-    const std::string cut = stream.substr(0, stream.size() - 30);
-    const read_back expected = decompressed(cut, {}, cut.size(), 1 << 20);
-    ASSERT_TRUE(expected.failure);
-    EXPECT_GE(expected.bytes.size(), 2000u);
-    EXPECT_TRUE(text.starts_with(expected.bytes));
-    const read_back got = decompressed(cut, c.sizes, c.piece, c.capacity);
-    EXPECT_EQ(got.failure, expected.failure);
-    EXPECT_TRUE(got.bytes == expected.bytes)
-        << got.bytes.size() << " bytes, not " << expected.bytes.size();
+    for (const start_case& how : kStarts) {
+      SCOPED_TRACE(how.name);
+      const read_back whole = decompressed(stream, c.sizes, c.piece, c.capacity, how);
+      EXPECT_FALSE(whole.failure) << *whole.failure;
+      EXPECT_TRUE(whole.bytes == text) << whole.bytes.size() << " bytes, not " << text.size();
+      EXPECT_EQ(whole.compressed, stream.size());
+    }
+    // Cut inside the second member or frame, or followed by a byte that
+    // begins no other: the bytes before the fault, all of them (as the
+    // default sizes give them), then the failure.
+    for (const std::string& damaged : {stream.substr(0, stream.size() - 30), stream + "\n"}) {
+      const read_back expected = decompressed(damaged, {}, damaged.size(), 1 << 20);
+      ASSERT_TRUE(expected.failure);
+      EXPECT_GE(expected.bytes.size(), 2000u);
+      EXPECT_TRUE(text.starts_with(expected.bytes));
+      for (const start_case& how : kStarts) {
+        SCOPED_TRACE(how.name);
+        const read_back got = decompressed(damaged, c.sizes, c.piece, c.capacity, how);
+        EXPECT_EQ(got.failure, expected.failure);
+        EXPECT_TRUE(got.bytes == expected.bytes)
+            << got.bytes.size() << " bytes, not " << expected.bytes.size();
+      }
+    }
   }
 }
 
@@ -226,7 +267,7 @@ TEST(CompressedStop, WhileWaitingForInputOrRoom) {
   {
     eurox::fd_source file(fds[0]);
     ASSERT_EQ(eurox::look_for_compression(file), compression::gzip);
-    const eurox::decompressing_source source(file, compression::gzip, "in", {64, 1 << 16, 2});
+    const eurox::decompressing_source source(file, compression::gzip, "in", {}, {64, 1 << 16, 2});
     // The thread reads the 100 bytes and waits for more, which never come.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -236,7 +277,7 @@ TEST(CompressedStop, WhileWaitingForInputOrRoom) {
   memory_file file(in_zstd(numbered_text()));
   eurox::fd_source from(file.fd());
   ASSERT_EQ(eurox::look_for_compression(from), compression::zstd);
-  eurox::decompressing_source source(from, compression::zstd, "in", {16, 16, 2});
+  eurox::decompressing_source source(from, compression::zstd, "in", {}, {16, 16, 2});
   EXPECT_TRUE(source.read_ahead());
   EXPECT_EQ(source.ahead().size(), 16u);
 }

@@ -36,6 +36,24 @@ std::string in_zstd(std::string_view text, int level) {
   return out;
 }
 
+std::string in_zstd_with_window(std::string_view text, int window_log) {
+  ZSTD_CCtx* context = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(context, ZSTD_c_windowLog, window_log);
+  std::string out(ZSTD_compressBound(text.size()) + 64, '\0');
+  ZSTD_outBuffer output{out.data(), out.size(), 0};
+  // Ended by a second call: a frame made in one call says its size, and is
+  // given a window no larger than that.
+  ZSTD_inBuffer input{text.data(), text.size(), 0};
+  std::size_t left = ZSTD_compressStream2(context, &output, &input, ZSTD_e_continue);
+  EXPECT_FALSE(ZSTD_isError(left)) << ZSTD_getErrorName(left);
+  ZSTD_inBuffer none{nullptr, 0, 0};
+  left = ZSTD_compressStream2(context, &output, &none, ZSTD_e_end);
+  EXPECT_EQ(left, 0u) << (ZSTD_isError(left) ? ZSTD_getErrorName(left) : "more to write");
+  ZSTD_freeCCtx(context);
+  out.resize(output.pos);
+  return out;
+}
+
 std::string zstd_skippable_frame(std::string_view payload) {
   std::string frame = "\x50\x2A\x4D\x18";  // the first of the skippable magic numbers
   const auto size = static_cast<std::uint32_t>(payload.size());

@@ -13,6 +13,7 @@
 #include "field/field_reader.hpp"
 #include "field/module_session.hpp"
 #include "input/encoding_converter.hpp"
+#include "output/csv_rewrite_sink.hpp"
 #include "output/outcome_printer.hpp"
 #include "pipeline/csv_passthrough.hpp"
 
@@ -29,7 +30,7 @@ class CsvPassthrough : public ::testing::Test {
   // Fed to one passthrough in pieces of `piece` bytes (all at once for 0).
   reading read(std::string_view csv, const eurox::csv_columns& columns, std::size_t piece = 0) {
     reading r;
-    eurox::csv_passthrough cells(reader_, printer_, columns, to_utf8_, "f.csv", 1);
+    eurox::csv_passthrough cells(reader_, sink_, columns, to_utf8_, "f.csv", 1);
     const std::size_t step = piece == 0 ? csv.size() + 1 : piece;
     for (std::size_t at = 0; at < csv.size(); at += step) {
       cells.feed(csv.substr(at, step), r.out, r.messages);
@@ -53,6 +54,7 @@ class CsvPassthrough : public ::testing::Test {
   eurox::field_reader reader_{session_.eurox_routine(), eurox::field_settings{},
                               eurox::encoding_converter("UTF-8", "WINDOWS-1252")};
   eurox::outcome_printer printer_{eurox::print_settings{}, "UTF-8", "WINDOWS-1252"};
+  eurox::csv_rewrite_sink sink_{printer_};
   eurox::encoding_converter to_utf8_{"UTF-8", "UTF-8"};
 };
 

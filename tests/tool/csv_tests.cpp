@@ -65,11 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "without digits)\n",
                   1},
         tool_case{"ConvertedCellOtherBytesStayUtf8", {"--columns", "1"}, "€1,5;ä\n", "1.5;ä\n"},
-        // A number text holding the delimiter is quoted.
+        // A number text holding the delimiter is quoted (no delimiter given
+        // can be a byte of a number's input; the exponent's 'e' can be one).
         tool_case{"DelimiterInTheValueIsQuoted",
-                  {"--delimiter", ".", "--columns", "1"},
-                  "1,5.x\n",
-                  "\"1.5\".x\n"},
+                  {"--delimiter", "e", "--columns", "1"},
+                  "10.000.000.000.000.000.000.000ex\n",
+                  "\"1e+22\"ex\n"},
         tool_case{"TabDelimiter", {"--delimiter", "\\t", "--columns", "1"}, "1,5\tx\n", "1.5\tx\n"},
         tool_case{"RawCells",
                   {"--raw", "--columns", "2"},
@@ -592,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--delimiter", "\"", "--columns", "1"},
                   "1\n",
                   "",
-                  "--delimiter wants one byte",
+                  "--delimiter wants one ASCII byte",
                   2,
                   true},
         tool_case{"ColumnZero",
@@ -650,6 +651,64 @@ TEST(CsvRanges, SeventyTwoValueColumns) {
       continue;
     }
     EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, 0);
+  }
+}
+
+// A delimiter given is one ASCII byte that no amount holds: one that can be
+// part of a number or its sign would cut amounts in two, and the euro sign's
+// bytes are no ASCII in any encoding.
+TEST(CsvDelimiter, BytesOfNumbersQuotesAndLineBreaksAreRefused) {
+  struct refused {
+    std::string delimiter;
+    std::string why;  // the value as shown, and why not
+  };
+  const std::vector<refused> cases{
+      {"1", "\"1\": part of numbers"},
+      {"0", "\"0\": part of numbers"},
+      {".", "\".\": part of numbers"},
+      {"-", "\"-\": part of numbers"},
+      {"+", "\"+\": part of numbers"},
+      {"(", "\"(\": part of numbers"},
+      {")", "\")\": part of numbers"},
+      {"%", "\"%\": part of numbers"},
+      {"\"", "\"\"\": the quote encloses cells"},
+      {"\r", "\"\\r\": a line break ends records"},
+      {"\n", "\"\\n\": a line break ends records"},
+      {"\xE2\x82\xAC", "\"\xE2\x82\xAC\": not ASCII"},
+#ifndef _WIN32
+      // A Windows command line is UTF-16: no argument there is no UTF-8.
+      {"\xA4", "\"\\xA4\": not ASCII"},
+#endif
+      {";;", "\";;\": more than one byte"},
+      {"", "\"\": no byte"},
+  };
+  for (const refused& c : cases) {
+    SCOPED_TRACE(c.why);
+    const run_result r =
+        run_eurox({"read", "--csv", "--columns", "1", "--delimiter", c.delimiter}, "1;2\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "eurox: --delimiter wants one ASCII byte other than a digit, '.', '-', '+', '(', "
+              "')', '%', a quote and a line break (such as ';', ',', '|', or \\t or tab for a "
+              "tab), or auto, not " +
+                  c.why + "\nTry 'eurox read --help' for more information.\n");
+    EXPECT_EQ(r.exit_status, 2);
+  }
+  struct taken {
+    std::string delimiter;
+    std::string input;
+    std::string out;
+  };
+  for (const taken& c : {taken{";", "x;1,5\n", "x;1.5\n"}, taken{",", "x,\"1,5\"\n", "x,1.5\n"},
+                         taken{"|", "x|1,5\n", "x|1.5\n"}, taken{"tab", "x\t1,5\n", "x\t1.5\n"},
+                         taken{"\\t", "x\t1,5\n", "x\t1.5\n"}, taken{" ", "x 1,5\n", "x 1.5\n"},
+                         taken{"auto", "x;1,5\n", "x;1.5\n"}}) {
+    SCOPED_TRACE(c.delimiter);
+    const run_result r =
+        run_eurox({"read", "--csv", "--columns", "2", "--delimiter", c.delimiter}, c.input);
+    EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_status, 0);
   }

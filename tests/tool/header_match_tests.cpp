@@ -227,6 +227,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "Währung"}),
     test_names::param_name);
 
+// A record keeps the cells that can decide, a bounded number however many
+// it has, and decides as if it held them all.
+TEST(HeaderRecord, KeepsABoundedNumberOfCellsAndDecidesAsWithAll) {
+  constexpr std::size_t kListed = eurox::kMostListedCells;
+  const std::vector<column_choice> asked = choices({"Betrag,2-3"});
+  eurox::header_record record(asked, nullptr);
+  constexpr std::size_t kWide = 1'000'000;
+  for (std::size_t i = 0; i < kWide; ++i) {
+    record.add(i == 7 ? "x" : "");
+  }
+  EXPECT_EQ(record.cells(), kWide);
+  EXPECT_EQ(record.filled_cells(), 8u);
+  EXPECT_EQ(record.texts_held(), kListed);
+  EXPECT_EQ(eurox::match_header(record, asked).kind, outcome::not_header);
+
+  // Many cells that hold a name but for case: an exact one after them wins.
+  record.clear();
+  for (std::size_t i = 0; i < 3 * kListed; ++i) {
+    record.add(" BETRAG");
+  }
+  record.add("Betrag");
+  EXPECT_LE(record.texts_held(), 2 * kListed + 1);
+  const header_match found = eurox::match_header(record, asked);
+  EXPECT_EQ(found.kind, outcome::found);
+  EXPECT_EQ(found.columns, (std::vector<std::size_t>{1, 2, 3 * kListed}));
+
+  // A name held more often than is listed: the first and how many more.
+  record.clear();
+  for (std::size_t i = 0; i < kListed + 5; ++i) {
+    record.add("Betrag");
+  }
+  EXPECT_EQ(record.texts_held(), 2 * kListed);
+  std::string columns;
+  for (std::size_t column = 1; column <= kListed; ++column) {
+    columns += (column == 1 ? "" : ", ") + std::to_string(column);
+  }
+  EXPECT_EQ(eurox::match_header(record, asked).error,
+            "--columns: the header holds 'Betrag' in columns " + columns +
+                " and 5 more; give the number of the one to read");
+}
+
 TEST(ClosestRecord, NamesWhatWasAskedAndTheRecordThatCameClosest) {
   const std::vector<column_choice> asked = choices({"Buchungstag,Betrag"});
   const std::vector<std::vector<std::string>> records{

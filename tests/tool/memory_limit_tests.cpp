@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,101 @@ TEST(MemoryLimit, EndsWithTheOutputOrCleanlyOutOfMemory) {
   }
 }
 
+// Whether the file `part` holds the bytes of the file `whole`, all of them
+// or up to the end of one of its lines, read a piece at a time: the test's
+// own memory stays small, as the measure of a spawned program's peak
+// (MemoryBound) includes its parent's.
+enum class file_match { same, whole_lines, other };
+file_match compare_files(const std::string& part, const std::string& whole) {
+  using file = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+  const file a(std::fopen(part.c_str(), "rb"), &std::fclose);
+  const file b(std::fopen(whole.c_str(), "rb"), &std::fclose);
+  std::vector<char> piece_a(1 << 16);
+  std::vector<char> piece_b(1 << 16);
+  char last = '\n';
+  for (;;) {
+    const std::size_t got_a = std::fread(piece_a.data(), 1, piece_a.size(), a.get());
+    const std::size_t got_b = std::fread(piece_b.data(), 1, piece_b.size(), b.get());
+    if (got_a > got_b || !std::equal(piece_a.begin(), piece_a.begin() + got_a, piece_b.begin())) {
+      return file_match::other;
+    }
+    if (got_a > 0) {
+      last = piece_a[got_a - 1];
+    }
+    if (got_a < got_b) {
+      return last == '\n' ? file_match::whole_lines : file_match::other;
+    }
+    if (got_a == 0) {
+      return file_match::same;
+    }
+  }
+}
+
+// Under a limit on the address space, the run on all cores sizes its
+// threads to it: it reads to the end wherever one job does, with the same
+// output. The input is read in some seventy blocks, enough to start every
+// worker; each worker reserved 72 MiB by default (its stack and a heap of
+// its own), and with 300 MB a run died after 0-4.6 MB of its 18.9 MB of
+// output, at another point each time.
+TEST(MemoryLimit, AllCoresReadWhereverOneJobDoes) {
+  if (kSanitized) {
+    GTEST_SKIP() << kSanitizerReason;
+  }
+  if (kEmulated) {
+    GTEST_SKIP() << kEmulatorReason;
+  }
+  const scratch_dir dir;
+  const std::string file = dir.path() + "/lines.txt";
+  {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    for (int line = 1; line <= 2000000; ++line) {
+      std::fprintf(out, line % 100003 == 0 ? "((%d\n" : "%d,5\n", line);
+    }
+    std::fclose(out);
+  }
+  const std::string output = dir.path() + "/out";
+  const std::string full_output = dir.path() + "/full";
+  // The output goes to a file, not into this process.
+  const auto run = [&](const std::string& limit, const std::vector<std::string>& jobs,
+                       const std::string& to) {
+    std::vector<std::string> args{
+        "-c",       "ulimit -v \"$0\" && out=$1 && shift && exec \"$@\" > \"$out\"",
+        limit,      to,
+        EUROX_PATH, "read",
+        "--quiet"};
+    args.insert(args.end(), jobs.begin(), jobs.end());
+    args.push_back(file);
+    return run_program("/bin/bash", args);
+  };
+  const run_result full = run("unlimited", {"--jobs", "1"}, full_output);
+  ASSERT_EQ(full.exit_status, 1) << full.err;
+  const std::string summary = full.err.substr(full.err.rfind('\n', full.err.size() - 2) + 1);
+  for (const int limit : {9000, 12000, 16000, 24000, 48000, 100000, 300000, 400000, 1000000}) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    const bool one_job_reads =
+        run(std::to_string(limit), {"--jobs", "1"}, output).exit_status == full.exit_status;
+    // All cores, and as many threads as there may be whatever the cores.
+    for (const std::vector<std::string>& jobs :
+         {std::vector<std::string>{}, std::vector<std::string>{"--jobs", "15"}}) {
+      SCOPED_TRACE(jobs.empty() ? "all cores" : "--jobs 15");
+      const run_result r = run(std::to_string(limit), jobs, output);
+      ASSERT_EQ(r.signal, 0) << r.err;
+      const file_match match = compare_files(output, full_output);
+      if (one_job_reads) {
+        EXPECT_EQ(r.exit_status, full.exit_status) << r.err;
+        EXPECT_TRUE(match == file_match::same) << "the output is not one job's";
+        EXPECT_TRUE(r.err.ends_with(summary)) << r.err;
+        continue;
+      }
+      ASSERT_EQ(r.exit_status, 2) << r.err;
+      EXPECT_TRUE(r.err.ends_with("eurox: out of memory\n") ||
+                  r.err.find("cannot be loaded as a shared object") != std::string::npos)
+          << r.err;
+      EXPECT_TRUE(match != file_match::other) << "the output is no whole-line part of one job's";
+    }
+  }
+}
+
 // `count` bytes `byte` between `before` and `after`, written in pieces: the
 // test's own memory stays small, as the measure of a spawned program's peak
 // includes its parent's.
@@ -113,7 +209,9 @@ std::string write_long(const scratch_dir& dir, const std::string& name, const st
 
 // A 64 MB line, a CSV cell of 64 MB inside quotes and a quote left open for
 // 64 MB cost what a short record costs: they are read in pieces of a block.
-// Held whole, each would take 64 MB at least.
+// Held whole, each would take 64 MB at least. A header search over a record
+// of 4 Mi empty cells holds the 4 MiB it looks through and a few cells (a
+// string per cell took 281 MB).
 TEST(MemoryBound, HoldsForAnyRecordLength) {
   if (kSanitized) {
     GTEST_SKIP() << kSanitizerReason;
@@ -127,6 +225,8 @@ TEST(MemoryBound, HoldsForAnyRecordLength) {
   const std::string line = write_long(dir, "line.txt", "1,5\n", '7', kLong, "\n2,5\n");
   const std::string cell = write_long(dir, "cell.csv", "1,5;\"", '7', kLong, "\";2,5\n3;x;4\n");
   const std::string open = write_long(dir, "open.csv", "1,5;\"", '7', kLong, "\n2,5;3\n");
+  // The header looked for in one record of 4 Mi cells, all of them empty.
+  const std::string wide = write_long(dir, "wide.csv", "", ';', std::size_t{4} << 20, "");
   struct bound_case {
     std::vector<std::string> args;
     int exit_status;
@@ -135,7 +235,8 @@ TEST(MemoryBound, HoldsForAnyRecordLength) {
                               bound_case{{"--csv", "--columns", "1,3", "--jobs", "1", cell}, 0},
                               bound_case{{"--csv", "--columns", "2", cell}, 1},
                               // A quote that never closes: the rest, 64 MB, passes through.
-                              bound_case{{"--csv", "--columns", "1,2", open}, 1}}) {
+                              bound_case{{"--csv", "--columns", "1,2", open}, 1},
+                              bound_case{{"--csv", "--header", "--columns", "x", wide}, 2}}) {
     SCOPED_TRACE(c.args.front() + " " + c.args.back());
     // The output, 64 MB for CSV, is not read back here: the measure of a
     // spawned program's peak includes its parent's.

@@ -1,8 +1,14 @@
 // Finding and loading the module, `eurox info`, --version, --help and the
 // command line's own errors.
+#ifndef _WIN32
+#include <elf.h>
+#include <link.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -47,6 +53,108 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_module_case{"ForeignLibrary", FOREIGN_MODULE_PATH},
                       bad_module_case{"WithoutImageMarker", MARKERLESS_MODULE_PATH}),
     [](const auto& param_info) { return param_info.param.name; });
+
+// Copies of the real module, damaged the ways a download, a full disk or a
+// wrong build damage one. The loader would map the missing bytes of a cut
+// file and the process die of SIGBUS at their first touch, or name a foreign
+// file with an errno of its own.
+struct damaged_module {
+  std::string name;
+  std::string bytes;
+  std::string reason;  // after "eurox: PATH: "
+};
+
+#ifdef _WIN32
+constexpr char kModuleSuffix[] = ".dll";
+
+std::vector<damaged_module> damaged_modules(const std::string& module) {
+  const std::string reason =
+      "the module is not a valid DLL for this system (cut short or built for another "
+      "architecture)";
+  return {
+      {"CutInItsHeaders", module.substr(0, 512), reason},
+      {"CutInItsSections", module.substr(0, module.size() / 2), reason},
+      {"NotALibrary", "1,5\n", reason},
+  };
+}
+#else
+constexpr char kModuleSuffix[] = ".so";
+
+template <typename T>
+T read_at(const std::string& bytes, std::size_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
+
+template <typename T>
+std::string patched(std::string bytes, std::size_t offset, T value) {
+  std::memcpy(bytes.data() + offset, &value, sizeof value);
+  return bytes;
+}
+
+std::vector<damaged_module> damaged_modules(const std::string& module) {
+  const auto header = read_at<ElfW(Ehdr)>(module, 0);
+  const std::size_t program_headers_end = header.e_phoff + header.e_phnum * sizeof(ElfW(Phdr));
+  // The first segment that begins past the headers, the code's in this module.
+  std::size_t segment_middle = 0;
+  for (std::size_t index = 0; index < header.e_phnum && segment_middle == 0; ++index) {
+    const auto segment = read_at<ElfW(Phdr)>(module, header.e_phoff + index * sizeof(ElfW(Phdr)));
+    if (segment.p_type == PT_LOAD && segment.p_offset >= program_headers_end &&
+        segment.p_filesz > 1) {
+      segment_middle = segment.p_offset + segment.p_filesz / 2;
+    }
+  }
+  EXPECT_GT(segment_middle, 0u) << "no loaded segment past the headers";
+  const auto cut_at = [&](std::size_t length) {
+    return "the module is cut short: " + std::to_string(length) + " of its " +
+           std::to_string(module.size()) + " bytes are there";
+  };
+  const bool on_arm = header.e_machine == EM_AARCH64;
+  const std::uint16_t other_machine = on_arm ? EM_X86_64 : EM_AARCH64;
+  const std::string ours = on_arm ? "ARM aarch64" : "x86-64";
+  const std::string theirs = on_arm ? "x86-64" : "ARM aarch64";
+  const std::size_t in_program_headers = header.e_phoff + sizeof(ElfW(Phdr)) + 10;
+  return {
+      {"Empty", "", "the module is an empty file"},
+      {"CutInItsElfHeader", module.substr(0, 40),
+       "the module is cut short: 40 bytes are there, its ELF header alone takes " +
+           std::to_string(sizeof(ElfW(Ehdr)))},
+      {"CutInItsProgramHeaders", module.substr(0, in_program_headers), cut_at(in_program_headers)},
+      {"CutInALoadedSegment", module.substr(0, segment_middle), cut_at(segment_middle)},
+      // What is lost is what the loader never reads, but the file is not whole.
+      {"CutInItsSectionHeaders", module.substr(0, module.size() - 10), cut_at(module.size() - 10)},
+      {"BuiltForAnotherMachine", patched(module, offsetof(ElfW(Ehdr), e_machine), other_machine),
+       "the module is built for " + theirs + ", this program for " + ours},
+      {"OfAnotherWordSize", patched(module, EI_CLASS, std::uint8_t{ELFCLASS32}),
+       "the module is a 32-bit ELF file, this program is 64-bit"},
+      {"NotElf", patched(module, 0, std::uint8_t{'#'}), "the module is not an ELF file"},
+  };
+}
+#endif
+
+TEST(DamagedModule, IsRefusedWithWhatIsWrongBeforeItIsLoaded) {
+  const scratch_dir files;
+  const std::string module = read_file(MORVANEL_MODULE_PATH);
+  ASSERT_FALSE(module.empty());
+  const std::string whole = files.write(std::string("whole") + kModuleSuffix, module);
+  const run_result loads = run_eurox({"read", "--module", whole}, "1,5\n");
+  EXPECT_EQ(loads.out, "1.5\n");
+  EXPECT_EQ(loads.err, "");
+  EXPECT_EQ(loads.exit_status, 0);
+  for (const damaged_module& damaged : damaged_modules(module)) {
+    SCOPED_TRACE(damaged.name);
+    const std::string path = files.write(damaged.name + kModuleSuffix, damaged.bytes);
+    for (const char* command : {"read", "info"}) {
+      SCOPED_TRACE(command);
+      const run_result r = run_eurox({command, "--module", path}, "1,5\n");
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.exit_status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "eurox: " + path + ": " + damaged.reason + "\n");
+    }
+  }
+}
 
 TEST(ModuleLookup, EnvironmentIsUsedWithoutModuleOption) {
   const run_result r = run_eurox({"read"}, "5\n", {"EUROX_MODULE=/nonexistent/env.so"});
@@ -101,8 +209,9 @@ TEST(Info, DecodesWhatTheHostLearns) {
   EXPECT_TRUE(std::regex_search(
       out, std::regex(" maintenance id \"\\d\\.\\d\\d\\.\\d\\d[A-Z]\\d[A-Z]\\d{6}\"\n")))
       << r.out;
+  // Unsquashed: the day is right-aligned in two places ("Jan  5 2027").
   EXPECT_TRUE(
-      std::regex_search(out, std::regex(" build date \"[A-Z][a-z]{2} [1-3]?\\d \\d{4}\"\n")))
+      std::regex_search(r.out, std::regex(" build date +\"[A-Z][a-z]{2} [ 1-3]\\d \\d{4}\"\n")))
       << r.out;
   EXPECT_TRUE(std::regex_search(
       out, std::regex(" 3 build time \\d+ \\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC\\)\n")))

@@ -701,6 +701,53 @@ INSTANTIATE_TEST_SUITE_P(
                   "eurox: --header-search: Value 0 not in range 1 to 1000000\n"
                   "Try 'eurox read --help' for more information.\n",
                   2},
+        // Counts are whole decimal numbers that the option's type holds:
+        // "-1" is no 2^64 - 1, "010" no 8, a number beyond 2^64 - 1 no 2^64 - 1.
+        tool_case{"MaxMessagesBelowZero",
+                  {"--max-messages", "-1"},
+                  "1\n",
+                  "",
+                  "eurox: --max-messages: Value -1 not in range 0 to 18446744073709551615\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"MaxMessagesBeyondItsType",
+                  {"--max-messages", "18446744073709551616"},
+                  "1\n",
+                  "",
+                  "eurox: --max-messages: Value 18446744073709551616 not in range 0 to "
+                  "18446744073709551615\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"MaxMessagesNoNumber",
+                  {"--max-messages", "0x10"},
+                  "1\n",
+                  "",
+                  "eurox: --max-messages: Value 0x10 is no whole decimal number\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"MaxMessagesEmpty",
+                  {"--max-messages="},
+                  "1\n",
+                  "",
+                  "eurox: --max-messages: a whole decimal number is needed, not an empty text\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{"MaxMessagesAtTheMostOfItsType",
+                  {"--max-messages", "18446744073709551615"},
+                  "((1\n",
+                  ".\n",
+                  "<stdin>:1: 0x8001D823: misplaced '(': ((1\n"
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 misplaced '('\n",
+                  1},
+        tool_case{"JobsBelowZeroNamesItsOwnRange",
+                  {"--jobs", "-18446744073709551615"},
+                  "1\n",
+                  "",
+                  "eurox: --jobs: Value -18446744073709551615 not in range 1 to 1024\n"
+                  "Try 'eurox read --help' for more information.\n",
+                  2},
+        tool_case{
+            "LeadingZerosAreDecimal", {"--output-decimals", "010"}, "1,5\n", "1.5000000000\n"},
         tool_case{"StrictAndRawExcludeEachOther",
                   {"--strict", "--raw"},
                   "1\n",

@@ -149,3 +149,41 @@ TEST(ValueText, CentsAreTheShortestDigits) {
     expect_shortest(value);
   }
 }
+
+// With --output-decimals the digits are the double's own value rounded half
+// to even, as to_chars gives them: on amounts, on doubles beside them, on
+// exact ties (k / 2^j), on any bit pattern, and at every count of decimals.
+TEST(ValueText, FixedDecimalsAreToCharsDigits) {
+  std::mt19937_64 random(20270105);
+  const auto expect_fixed = [](double value, int decimals) {
+    if (!std::isfinite(value)) {
+      return;
+    }
+    char text[400];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    ASSERT_EQ(error, std::errc());
+    std::string out;
+    eurox::append_value(out, std::bit_cast<std::uint64_t>(value), eurox::value_form{decimals, "."});
+    ASSERT_EQ(out, std::string(text, end)) << std::hexfloat << value << ", " << decimals;
+  };
+  for (int i = 0; i < 400000; ++i) {
+    const int decimals = static_cast<int>(random() % 31);
+    const auto cents = static_cast<long long>(random() % 100000000000000) - 50000000000000;
+    const double amount = static_cast<double>(cents) / 100;
+    expect_fixed(amount, decimals);
+    expect_fixed(std::nextafter(amount, 1e300), decimals);
+    expect_fixed(static_cast<double>(cents) / 1000, decimals);
+    expect_fixed(std::ldexp(static_cast<double>(random() % 4096), -static_cast<int>(random() % 14)),
+                 decimals);
+    expect_fixed(std::bit_cast<double>(random()), decimals);
+    expect_fixed(
+        std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 70),
+        decimals);
+  }
+  for (const double tie : {0.125, 0.375, 2.5, 3.5, -0.5, 0.0625, -0.0, 0.0, 5e-324, 1.8e19, 2e19}) {
+    for (int decimals = 0; decimals <= 30; ++decimals) {
+      expect_fixed(tie, decimals);
+    }
+  }
+}

@@ -61,4 +61,14 @@ TEST(VisibleText, ALongFieldIsCutAndItsLengthGiven) {
   EXPECT_EQ(eurox::visible("abcd", field_bytes::utf8, 4), "abcd");
 }
 
+// A name is never cut; on Windows its backslashes separate folders.
+TEST(VisibleText, NamesAreShownWholeWithTheirSeparators) {
+  const std::string name = std::string(200, 'a') + "\\b\nc\xFF";
+#ifdef _WIN32
+  EXPECT_EQ(eurox::visible_name(name), std::string(200, 'a') + "\\b\\nc\\xFF");
+#else
+  EXPECT_EQ(eurox::visible_name(name), std::string(200, 'a') + "\\\\b\\nc\\xFF");
+#endif
+}
+
 }  // namespace

@@ -91,7 +91,6 @@ class host {
   // valid until that option is set again or cleared.
   void set_option(std::string_view name, std::string_view value);
   void clear_option(std::string_view name);
-  void clear_options();
 
   // Run for each report_failure call, as the host shows it to its user. It runs
   // inside the module's call: what it throws is not passed on to the module

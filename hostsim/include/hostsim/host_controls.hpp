@@ -67,7 +67,6 @@ class host_controls {
 
   // Recording of every service call and of each numeric read (off by default).
   void set_recording(bool on) noexcept;
-  bool recording() const noexcept;
   std::vector<service_call> call_log() const;
   std::vector<numeric_read_record> numeric_reads() const;
   void clear_call_log();
@@ -107,7 +106,6 @@ class host_controls {
   // The next id the registry issues (from 1 in a new host), so that items land
   // on pages other than the first.
   void set_next_registry_id(std::uint32_t id) noexcept;
-  std::uint32_t next_registry_id() const noexcept;
 
   // The context's optional records. On: the field that says "no owner record"
   // is non-null. Off: the encoding description pointer is null.

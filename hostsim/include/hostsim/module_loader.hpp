@@ -37,7 +37,8 @@ class loaded_module {
  public:
   // The system loader (dynamic_library), the two exports, mcn_main with the host's
   // context, the marker, the descriptor list and the query entry.
-  // Throws load_error for a missing file, a file that is no shared object, a
+  // Throws load_error for a missing file, a file that is no shared object (or
+  // one cut short, or built for another machine: "PATH: the module is ..."), a
   // library without the exports, or records that are not what the host
   // expects; std::bad_alloc when the host's copies cannot be made.
   static loaded_module open(const std::string& path, host& attached);

@@ -1,10 +1,20 @@
 #include <dlfcn.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "elf_file_check.hpp"
 #include "hostsim/dynamic_library.hpp"
 
 namespace hostsim {
 
 dynamic_library::dynamic_library(const std::string& path) {
+  if (std::optional<std::string> fault = elf_file_fault(path)) {
+    error_ = std::move(*fault);
+    file_unfit_ = true;
+    return;
+  }
   // A name without '/' would send dlopen searching the library path.
   const std::string load_path = path.find('/') == std::string::npos ? "./" + path : path;
   dlerror();

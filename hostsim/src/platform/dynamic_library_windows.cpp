@@ -7,8 +7,10 @@
 namespace hostsim {
 namespace {
 
-std::string last_error_text() {
-  const DWORD code = GetLastError();
+// The system's text for `code`. Inserts are left as they stand, as no
+// arguments are given, and then every "%1", where the loader's texts name the
+// file, is filled with the path.
+std::string error_text(DWORD code, const std::string& path) {
   char* text = nullptr;
   const DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -17,6 +19,10 @@ std::string last_error_text() {
   LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
     message.pop_back();
+  }
+  for (std::size_t at = message.find("%1"); at != std::string::npos;
+       at = message.find("%1", at + path.size())) {
+    message.replace(at, 2, path);
   }
   return message;
 }
@@ -37,7 +43,19 @@ dynamic_library::dynamic_library(const std::string& path) {
   // The altered search path looks for the library's own imports beside it.
   handle_ = LoadLibraryExW(wide_path(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (handle_ == nullptr) {
-    error_ = last_error_text();
+    const DWORD code = GetLastError();
+    // The loader tells a cut file from a foreign one no better than this.
+    if (code == ERROR_BAD_EXE_FORMAT) {
+      error_ =
+          "the module is not a valid DLL for this system (cut short or built for another "
+          "architecture)";
+      file_unfit_ = true;
+    } else if (code == ERROR_EXE_MACHINE_TYPE_MISMATCH) {
+      error_ = "the module is built for another architecture than this program";
+      file_unfit_ = true;
+    } else {
+      error_ = error_text(code, path);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "common/ascii_text.hpp"
 #include "common/tool_error.hpp"
 
 namespace eurox {
@@ -13,8 +14,7 @@ namespace {
 constexpr std::size_t kMostColumnNumber = 1'000'000;
 
 bool all_digits(std::string_view text) noexcept {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
 }
 
 std::size_t column_number(std::string_view digits) {

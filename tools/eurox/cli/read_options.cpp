@@ -1,7 +1,11 @@
 #include "cli/read_options.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <concepts>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -10,10 +14,12 @@
 #include "common/ascii_text.hpp"
 #include "common/platform_io.hpp"
 #include "common/tool_error.hpp"
+#include "common/visible_text.hpp"
 #include "field/module_path.hpp"
 #include "hostsim/module_loader.hpp"
 #include "input/encoding_converter.hpp"
 #include "input/text_source.hpp"
+#include "input/zstd_window.hpp"
 #include "output/messages.hpp"
 #include "pipeline/worker_factory.hpp"
 
@@ -22,6 +28,44 @@ namespace {
 
 // Bounds what --jobs takes; more threads than hosts are not started.
 constexpr unsigned kMostJobs = 1024;
+
+// A whole number in decimal digits from `lowest` to `highest`, for a numeric
+// option. CLI11's own conversion (strtoull with base 0) took "-1" for
+// 2^64 - 1, "010" for 8, "0x10" for 16 and a number beyond 2^64 - 1 for
+// 2^64 - 1. The text is handed on in its plain form ("010" as "10"); the
+// help shows a range narrower than the type's as CLI::Range does.
+template <std::integral T>
+CLI::Validator decimal_number(T lowest = std::numeric_limits<T>::min(),
+                              T highest = std::numeric_limits<T>::max()) {
+  const std::string range = std::to_string(lowest) + " to " + std::to_string(highest);
+  std::string description;
+  if (lowest != std::numeric_limits<T>::min() || highest != std::numeric_limits<T>::max()) {
+    description = std::string(std::signed_integral<T> ? "INT" : "UINT") + " in [" +
+                  std::to_string(lowest) + " - " + std::to_string(highest) + "]";
+  }
+  return CLI::Validator(
+      [lowest, highest, range](std::string& text) -> std::string {
+        if (text.empty()) {
+          return "a whole decimal number is needed, not an empty text";
+        }
+        const char* const end = text.data() + text.size();
+        T value{};
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        const bool negative_digits = text.size() > 1 && text[0] == '-' &&
+                                     text.find_first_not_of("0123456789", 1) == std::string::npos;
+        const bool beyond_type = error == std::errc::result_out_of_range ||
+                                 (std::unsigned_integral<T> && negative_digits);
+        if (!beyond_type && (error != std::errc{} || stop != end)) {
+          return "Value " + visible(text, field_bytes::utf8) + " is no whole decimal number";
+        }
+        if (beyond_type || value < lowest || value > highest) {
+          return "Value " + visible(text, field_bytes::utf8) + " not in range " + range;
+        }
+        text = std::to_string(value);
+        return {};
+      },
+      description);
+}
 
 // Both encoding options take the host's names and aliases, in any case.
 const hostsim::encoding& encoding_option(std::string_view option, const std::string& name) {
@@ -64,6 +108,31 @@ std::pair<std::string, std::string> host_option(const std::string& assignment) {
   return {assignment.substr(0, equals), assignment.substr(equals + 1)};
 }
 
+// Why `text` cannot be the delimiter, or nothing. A byte that can be part of
+// a number or its sign would cut numbers in two; the euro sign's bytes are
+// no ASCII in any encoding.
+std::string_view delimiter_fault(std::string_view text) {
+  if (std::any_of(text.begin(), text.end(),
+                  [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; })) {
+    return "not ASCII";
+  }
+  if (text.size() != 1) {
+    return text.empty() ? "no byte" : "more than one byte";
+  }
+  const char byte = text[0];
+  if ((byte >= '0' && byte <= '9') ||
+      std::string_view(".-+()%").find(byte) != std::string_view::npos) {
+    return "part of numbers";
+  }
+  if (byte == '"') {
+    return "the quote encloses cells";
+  }
+  if (byte == '\r' || byte == '\n') {
+    return "a line break ends records";
+  }
+  return {};
+}
+
 std::optional<char> csv_delimiter(const std::string& text) {
   if (text == "auto") {
     return std::nullopt;
@@ -71,10 +140,12 @@ std::optional<char> csv_delimiter(const std::string& text) {
   if (text == "\\t" || text == "tab") {
     return '\t';
   }
-  if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n') {
+  if (const std::string_view fault = delimiter_fault(text); !fault.empty()) {
     throw usage_error(
-        "--delimiter wants one byte other than a quote or a line break, or auto, not \"" + text +
-        "\"");
+        "--delimiter wants one ASCII byte other than a digit, '.', '-', '+', '(', ')', '%', a "
+        "quote and a line break (such as ';', ',', '|', or \\t or tab for a tab), or auto, not "
+        "\"" +
+        visible(text, field_bytes::utf8) + "\": " + std::string(fault));
   }
   return text[0];
 }
@@ -163,8 +234,9 @@ void check_no_column_taken_for_a_file(const read_arguments& arguments) {
     // "-" is standard input, never a column.
     if (after_columns && name != "-" && name.find_first_of("/.") == std::string::npos &&
         !file_exists(name)) {
-      throw usage_error("'" + name + "' follows --columns " + *last_columns +
-                        " and is no file; give more columns as '" + *last_columns + "," + name +
+      const std::string shown = visible_name(name);
+      throw usage_error("'" + shown + "' follows --columns " + *last_columns +
+                        " and is no file; give more columns as '" + *last_columns + "," + shown +
                         "' or with another --columns");
     }
     after_columns = false;
@@ -212,9 +284,11 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
   read.add_option("--width", arguments.width,
                   "Field width handed to the reader (default: the length of each field in the "
                   "host's encoding)")
-      ->type_name("W");
+      ->type_name("W")
+      ->transform(decimal_number<decltype(arguments.width)::value_type>());
   read.add_option("--decimals", arguments.decimals, "Decimals handed to the reader")
       ->type_name("D")
+      ->transform(decimal_number<decltype(arguments.decimals)>())
       ->capture_default_str();
   read.add_flag("--check-limits", arguments.check_limits,
                 "Ask the reader to check width and decimals against its limits");
@@ -259,16 +333,25 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
   read.add_option("--output-decimals", arguments.output_decimals,
                   "Write values with exactly N digits after the point")
       ->type_name("N")
-      ->check(CLI::Range(0, kMostOutputDecimals));
-  read.add_option("--missing", arguments.missing,
-                  "Text written for a missing value: an empty field or a --na placeholder "
-                  "(default: \".\", in CSV mode empty); in line mode for a refused field too")
-      ->type_name("TEXT");
-  read.add_option("--refused", arguments.refused,
-                  "Text written for a refused field (default: --missing's in line mode; in CSV "
-                  "mode the cell as it stood)")
-      ->type_name("TEXT")
-      ->excludes(raw_flag);
+      ->transform(decimal_number<decltype(arguments.output_decimals)>(0, kMostOutputDecimals));
+  CLI::Option* missing_option =
+      read.add_option("--missing", arguments.missing,
+                      "Text written for a missing value: an empty field or a --na placeholder "
+                      "(default: \".\", in CSV mode empty); in line mode for a refused field too")
+          ->type_name("TEXT");
+  CLI::Option* refused_option =
+      read.add_option("--refused", arguments.refused,
+                      "Text written for a refused field (default: --missing's in line mode; in "
+                      "CSV mode the cell as it stood)")
+          ->type_name("TEXT")
+          ->excludes(raw_flag);
+  read.add_flag("--json", arguments.json,
+                "Write one JSON object per field read, in input order: file, line, column (CSV), "
+                "raw text, value (null when missing or refused) and, for a refusal, its status "
+                "and reason")
+      ->excludes(raw_flag)
+      ->excludes(missing_option)
+      ->excludes(refused_option);
   read.add_option("--na", arguments.placeholders,
                   "A text that stands for no value, such as - or n/a: a field that holds it "
                   "(blanks around it aside) is a missing value, not refused (repeatable)")
@@ -281,20 +364,29 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
                   "Refusals shown per input, the first ones; the number left out follows "
                   "(0: all)")
       ->type_name("N")
+      ->transform(decimal_number<decltype(arguments.max_messages)>())
       ->capture_default_str();
   read.add_flag("--binary", arguments.binary, "Read an input that looks like a binary file");
+  read.add_option("--max-zstd-window", arguments.max_zstd_window,
+                  "The largest window a zstd frame may need, which the decoder holds in memory: "
+                  "a power of two from 1K to 2G, such as 512M (default: " +
+                      zstd_window_option_text(kDefaultZstdWindowLog) +
+                      ", what zstd itself decompresses); a frame that needs more stops its "
+                      "input, with the size it needs")
+      ->type_name("SIZE");
   read.add_option("--jobs", arguments.jobs,
                   "Threads that read fields, each with a host of its own; the output keeps the "
                   "input's order (default: the machine's cores, from three on but one, from eight "
                   "on but two, at most " +
                       std::to_string(worker_factory::kMostOwnHosts) + ")")
       ->type_name("N")
-      ->check(CLI::Range(1u, kMostJobs));
+      ->transform(decimal_number<decltype(arguments.jobs)::value_type>(1, kMostJobs));
   CLI::Option* csv_flag = read.add_flag("--csv", arguments.csv, "Read the input as CSV");
   read.add_option("--delimiter", arguments.delimiter,
-                  "CSV field delimiter: one byte (\\t for a tab), or auto: the one of ';', ',', "
-                  "tab and '|' that splits most of each input's first records into the same "
-                  "number of cells, ';' on a tie")
+                  "CSV field delimiter: one ASCII byte other than a digit, '.', '-', '+', '(', "
+                  "')', '%', a quote and a line break (\\t or tab for a tab), or auto: the one "
+                  "of ';', ',', tab and '|' that splits most of each input's first records into "
+                  "the same number of cells, ';' on a tie")
       ->type_name("C")
       ->capture_default_str()
       ->needs(csv_flag);
@@ -323,7 +415,7 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
   read.add_option("--header-search", arguments.header_search,
                   "Records looked through for the header")
       ->type_name("N")
-      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1'000'000}))
+      ->transform(decimal_number<decltype(arguments.header_search)>(1, 1'000'000))
       ->capture_default_str()
       ->needs(header_flag);
   arguments.files_option =
@@ -339,7 +431,8 @@ std::string existing_module(const std::optional<std::string>& chosen) {
   }
   std::string path = std::move(found.path);
   if (!file_exists(path)) {
-    throw hostsim::load_error("cannot find the module " + path + ": " + std::strerror(errno) +
+    const std::string why = std::strerror(errno);
+    throw hostsim::load_error("cannot find the module " + visible_name(path) + ": " + why +
                               " (give it with --module PATH or in EUROX_MODULE)");
   }
   return path;
@@ -370,6 +463,9 @@ read_request make_read_request(const read_arguments& arguments) {
     request.field.placeholders.push_back(text);
   }
   request.print.raw = arguments.raw;
+  request.form = arguments.json  ? output_form::json_lines
+                 : arguments.csv ? output_form::csv_rewrite
+                                 : output_form::lines;
   request.print.output_decimals = arguments.output_decimals;
   request.print.missing_text = arguments.missing.value_or(arguments.csv ? "" : ".");
   request.print.refused_text = arguments.refused;
@@ -401,6 +497,16 @@ read_request make_read_request(const read_arguments& arguments) {
   }
   request.quiet = arguments.quiet;
   request.binary = arguments.binary;
+  if (arguments.max_zstd_window) {
+    const std::optional<int> log = parse_zstd_window(*arguments.max_zstd_window);
+    if (!log) {
+      throw usage_error(
+          "--max-zstd-window wants a power of two from 1K to 2G, such as 512M, "
+          "not \"" +
+          *arguments.max_zstd_window + "\"");
+    }
+    request.decompression.zstd_window_log = *log;
+  }
   request.jobs = checked_jobs(arguments.jobs);
   return request;
 }

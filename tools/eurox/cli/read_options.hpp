@@ -23,6 +23,7 @@ struct read_arguments {
   std::vector<std::string> options;
   std::optional<std::string> module;
   bool raw = false;
+  bool json = false;
   bool quiet = false;
   bool strict = false;
   bool lenient = false;
@@ -33,6 +34,7 @@ struct read_arguments {
   std::vector<std::string> placeholders;  // --na
   std::uint64_t max_messages = 20;
   bool binary = false;
+  std::optional<std::string> max_zstd_window;
   std::optional<unsigned> jobs;
   bool csv = false;
   std::string delimiter = "auto";

@@ -1,11 +1,16 @@
-// Small text helpers where only ASCII matters: blanks, letter case, and
-// whether an encoding name stands for UTF-8.
+// Small text helpers where only ASCII matters: digits, blanks, letter case,
+// and whether an encoding name stands for UTF-8.
 #pragma once
 
 #include <algorithm>
 #include <string_view>
 
 namespace eurox {
+
+// '0' to '9' only: no other script's digits, whatever the locale says.
+inline constexpr bool is_digit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
 
 inline char ascii_lower(char c) noexcept {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;

@@ -41,6 +41,18 @@ bool file_exists(const std::string& name) noexcept;
 // The size of the regular file open at `fd`; 0 for anything else.
 unsigned long long regular_file_size(int fd) noexcept;
 
+// Whether `fd` is open on a regular file.
+bool is_regular_file(int fd) noexcept;
+
+// The offset of the file open at `fd` (for one opened to append, 0 until
+// it is first written); -1 for one that has none, such as a pipe.
+long long file_offset(int fd) noexcept;
+
+// Cuts the regular file open at `fd` back to `size` bytes and sets its
+// offset there, so that a write after it leaves no gap; false, with errno
+// set, when it cannot be.
+bool cut_file(int fd, unsigned long long size) noexcept;
+
 // Whether `fd` writes to a terminal (on Windows a console).
 bool is_terminal(int fd) noexcept;
 

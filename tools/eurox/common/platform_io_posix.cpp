@@ -35,6 +35,24 @@ unsigned long long regular_file_size(int fd) noexcept {
   return 0;
 }
 
+bool is_regular_file(int fd) noexcept {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+long long file_offset(int fd) noexcept {
+  return static_cast<long long>(::lseek(fd, 0, SEEK_CUR));
+}
+
+bool cut_file(int fd, unsigned long long size) noexcept {
+  const auto length = static_cast<off_t>(size);
+  int cut = -1;
+  do {
+    cut = ::ftruncate(fd, length);
+  } while (cut != 0 && errno == EINTR);
+  return cut == 0 && ::lseek(fd, length, SEEK_SET) == length;
+}
+
 bool is_terminal(int fd) noexcept {
   return ::isatty(fd) == 1;
 }

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <exception>
 
 #include "common/wide_text_windows.hpp"
@@ -109,6 +110,24 @@ unsigned long long regular_file_size(int fd) noexcept {
     return static_cast<unsigned long long>(info.st_size);
   }
   return 0;
+}
+
+bool is_regular_file(int fd) noexcept {
+  struct _stat64 info {};
+  return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+long long file_offset(int fd) noexcept {
+  return _lseeki64(fd, 0, SEEK_CUR);
+}
+
+bool cut_file(int fd, unsigned long long size) noexcept {
+  const auto length = static_cast<long long>(size);
+  if (const errno_t error = _chsize_s(fd, length); error != 0) {
+    errno = error;
+    return false;
+  }
+  return _lseeki64(fd, length, SEEK_SET) == length;
 }
 
 bool is_terminal(int fd) noexcept {

@@ -103,4 +103,23 @@ std::string visible(std::string_view field, field_bytes kind, std::size_t most_b
   return out;
 }
 
+std::string visible_name(std::string_view name) {
+  std::string out;
+  constexpr std::size_t kWhole = std::string_view::npos;
+#ifdef _WIN32
+  for (std::size_t at = 0;;) {
+    const std::size_t backslash = name.find('\\', at);
+    append_visible(out, name.substr(at, backslash - at), field_bytes::utf8, kWhole);
+    if (backslash == std::string_view::npos) {
+      return out;
+    }
+    out.push_back('\\');
+    at = backslash + 1;
+  }
+#else
+  append_visible(out, name, field_bytes::utf8, kWhole);
+  return out;
+#endif
+}
+
 }  // namespace eurox

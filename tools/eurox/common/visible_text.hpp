@@ -39,6 +39,12 @@ void append_visible(std::string& out, std::string_view field, field_bytes kind,
 std::string visible(std::string_view field, field_bytes kind,
                     std::size_t most_bytes = kMostShownFieldBytes);
 
+// A file name as messages show it: spelled out as a UTF-8 field is, and never
+// cut, so that no line feed, carriage return or escape code in a name reaches
+// standard error and a message stays one line. On Windows a backslash stays
+// as it is: there it separates folders and is part of no name.
+std::string visible_name(std::string_view name);
+
 // True for a code point that shows as nothing or as a plain blank: format
 // characters, spaces other than U+0020, the byte order mark, the C1 controls.
 bool is_invisible(std::uint32_t code_point) noexcept;

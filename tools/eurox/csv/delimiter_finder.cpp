@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ascii_text.hpp"
 #include "common/visible_text.hpp"
 #include "csv/csv_cell_scanner.hpp"
 
@@ -13,10 +14,6 @@ namespace {
 
 // In the order that wins a tie.
 constexpr std::array<char, 4> kCandidates{';', ',', '\t', '|'};
-
-bool is_digit(char c) noexcept {
-  return c >= '0' && c <= '9';
-}
 
 // What ends a number in a record split at ',': the other delimiters, a
 // blank, a quote.

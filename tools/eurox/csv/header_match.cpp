@@ -10,9 +10,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Names listed from the closest record at most; a header is rarely wider.
-constexpr std::size_t kMostListedNames = 20;
-
 std::string_view cell_name(std::string_view cell) {
   if (cell.starts_with(kByteOrderMark)) {
     cell.remove_prefix(kByteOrderMark.size());
@@ -39,38 +36,23 @@ std::string folded(std::string_view text) {
   return out;
 }
 
-std::vector<std::size_t> positions_of(std::span<const std::string> cells, std::string_view name) {
-  std::vector<std::size_t> exact;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (cell_name(cells[i]) == name) {
-      exact.push_back(i);
-    }
-  }
-  if (!exact.empty()) {
-    return exact;
-  }
-  const std::string key = folded(name);
-  std::vector<std::size_t> loose;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (folded(cell_name(cells[i])) == key) {
-      loose.push_back(i);
-    }
-  }
-  return loose;
-}
-
-std::string duplicate_message(std::string_view option, std::span<const std::string> cells,
-                              std::string_view name, const std::vector<std::size_t>& positions) {
+std::string duplicate_message(std::string_view option, std::string_view name,
+                              const header_record::matches& holding) {
   std::string text =
       std::string(option) + ": the header holds " + quoted_name(name) + " in columns ";
-  for (std::size_t i = 0; i < positions.size(); ++i) {
+  const std::size_t listed = holding.first.size();
+  for (std::size_t i = 0; i < listed; ++i) {
     if (i > 0) {
-      text.append(i + 1 == positions.size() ? " and " : ", ");
+      text.append(i + 1 == listed && holding.count == listed ? " and " : ", ");
     }
-    text.append(std::to_string(positions[i] + 1));
-    if (cell_name(cells[positions[i]]) != name) {
-      text.append(" (").append(quoted_name(cell_name(cells[positions[i]]))).append(")");
+    const header_record::kept_cell& cell = holding.first[i];
+    text.append(std::to_string(cell.column + 1));
+    if (cell_name(cell.text) != name) {
+      text.append(" (").append(quoted_name(cell_name(cell.text))).append(")");
     }
+  }
+  if (holding.count > listed) {
+    text.append(" and ").append(std::to_string(holding.count - listed)).append(" more");
   }
   return text + "; give the number of the one to read";
 }
@@ -81,16 +63,103 @@ std::string too_narrow_message(std::string_view option, const column_choice& cho
          std::to_string(width) + " columns";
 }
 
-void append_quoted_list(std::string& out, std::span<const std::string> names) {
-  for (std::size_t i = 0; i < names.size() && i < kMostListedNames; ++i) {
+// The first of `names`, of `count` in all.
+void append_quoted_list(std::string& out, std::span<const std::string> names, std::size_t count) {
+  for (std::size_t i = 0; i < names.size() && i < kMostListedCells; ++i) {
     out.append(i == 0 ? "" : ", ").append(quoted_name(cell_name(names[i])));
   }
-  if (names.size() > kMostListedNames) {
+  if (count > kMostListedCells) {
     out.append(", ...");
   }
 }
 
+void append_quoted_list(std::string& out, std::span<const std::string> names) {
+  append_quoted_list(out, names, names.size());
+}
+
 }  // namespace
+
+header_record::header_record(std::span<const column_choice> choices, const column_choice* sign) {
+  const auto want = [&](const std::string& name) {
+    if (std::none_of(names_.begin(), names_.end(),
+                     [&](const name_cells& known) { return known.name == name; })) {
+      names_.push_back(name_cells{name, folded(name), {}, 0, {}, 0});
+    }
+  };
+  for (const column_choice& choice : choices) {
+    if (choice.by_name() || choice.is_range()) {
+      want(choice.name);
+    }
+  }
+  if (sign != nullptr && sign->by_name()) {
+    want(sign->name);
+  }
+}
+
+void header_record::add(std::string_view cell) {
+  const std::size_t column = cells_++;
+  if (!cell.empty()) {
+    filled_ = cells_;
+  }
+  if (first_.size() < kMostListedCells) {
+    first_.emplace_back(cell);
+  }
+  const auto keep = [&](std::vector<kept_cell>& kept, std::size_t& count) {
+    if (count++ < kMostListedCells) {
+      kept.push_back(kept_cell{column, std::string(cell)});
+    }
+  };
+  const std::string_view name = cell_name(cell);
+  // Folding keeps a name's length but for the blanks around it: most cells
+  // are not folded at all.
+  const std::size_t trimmed = trim_blanks(name).size();
+  std::string loose;
+  for (name_cells& wanted : names_) {
+    if (name == wanted.name) {
+      keep(wanted.exact, wanted.exact_count);
+      continue;
+    }
+    if (trimmed != wanted.folded.size()) {
+      continue;
+    }
+    if (loose.empty()) {
+      loose = folded(name);
+    }
+    if (loose == wanted.folded) {
+      keep(wanted.loose, wanted.loose_count);
+    }
+  }
+}
+
+void header_record::clear() {
+  cells_ = 0;
+  filled_ = 0;
+  first_.clear();
+  for (name_cells& wanted : names_) {
+    wanted.exact.clear();
+    wanted.exact_count = 0;
+    wanted.loose.clear();
+    wanted.loose_count = 0;
+  }
+}
+
+header_record::matches header_record::holding(std::string_view name) const {
+  for (const name_cells& wanted : names_) {
+    if (wanted.name == name) {
+      return wanted.exact_count > 0 ? matches{wanted.exact, wanted.exact_count}
+                                    : matches{wanted.loose, wanted.loose_count};
+    }
+  }
+  return {{}, 0};
+}
+
+std::size_t header_record::texts_held() const noexcept {
+  std::size_t held = first_.size();
+  for (const name_cells& wanted : names_) {
+    held += wanted.exact.size() + wanted.loose.size();
+  }
+  return held;
+}
 
 std::string quoted_name(std::string_view name) {
   return "'" + visible(name, field_bytes::utf8) + "'";
@@ -100,20 +169,20 @@ std::string fold_name(std::string_view name) {
   return folded(name);
 }
 
-header_match match_header(std::span<const std::string> cells,
-                          std::span<const column_choice> choices, const column_choice* sign) {
+header_match match_header(const header_record& record, std::span<const column_choice> choices,
+                          const column_choice* sign) {
   header_match match;
-  // The positions of every name, in the order of the choices, the sign
-  // column's last.
-  std::vector<std::vector<std::size_t>> found;
+  // The cells of every name, in the order of the choices, the sign column's
+  // last.
+  std::vector<header_record::matches> found;
   const auto find = [&](const column_choice& choice) {
-    std::vector<std::size_t> positions = positions_of(cells, choice.name);
-    if (positions.empty()) {
+    const header_record::matches holding = record.holding(choice.name);
+    if (holding.count == 0) {
       match.missing.push_back(choice.name);
     } else {
       ++match.names_held;
     }
-    found.push_back(std::move(positions));
+    found.push_back(holding);
   };
   for (const column_choice& choice : choices) {
     if (choice.by_name()) {
@@ -131,31 +200,32 @@ header_match match_header(std::span<const std::string> cells,
   std::size_t named = 0;
   for (const column_choice& choice : choices) {
     if (choice.by_name()) {
-      const std::vector<std::size_t>& positions = found[named++];
-      if (positions.size() > 1) {
-        match.error = duplicate_message("--columns", cells, choice.name, positions);
+      const header_record::matches& holding = found[named++];
+      if (holding.count > 1) {
+        match.error = duplicate_message("--columns", choice.name, holding);
         return match;
       }
-      columns.push_back(positions.front());
+      columns.push_back(holding.first.front().column);
       continue;
     }
     if (choice.is_range()) {
       // A header cell named as the range was typed is that column.
-      const std::vector<std::size_t> positions = positions_of(cells, choice.name);
-      if (positions.size() > 1) {
-        match.error = duplicate_message("--columns", cells, choice.name, positions);
+      const header_record::matches holding = record.holding(choice.name);
+      if (holding.count > 1) {
+        match.error = duplicate_message("--columns", choice.name, holding);
         return match;
       }
-      if (positions.size() == 1) {
-        columns.push_back(positions.front());
+      if (holding.count == 1) {
+        columns.push_back(holding.first.front().column);
         continue;
       }
     }
-    const std::size_t last = choice.last == column_choice::kLastColumn ? cells.size()
+    const std::size_t cells = record.cells();
+    const std::size_t last = choice.last == column_choice::kLastColumn ? cells
                              : choice.last == 0                        ? choice.number
                                                                        : choice.last;
-    if (choice.number > cells.size() || last > cells.size()) {
-      match.error = too_narrow_message("--columns", choice, cells.size());
+    if (choice.number > cells || last > cells) {
+      match.error = too_narrow_message("--columns", choice, cells);
       return match;
     }
     for (std::size_t column = choice.number; column <= last; ++column) {
@@ -166,14 +236,14 @@ header_match match_header(std::span<const std::string> cells,
   columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
   if (sign != nullptr) {
     if (sign->by_name()) {
-      const std::vector<std::size_t>& positions = found.back();
-      if (positions.size() > 1) {
-        match.error = duplicate_message("--sign-column", cells, sign->name, positions);
+      const header_record::matches& holding = found.back();
+      if (holding.count > 1) {
+        match.error = duplicate_message("--sign-column", sign->name, holding);
         return match;
       }
-      match.sign_column = positions.front();
-    } else if (sign->number > cells.size()) {
-      match.error = too_narrow_message("--sign-column", *sign, cells.size());
+      match.sign_column = holding.first.front().column;
+    } else if (sign->number > record.cells()) {
+      match.error = too_narrow_message("--sign-column", *sign, record.cells());
       return match;
     } else {
       match.sign_column = sign->number - 1;
@@ -191,16 +261,43 @@ header_match match_header(std::span<const std::string> cells,
   return match;
 }
 
-void closest_record::offer(std::uint64_t record_number, std::span<const std::string> cells,
+header_match match_header(std::span<const std::string> cells,
+                          std::span<const column_choice> choices, const column_choice* sign) {
+  header_record record(choices, sign);
+  for (const std::string& cell : cells) {
+    record.add(cell);
+  }
+  return match_header(record, choices, sign);
+}
+
+bool closest_record::closer(const header_match& match, std::size_t cells) const noexcept {
+  return !any() || match.names_held > names_held_ ||
+         (match.names_held == names_held_ && cells > cells_);
+}
+
+void closest_record::offer(std::uint64_t record_number, const header_record& record,
                            const header_match& match) {
-  const bool closer = !any() || match.names_held > names_held_ ||
-                      (match.names_held == names_held_ && cells.size() > cells_.size());
-  if (!closer) {
+  if (!closer(match, record.cells())) {
     return;
   }
   record_number_ = record_number;
   names_held_ = match.names_held;
-  cells_.assign(cells.begin(), cells.end());
+  cells_ = record.cells();
+  const std::span<const std::string> first = record.first_cells();
+  first_cells_.assign(first.begin(), first.end());
+  missing_ = match.missing;
+}
+
+void closest_record::offer(std::uint64_t record_number, std::span<const std::string> cells,
+                           const header_match& match) {
+  if (!closer(match, cells.size())) {
+    return;
+  }
+  record_number_ = record_number;
+  names_held_ = match.names_held;
+  cells_ = cells.size();
+  first_cells_.assign(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(cells.size(), kMostListedCells)));
   missing_ = match.missing;
 }
 
@@ -227,7 +324,7 @@ std::string closest_record::message(std::span<const column_choice> choices,
   text.append(", without ");
   append_quoted_list(text, missing_);
   text.append(": ");
-  append_quoted_list(text, cells_);
+  append_quoted_list(text, first_cells_, cells_);
   return text;
 }
 

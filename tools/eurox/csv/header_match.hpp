@@ -20,6 +20,66 @@
 
 namespace eurox {
 
+// Cells listed from a record at most, and cells kept for each name: a header
+// is rarely wider, nor holds a name more often.
+inline constexpr std::size_t kMostListedCells = 20;
+
+// A record as the header is looked for in it: how many cells it has, up to
+// which the last that is not empty, and the text of the cells that decide
+// or are shown: its first kMostListedCells, and for each name a cell may be
+// asked by, the first kMostListedCells cells that hold the name exactly and
+// those that hold it but for case and blanks, with how many there are. What
+// it keeps is bounded by the names, whatever the record: of a record of four
+// million empty cells, twenty.
+class header_record {
+ public:
+  struct kept_cell {
+    std::size_t column;  // from 0
+    std::string text;
+  };
+  // The cells that hold one name: those that hold it exactly when any does,
+  // else those that hold it loosely (see match_header); the first
+  // kMostListedCells of them, and how many there are.
+  struct matches {
+    std::span<const kept_cell> first;
+    std::size_t count;
+  };
+
+  // The names are those of `choices` by name, the texts of its ranges (a
+  // header cell may be named as one) and the sign column's name; `choices`
+  // and `sign` (or null) must outlive the record.
+  header_record(std::span<const column_choice> choices, const column_choice* sign);
+
+  // The next cell, as UTF-8.
+  void add(std::string_view cell);
+  // Ready for the next record.
+  void clear();
+
+  std::size_t cells() const noexcept { return cells_; }
+  // The cells up to the last that is not empty.
+  std::size_t filled_cells() const noexcept { return filled_; }
+  std::span<const std::string> first_cells() const noexcept { return first_; }
+  // The cells that hold `name`, one of those the record was made for.
+  matches holding(std::string_view name) const;
+  // The cell texts held, for the test of the bound.
+  std::size_t texts_held() const noexcept;
+
+ private:
+  struct name_cells {
+    std::string name;
+    std::string folded;
+    std::vector<kept_cell> exact;
+    std::size_t exact_count = 0;
+    std::vector<kept_cell> loose;
+    std::size_t loose_count = 0;
+  };
+
+  std::vector<name_cells> names_;
+  std::vector<std::string> first_;
+  std::size_t cells_ = 0;
+  std::size_t filled_ = 0;
+};
+
 struct header_match {
   enum class outcome {
     found,       // the record is the header; `columns` holds what to read
@@ -39,6 +99,9 @@ struct header_match {
 // against the header's width only once every name is found. A range is a
 // header cell's name first when one is named so; "4-" runs to the header's
 // last column. When no choice is a name, the record is the header.
+header_match match_header(const header_record& record, std::span<const column_choice> choices,
+                          const column_choice* sign = nullptr);
+// The same for a record given whole.
 header_match match_header(std::span<const std::string> cells,
                           std::span<const column_choice> choices,
                           const column_choice* sign = nullptr);
@@ -51,6 +114,7 @@ std::string fold_name(std::string_view name);
 // most cells, then the earliest.
 class closest_record {
  public:
+  void offer(std::uint64_t record_number, const header_record& record, const header_match& match);
   void offer(std::uint64_t record_number, std::span<const std::string> cells,
              const header_match& match);
 
@@ -64,9 +128,13 @@ class closest_record {
                       const column_choice* sign = nullptr) const;
 
  private:
+  // Whether the record is closer than the one kept.
+  bool closer(const header_match& match, std::size_t cells) const noexcept;
+
   std::uint64_t record_number_ = 0;
   std::size_t names_held_ = 0;
-  std::vector<std::string> cells_;
+  std::size_t cells_ = 0;
+  std::vector<std::string> first_cells_;  // the first kMostListedCells
   std::vector<std::string> missing_;
 };
 

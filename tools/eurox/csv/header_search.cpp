@@ -17,7 +17,8 @@ header_search::header_search(std::span<const column_choice> choices, const colum
       to_utf8_(to_utf8),
       most_records_(most_records),
       source_(source),
-      scanner_(delimiter) {}
+      scanner_(delimiter),
+      record_(choices, sign) {}
 
 bool header_search::feed(std::string_view bytes, bool scan_bytes) {
   if (held_.size() + bytes.size() > kMostHeldBytes) {
@@ -72,12 +73,12 @@ void header_search::on_cell(const csv_cell& cell, std::size_t offset) {
     return;
   }
   const encoding_converter::result converted = to_utf8_.convert(cell.content);
-  cells_.emplace_back(converted.status == hostsim::status_code::ok ? converted.text : cell.content);
+  record_.add(converted.status == hostsim::status_code::ok ? converted.text : cell.content);
   if (cell.ended_by == cell_end::delimiter) {
     return;
   }
   ++records_;
-  const header_match match = match_header(cells_, specs_, sign_);
+  const header_match match = match_header(record_, specs_, sign_);
   switch (match.kind) {
     case header_match::outcome::found:
       found_ = true;
@@ -93,20 +94,17 @@ void header_search::on_cell(const csv_cell& cell, std::size_t offset) {
       for (const std::size_t column : match.columns) {
         chosen_.listed[column] = true;
       }
-      header_cells_ = cells_.size();
-      header_filled_ = header_cells_;
-      while (header_filled_ > 0 && cells_[header_filled_ - 1].empty()) {
-        --header_filled_;
-      }
+      header_cells_ = record_.cells();
+      header_filled_ = record_.filled_cells();
       sign_column_ = match.sign_column;
       break;
     case header_match::outcome::error:
       throw input_error(source_ + ": " + match.error);
     case header_match::outcome::not_header:
-      closest_.offer(records_, cells_, match);
+      closest_.offer(records_, record_, match);
       break;
   }
-  cells_.clear();
+  record_.clear();
 }
 
 void header_search::not_found(std::string_view why) const {

@@ -7,7 +7,8 @@
 // The search runs on the thread that feeds the readers, before any chunk of
 // the input is read: every --jobs sees the same header. It holds what it has
 // looked through, at most kMostHeldBytes: a header further in than that is
-// not looked for.
+// not looked for. Of a record's cells it keeps the few that can decide or
+// be shown (header_record), not one string per cell.
 #pragma once
 
 #include <cstddef>
@@ -58,6 +59,9 @@ class header_search {
   std::size_t filled_cells() const noexcept { return header_filled_; }
   // With a sign column: its 0-based column.
   std::size_t sign_column() const noexcept { return sign_column_; }
+  // The cell texts the search holds: a bounded number, however many cells
+  // a record has.
+  std::size_t cell_texts_held() const noexcept { return record_.texts_held(); }
 
  private:
   void scan(std::string_view bytes, bool final, std::size_t offset);
@@ -74,7 +78,8 @@ class header_search {
   std::string source_;
   csv_cell_scanner scanner_;
   std::string held_;
-  std::vector<std::string> cells_;
+  // The record being looked through: what of its cells can decide.
+  header_record record_;
   std::uint64_t records_ = 0;
   closest_record closest_;
   bool found_ = false;

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/ascii_text.hpp"
+
 namespace eurox::bare_form {
 
 enum byte_class : std::uint8_t {
@@ -59,11 +61,8 @@ enum state : std::uint8_t {
 };
 
 constexpr byte_class class_of(unsigned char c) noexcept {
-  if (c == '0') {
-    return zero;
-  }
-  if (c >= '1' && c <= '9') {
-    return digit;
+  if (is_digit(static_cast<char>(c))) {
+    return c == '0' ? zero : digit;
   }
   switch (c) {
     case '.':
@@ -119,7 +118,7 @@ constexpr std::uint8_t step(std::uint8_t s, byte_class c) noexcept {
     }
   }
   const std::uint8_t base = s >= kParenthesis ? kParenthesis : 0;
-  const bool is_digit = c == zero || c == digit;
+  const bool any_digit = c == zero || c == digit;
   const bool closes = c == close && base == kParenthesis;
   switch (static_cast<state>(s - base)) {
     case after_sign:
@@ -131,30 +130,30 @@ constexpr std::uint8_t step(std::uint8_t s, byte_class c) noexcept {
     case first_2:
     case zero_1:
     case zero_2:
-      if (is_digit) {
+      if (any_digit) {
         return s + 1;
       }
       break;
     case first_3:
     case zero_3:
     case first_long:
-      if (is_digit) {
+      if (any_digit) {
         return base + first_long;
       }
       break;
     case group_0:
     case group_1:
     case group_2:
-      return is_digit ? s + 1 : std::uint8_t{rejected};
+      return any_digit ? s + 1 : std::uint8_t{rejected};
     case group_3:
-      if (is_digit) {
+      if (any_digit) {
         return rejected;
       }
       break;
     case comma_0:
-      return is_digit ? base + decimals : std::uint8_t{rejected};
+      return any_digit ? base + decimals : std::uint8_t{rejected};
     case decimals:
-      return is_digit ? s : after_number(base, c);
+      return any_digit ? s : after_number(base, c);
     case trailing_blank:
       if (c == blank) {
         return s;

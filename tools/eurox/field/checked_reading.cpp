@@ -31,10 +31,6 @@ constexpr std::string_view kDate = "a date, not a number";
 
 constexpr std::string_view kEur = "EUR";
 
-bool is_digit(char c) noexcept {
-  return c >= '0' && c <= '9';
-}
-
 bool is_ascii_letter(char c) noexcept {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

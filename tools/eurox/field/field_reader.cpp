@@ -21,7 +21,9 @@ std::string converted(std::string_view text, const std::string& from, const std:
 }
 
 bool has_digit(std::string_view text) noexcept {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // Through a lambda: handed is_digit's address, g++ 12 lays out the
+  // registers of the reading it is inlined into worse, an instruction a field.
+  return std::any_of(text.begin(), text.end(), [](char c) { return is_digit(c); });
 }
 
 // The signs the checks look for, as the input writes them: every byte the

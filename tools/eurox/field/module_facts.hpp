@@ -14,8 +14,13 @@
 
 namespace eurox {
 
+// The widest field the "@EUROX" reader's definition declares. A run learns
+// it from the module (module_session::facts); this stands in for it where
+// settings are made without a session.
+inline constexpr std::size_t kReaderMostWidth = 32;
+
 struct module_facts {
-  std::size_t most_width = 32;
+  std::size_t most_width = kReaderMostWidth;
   // Nothing when the module keeps no euro state.
   std::optional<unsigned char> euro_char = 0x80;
   // Indexed by byte value. The class table marks upper-case letters 0x01 and

@@ -2,16 +2,13 @@
 
 #include <cstddef>
 
+#include "common/ascii_text.hpp"
 #include "common/utf8_decode.hpp"
 #include "common/visible_text.hpp"
 #include "field/bare_number_form.hpp"
 
 namespace eurox {
 namespace {
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

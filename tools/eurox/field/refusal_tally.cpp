@@ -9,7 +9,7 @@ namespace eurox {
 std::string_view placeholder_text(std::string_view field) noexcept {
   const std::string_view trimmed = trim_blanks(field);
   if (trimmed.size() > kMostPlaceholderBytes ||
-      std::any_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      std::any_of(trimmed.begin(), trimmed.end(), is_digit)) {
     return {};
   }
   return trimmed;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,12 @@ class stream_decoder {
     std::size_t consumed = 0;
     std::size_t written = 0;
     std::string error;  // not empty: the data cannot be decompressed, and why
+    // The fault lies at the first byte of the member or frame being decoded,
+    // not where the bytes consumed end.
+    bool at_unit_start = false;
+    // The data may be sound, but asks for more than is allowed: `error`
+    // says what, after the member's or frame's offset.
+    bool refused = false;
   };
 
   virtual ~stream_decoder() = default;
@@ -60,6 +67,14 @@ class gzip_decoder final : public stream_decoder {
       // More bytes after a member: the next member.
       inflateReset(&stream_);
       ended_ = false;
+      magic_seen_ = 0;
+    }
+    // Bytes that begin no member are told at their first byte: inflate
+    // takes both magic bytes before it looks at them.
+    for (std::size_t i = 0; magic_seen_ + i < kMagic.size() && i < in_size; ++i) {
+      if (in[i] != kMagic[magic_seen_ + i]) {
+        return {0, 0, "bytes after the last member that begin no other", true};
+      }
     }
     const auto in_given = static_cast<uInt>(std::min<std::size_t>(in_size, kMostAtOnce));
     const auto out_given = static_cast<uInt>(std::min<std::size_t>(out_size, kMostAtOnce));
@@ -69,6 +84,7 @@ class gzip_decoder final : public stream_decoder {
     stream_.avail_out = out_given;
     const int status = inflate(&stream_, Z_NO_FLUSH);
     step done{in_given - stream_.avail_in, out_given - stream_.avail_out, {}};
+    magic_seen_ = std::min(kMagic.size(), magic_seen_ + done.consumed);
     switch (status) {
       case Z_STREAM_END:
         ended_ = true;
@@ -90,17 +106,22 @@ class gzip_decoder final : public stream_decoder {
 
  private:
   static constexpr std::size_t kMostAtOnce = 1u << 30;
+  static constexpr std::string_view kMagic = "\x1F\x8B";
 
   z_stream stream_{};
   bool ended_ = false;
+  std::size_t magic_seen_ = 0;  // of the member being decoded
 };
 
 class zstd_decoder final : public stream_decoder {
  public:
-  zstd_decoder() : stream_(ZSTD_createDStream()) {
+  explicit zstd_decoder(int window_log) : stream_(ZSTD_createDStream()) {
     if (stream_ == nullptr) {
       throw std::bad_alloc();
     }
+    const ZSTD_bounds bounds = ZSTD_dParam_getBounds(ZSTD_d_windowLogMax);
+    window_log_ = std::clamp(window_log, bounds.lowerBound, bounds.upperBound);
+    ZSTD_DCtx_setParameter(stream_, ZSTD_d_windowLogMax, window_log_);
   }
   ~zstd_decoder() override { ZSTD_freeDStream(stream_); }
   zstd_decoder(const zstd_decoder&) = delete;
@@ -115,7 +136,20 @@ class zstd_decoder final : public stream_decoder {
     const std::size_t hint = ZSTD_decompressStream(stream_, &output, &input);
     step done{input.pos, output.pos, {}};
     if (ZSTD_isError(hint)) {
-      done.error = ZSTD_getErrorName(hint);
+      const ZSTD_ErrorCode code = ZSTD_getErrorCode(hint);
+      if (code == ZSTD_error_memory_allocation) {
+        throw std::bad_alloc();  // the frame's window, mostly
+      }
+      // Bytes that begin no frame, or a frame header that cannot be used,
+      // are told where the frame begins, however many of them the decoder
+      // took first.
+      done.at_unit_start = in_frame_header(code);
+      if (code == ZSTD_error_frameParameter_windowTooLarge) {
+        done.refused = true;
+        done.error = window_refusal({in, input.size});
+      } else {
+        done.error = ZSTD_getErrorName(hint);
+      }
       return done;
     }
     if (done.consumed == 0 && done.written == 0) {
@@ -123,18 +157,15 @@ class zstd_decoder final : public stream_decoder {
       // it wants next, as if a frame began.
       return done;
     }
-    if (ended_) {
-      header_.clear();
-      frame_bytes_ = 0;
-    }
-    header_.append(in,
-                   std::min(done.consumed, kMostHeader - std::min(kMostHeader, header_.size())));
+    header_.append(in, std::min(done.consumed, kMostHeader - header_.size()));
     frame_bytes_ += done.written;
     // 0: a frame is decoded and all of it written.
     ended_ = hint == 0;
     wanted_ = ended_ ? kFrameStart : hint;
     if (ended_) {
       done.error = size_against_header();
+      header_.clear();
+      frame_bytes_ = 0;
     }
     return done;
   }
@@ -147,6 +178,11 @@ class zstd_decoder final : public stream_decoder {
   static constexpr std::size_t kFrameStart = 5;
   // The longest frame header.
   static constexpr std::size_t kMostHeader = 18;
+
+  static bool in_frame_header(ZSTD_ErrorCode code) noexcept {
+    return code == ZSTD_error_prefix_unknown || code == ZSTD_error_frameParameter_unsupported ||
+           code == ZSTD_error_frameParameter_windowTooLarge || code == ZSTD_error_dictionary_wrong;
+  }
 
   // Whether the frame just ended holds as many bytes as its header says,
   // when it says: the decoder checks that only where a frame's last block
@@ -161,18 +197,58 @@ class zstd_decoder final : public stream_decoder {
            std::to_string(said);
   }
 
+  // The window a frame header asks for: its window descriptor's, or for a
+  // single segment its size. 0 when the header is not all there.
+  static std::uint64_t window_of(std::string_view header) noexcept {
+    if (header.size() <= 5) {
+      return 0;
+    }
+    const auto descriptor = static_cast<unsigned char>(header[4]);
+    if ((descriptor & 0x20) != 0) {
+      const unsigned long long size = ZSTD_getFrameContentSize(header.data(), header.size());
+      return size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR ? 0 : size;
+    }
+    const auto window = static_cast<unsigned char>(header[5]);
+    const std::uint64_t base = std::uint64_t{1} << (10 + (window >> 3));
+    return base + base / 8 * (window & 7);
+  }
+
+  // What a frame that needs a larger window than allowed is told, after
+  // its offset; `given` the bytes of the call that found it.
+  std::string window_refusal(std::string_view given) const {
+    std::string header = header_;
+    header.append(given.substr(0, kMostHeader - header.size()));
+    const std::string allowed = window_size_text(std::uint64_t{1} << window_log_);
+    const std::uint64_t needed = window_of(header);
+    if (needed == 0) {
+      return "needs a larger window than the " + allowed +
+             " allowed (--max-zstd-window allows a larger one)";
+    }
+    int log = kLeastZstdWindowLog;
+    while (log < 63 && (std::uint64_t{1} << log) < needed) {
+      ++log;
+    }
+    const ZSTD_bounds bounds = ZSTD_dParam_getBounds(ZSTD_d_windowLogMax);
+    return "needs a window of " + window_size_text(needed) + ", more than the " + allowed +
+           " allowed" +
+           (log <= bounds.upperBound
+                ? " (--max-zstd-window " + zstd_window_option_text(log) + " reads it)"
+                : ", and more than zstd decompresses with");
+  }
+
   ZSTD_DStream* stream_;
+  int window_log_ = kDefaultZstdWindowLog;
   bool ended_ = false;
   std::size_t wanted_ = kFrameStart;
   std::string header_;             // the first bytes of the frame being decoded
   std::uint64_t frame_bytes_ = 0;  // what it gave so far
 };
 
-std::unique_ptr<stream_decoder> decoder_for(compression kind) {
+std::unique_ptr<stream_decoder> decoder_for(compression kind, decompression_limits limits) {
   if (kind == compression::gzip) {
     return std::make_unique<gzip_decoder>();
   }
-  return std::make_unique<zstd_decoder>();
+  return std::make_unique<zstd_decoder>(limits.zstd_window_log);
 }
 
 // Thrown on the thread when the reading side has gone.
@@ -180,31 +256,62 @@ struct stopped {};
 
 }  // namespace
 
-decompressing_source::decompressing_source(fd_source& from, compression kind,
-                                           std::string_view label)
-    : decompressing_source(from, kind, label, sizes{}) {}
+std::thread decompressing_source::start_own_thread(std::function<void()> body) {
+  return std::thread(std::move(body));
+}
 
 decompressing_source::decompressing_source(fd_source& from, compression kind,
-                                           std::string_view label, sizes given)
+                                           std::string_view label, decompression_limits limits)
+    : decompressing_source(from, kind, label, limits, sizes{}) {}
+
+decompressing_source::decompressing_source(fd_source& from, compression kind,
+                                           std::string_view label, decompression_limits limits,
+                                           sizes given, thread_start start)
     : from_(from),
       kind_(kind),
       label_(label),
       sizes_{std::max<std::size_t>(given.compressed_read, 1), std::max<std::size_t>(given.block, 1),
              std::max<std::size_t>(given.blocks, 1)},
-      decoder_(decoder_for(kind)),
+      decoder_(decoder_for(kind, limits)),
       pool_(sizes_.blocks),
       in_(sizes_.compressed_read) {
   for (block& b : pool_) {
     b.bytes.resize(sizes_.block);
     free_.push_back(&b);
   }
-  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::system_error(errno, std::generic_category());
+  start_thread(start);
+}
+
+// The thread, and the pipe that wakes it; without them the reading side
+// decompresses, as the tool's workers read on fewer threads when no more can
+// be started.
+void decompressing_source::start_thread(thread_start how) {
+  try {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      throw std::system_error(errno, std::generic_category());
+    }
+    threaded_ = true;
+    thread_ = how([this] { decompress(); });
+    return;
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
-  thread_ = std::thread([this] { decompress(); });
+  threaded_ = false;
+  for (int& end : wake_) {
+    if (end >= 0) {
+      ::close(end);
+      end = -1;
+    }
+  }
+  // Nothing is decompressed ahead: one block does.
+  pool_.resize(1);
+  free_.assign(1, &pool_.front());
 }
 
 decompressing_source::~decompressing_source() {
+  if (!threaded_) {
+    return;
+  }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -215,6 +322,75 @@ decompressing_source::~decompressing_source() {
   thread_.join();
   ::close(wake_[0]);
   ::close(wake_[1]);
+}
+
+// ---- Either side ----
+
+// Decompresses into `out` until it is full or the input ends; false at the
+// end. The decoder is handed blocks of room and pieces of input of the same
+// sizes, at the same offsets, however the input arrives (a file, a pipe read
+// in short reads): so what it gives, and where it finds a fault, depend on
+// the stream alone.
+bool decompressing_source::fill(block& out) {
+  const std::string_view name = compression_name(kind_);
+  while (out.size < out.bytes.size()) {
+    if (decoder_->between_streams()) {
+      unit_start_ = consumed_;
+    }
+    const stream_decoder::step done =
+        decoder_->decode(in_.data() + in_from_, in_end_ - in_from_, out.bytes.data() + out.size,
+                         out.bytes.size() - out.size);
+    in_from_ += done.consumed;
+    consumed_ += done.consumed;
+    out.size += done.written;
+    produced_ += done.written;
+    if (done.refused) {
+      fail("the " + std::string(name) + " " + std::string(decoder_->unit()) +
+           " at compressed byte offset " + std::to_string(unit_start_) + " " + done.error);
+    }
+    if (!done.error.empty()) {
+      fail("corrupt " + std::string(name) + " data at compressed byte offset " +
+           std::to_string(done.at_unit_start ? unit_start_ : consumed_) + " (" + done.error + ")");
+    }
+    if (done.consumed > 0 || done.written > 0) {
+      continue;
+    }
+    // The decoder wants more input.
+    if (in_from_ < in_end_) {
+      fail("the " + std::string(name) +
+           " data cannot be decompressed from compressed byte offset " + std::to_string(consumed_));
+    }
+    if (!refill()) {
+      if (!decoder_->between_streams()) {
+        fail("truncated " + std::string(name) +
+             " data: the stream ends at compressed byte offset " + std::to_string(consumed_) +
+             ", inside a " + std::string(decoder_->unit()));
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads compressed bytes until the buffer is full or the input ends; false
+// when none were left. On the thread, waits for input or for the reading
+// side to go.
+bool decompressing_source::refill() {
+  in_from_ = 0;
+  in_end_ = 0;
+  while (in_end_ < in_.size() && !input_ended_) {
+    if (threaded_) {
+      wait_for_input();
+    }
+    const std::size_t got = from_.read(in_.data() + in_end_, in_.size() - in_end_);
+    in_end_ += got;
+    input_ended_ = got == 0;
+  }
+  return in_end_ > 0;
+}
+
+void decompressing_source::fail(std::string what) {
+  throw input_error(label_ + ": " + what + "; the input is not read from this record on");
 }
 
 // ---- The thread ----
@@ -239,7 +415,11 @@ void decompressing_source::decompress() {
 void decompressing_source::decompress_all() {
   block* out = take_free();
   try {
-    decompress_into(out);
+    while (fill(*out)) {
+      hand_over(out);
+      out = take_free();
+    }
+    hand_over(out);
   } catch (const stopped&) {
     throw;
   } catch (...) {
@@ -248,48 +428,6 @@ void decompressing_source::decompress_all() {
       hand_over(out);
     }
     throw;
-  }
-}
-
-// Decompresses the whole input, `out` the block being filled. The decoder
-// is handed blocks of room and pieces of input of the same sizes, at the
-// same offsets, however the input arrives (a file, a pipe read in short
-// reads): so what it gives, and where it finds a fault, depend on the
-// stream alone.
-void decompressing_source::decompress_into(block*& out) {
-  const std::string name(compression_name(kind_));
-  for (;;) {
-    if (out->size == out->bytes.size()) {
-      hand_over(out);
-      out = take_free();
-    }
-    const stream_decoder::step done =
-        decoder_->decode(in_.data() + in_from_, in_end_ - in_from_, out->bytes.data() + out->size,
-                         out->bytes.size() - out->size);
-    in_from_ += done.consumed;
-    consumed_ += done.consumed;
-    out->size += done.written;
-    produced_ += done.written;
-    if (!done.error.empty()) {
-      fail("corrupt " + name + " data at compressed byte offset " + std::to_string(consumed_) +
-           " (" + done.error + ")");
-    }
-    if (done.consumed > 0 || done.written > 0) {
-      continue;
-    }
-    // The decoder wants more input.
-    if (in_from_ < in_end_) {
-      fail("the " + name + " data cannot be decompressed from compressed byte offset " +
-           std::to_string(consumed_));
-    }
-    if (!refill()) {
-      if (!decoder_->between_streams()) {
-        fail("truncated " + name + " data: the stream ends at compressed byte offset " +
-             std::to_string(consumed_) + ", inside a " + std::string(decoder_->unit()));
-      }
-      hand_over(out);
-      return;
-    }
   }
 }
 
@@ -321,20 +459,6 @@ void decompressing_source::hand_over(block*& filled) {
   filled_cv_.notify_one();
 }
 
-// Reads compressed bytes until the buffer is full or the input ends; false
-// when none were left. Waits for input, or for the reading side to go.
-bool decompressing_source::refill() {
-  in_from_ = 0;
-  in_end_ = 0;
-  while (in_end_ < in_.size() && !input_ended_) {
-    wait_for_input();
-    const std::size_t got = from_.read(in_.data() + in_end_, in_.size() - in_end_);
-    in_end_ += got;
-    input_ended_ = got == 0;
-  }
-  return in_end_ > 0;
-}
-
 void decompressing_source::wait_for_input() {
   if (!from_.ahead().empty()) {
     return;
@@ -350,13 +474,12 @@ void decompressing_source::wait_for_input() {
   }
 }
 
-void decompressing_source::fail(std::string what) {
-  throw input_error(label_ + ": " + what + "; the input is not read from this record on");
-}
-
 // ---- The reading side ----
 
 decompressing_source::block* decompressing_source::take_filled() {
+  if (!threaded_) {
+    return decompress_here();
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   filled_cv_.wait(lock, [this] { return finished_ || !filled_.empty(); });
   if (filled_.empty()) {
@@ -370,6 +493,35 @@ decompressing_source::block* decompressing_source::take_filled() {
   compressed_taken_ = b->compressed_end;
   decompressed_taken_ = b->decompressed_end;
   return b;
+}
+
+// Without a thread: the next block, decompressed now, as the thread would
+// have (a failure is thrown once the bytes before it are out).
+decompressing_source::block* decompressing_source::decompress_here() {
+  for (;;) {
+    if (finished_) {
+      if (failure_) {
+        std::rethrow_exception(failure_);
+      }
+      return nullptr;
+    }
+    block* b = free_.back();
+    free_.pop_back();
+    b->size = 0;
+    try {
+      finished_ = !fill(*b);
+    } catch (...) {
+      finished_ = true;
+      failure_ = std::current_exception();
+    }
+    if (b->size == 0) {
+      free_.push_back(b);
+      continue;
+    }
+    compressed_taken_ = consumed_;
+    decompressed_taken_ = produced_;
+    return b;
+  }
 }
 
 void decompressing_source::release(block* done) {

@@ -1,19 +1,25 @@
 // Compressed input read as the text it holds: gzip and zstd, known by their
 // first bytes (1F 8B; 28 B5 2F FD, or a skippable frame's 50 to 5F, 2A 4D 18)
-// whatever the file is called, and
-// decompressed as a stream on a thread of its own, which runs ahead of the
-// reader by a few blocks. Memory stays those blocks and one of compressed
-// bytes, whatever the input's size. The decoder is given the same pieces
-// however the input arrives, so what it gives, and where it finds a fault,
-// depend on the stream alone; the reader gets whole blocks (through a slow
-// pipe, the text comes block by block rather than line by line).
+// whatever the file is called, and decompressed as a stream on a thread of
+// its own, which runs ahead of the reader by a few blocks. Memory stays those
+// blocks and one of compressed bytes, whatever the input's size, with zlib's
+// window of 32 KiB or the window of the zstd frame being read (bounded by
+// decompression_limits). Where no thread can be started (a limit on the
+// user's processes, no memory for its stack), each block is decompressed on
+// the reading thread when it is wanted, with the same bytes and failures.
+// The decoder is given the same pieces however the input arrives, so what it
+// gives, and where it finds a fault, depend on the stream alone; the reader
+// gets whole blocks (through a slow pipe, the text comes block by block
+// rather than line by line).
 //
 // Every gzip member and zstd frame of the input is read, one after the
 // other, as `cat a.gz b.gz` gives them. Whatever cannot be decompressed (a
 // damaged stream, one that ends inside a member or frame, bytes after the
 // last one that begin no other) stops the input there: every byte
 // decompressed before it is handed out, then read() throws an input_error
-// that names the input and the compressed byte offset. gzip checks what it
+// that names the input and the compressed byte offset (of the first byte
+// that begins no member or frame, or of the frame whose header cannot be
+// used). gzip checks what it
 // gave at the end of each member, zstd at the end of each frame that carries
 // a checksum: bytes damaged inside one may be found out only there.
 #pragma once
@@ -23,6 +29,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +39,7 @@
 
 #include "input/byte_source.hpp"
 #include "input/read_ahead_bytes.hpp"
+#include "input/zstd_window.hpp"
 
 namespace eurox {
 
@@ -51,6 +59,13 @@ bool may_grow_into_magic(std::string_view start) noexcept;
 // and how. Throws std::system_error when reading fails.
 compression look_for_compression(fd_source& file);
 
+// What a compressed input may ask of memory.
+struct decompression_limits {
+  // The largest window a zstd frame may need, 1 << this many bytes: a frame
+  // that needs more is refused, with the option that allows it.
+  int zstd_window_log = kDefaultZstdWindowLog;
+};
+
 class stream_decoder;
 
 class decompressing_source final : public byte_source {
@@ -61,11 +76,20 @@ class decompressing_source final : public byte_source {
     std::size_t blocks = 4;                    // blocks decompressed ahead at most
   };
 
+  // Starts the thread that decompresses ahead; std::thread's own start
+  // unless a test makes it fail as the system can (std::system_error,
+  // std::bad_alloc).
+  using thread_start = std::thread (*)(std::function<void()> body);
+  static std::thread start_own_thread(std::function<void()> body);
+
   // Decompresses `kind` from `from`, which must outlive this object and is
   // read by its thread alone from now on; `label` names the input in
   // messages.
-  decompressing_source(fd_source& from, compression kind, std::string_view label);
-  decompressing_source(fd_source& from, compression kind, std::string_view label, sizes given);
+  decompressing_source(fd_source& from, compression kind, std::string_view label,
+                       decompression_limits limits = {});
+  decompressing_source(fd_source& from, compression kind, std::string_view label,
+                       decompression_limits limits, sizes given,
+                       thread_start start = start_own_thread);
   // Stops the thread, also while it waits for input.
   ~decompressing_source() override;
   decompressing_source(const decompressing_source&) = delete;
@@ -86,6 +110,9 @@ class decompressing_source final : public byte_source {
   // for, from the counts of the blocks handed out so far.
   std::uint64_t compressed_bytes_for(std::uint64_t decompressed) const noexcept;
 
+  // False when no thread could be started, and read() decompresses.
+  bool on_own_thread() const noexcept { return threaded_; }
+
  private:
   struct block {
     std::vector<char> bytes;
@@ -94,18 +121,23 @@ class decompressing_source final : public byte_source {
     std::uint64_t decompressed_end = 0;
   };
 
+  void start_thread(thread_start how);
+
+  // The thread, or the reading side when there is none.
+  bool fill(block& out);
+  bool refill();
+  [[noreturn]] void fail(std::string what);
+
   // The thread.
   void decompress();
   void decompress_all();
-  void decompress_into(block*& out);
   block* take_free();
   void hand_over(block*& filled);
-  bool refill();
   void wait_for_input();
-  [[noreturn]] void fail(std::string what);
 
   // The reading side.
   block* take_filled();
+  block* decompress_here();
   void release(block* done);
 
   fd_source& from_;
@@ -113,6 +145,8 @@ class decompressing_source final : public byte_source {
   std::string label_;
   sizes sizes_;
   std::unique_ptr<stream_decoder> decoder_;
+  // Set before the thread starts, unset when it cannot: read by both sides.
+  bool threaded_ = false;
 
   // Shared between the two sides, under mutex_.
   mutable std::mutex mutex_;
@@ -126,13 +160,14 @@ class decompressing_source final : public byte_source {
   bool stopping_ = false;
   int wake_[2] = {-1, -1};  // a pipe that stops a wait for input
 
-  // The thread's own.
+  // The thread's own (the reading side's when there is none).
   std::vector<char> in_;
   std::size_t in_from_ = 0;
   std::size_t in_end_ = 0;
   bool input_ended_ = false;
   std::uint64_t consumed_ = 0;
   std::uint64_t produced_ = 0;
+  std::uint64_t unit_start_ = 0;  // where the member or frame being decoded begins
 
   // The reading side's own.
   block* current_ = nullptr;

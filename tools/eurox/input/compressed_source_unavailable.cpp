@@ -2,6 +2,7 @@
 // builds): compressed input is known by its magic bytes and refused as a
 // whole, with a word on how to read it. No object of it is ever made.
 #include <string>
+#include <utility>
 
 #include "common/tool_error.hpp"
 #include "input/compressed_source.hpp"
@@ -13,12 +14,17 @@ class stream_decoder {
   virtual ~stream_decoder() = default;
 };
 
-decompressing_source::decompressing_source(fd_source& from, compression kind,
-                                           std::string_view label)
-    : decompressing_source(from, kind, label, sizes{}) {}
+std::thread decompressing_source::start_own_thread(std::function<void()> body) {
+  return std::thread(std::move(body));
+}
 
 decompressing_source::decompressing_source(fd_source& from, compression kind,
-                                           std::string_view label, sizes given)
+                                           std::string_view label, decompression_limits limits)
+    : decompressing_source(from, kind, label, limits, sizes{}) {}
+
+decompressing_source::decompressing_source(fd_source& from, compression kind,
+                                           std::string_view label, decompression_limits,
+                                           sizes given, thread_start)
     : from_(from), kind_(kind), label_(label), sizes_(given) {
   throw input_error(label_ + ": is " + std::string(compression_name(kind_)) +
                     " data, which this build of eurox does not decompress; decompress it "

@@ -6,21 +6,29 @@
 #include <system_error>
 
 #include "common/platform_io.hpp"
+#include "common/visible_text.hpp"
 
 namespace eurox {
+
+std::string input_label(std::string_view name) {
+  if (name == kStdinName) {
+    return std::string(kStdinLabel);
+  }
+  return visible_name(name);
+}
 
 input_file::input_file(const std::string& name) {
   if (name == kStdinName) {
     fd_ = STDIN_FILENO;
-    label_ = kStdinLabel;
   } else {
     fd_ = open_for_reading(name);
     if (fd_ < 0) {
-      throw std::system_error(errno, std::generic_category(), name);
+      const int error = errno;
+      throw std::system_error(error, std::generic_category(), input_label(name));
     }
     owned_ = true;
-    label_ = name;
   }
+  label_ = input_label(name);
   regular_size_ = regular_file_size(fd_);
 }
 

@@ -65,11 +65,11 @@ utf16_order named_order(utf16_naming named, byte_order_mark mark, std::string_vi
 }  // namespace
 
 text_source::text_source(int fd, utf16_naming named, std::string_view input_encoding,
-                         std::string_view label)
+                         std::string_view label, decompression_limits limits)
     : file_(fd) {
   const compression packed = look_for_compression(file_);
   if (packed != compression::none) {
-    inflated_.emplace(file_, packed, label);
+    inflated_.emplace(file_, packed, label, limits);
   }
   const auto start = [this] { return inflated_ ? inflated_->ahead() : file_.ahead(); };
   while (may_grow_into_mark(start()) &&

@@ -40,10 +40,11 @@ class text_source {
   // Looks at the first bytes of `fd` (the caller keeps it open and closes
   // it) until they can be no longer magic bytes, and at the first bytes of
   // the text until they can be no longer mark. `input_encoding` is the encoding
-  // the input is read in otherwise; `label` names it in messages. Throws
-  // input_error for a mark that cannot be read, std::system_error when
-  // reading fails.
-  text_source(int fd, utf16_naming named, std::string_view input_encoding, std::string_view label);
+  // the input is read in otherwise; `label` names it in messages; `limits`
+  // bound what a compressed input may ask of memory. Throws input_error for
+  // a mark that cannot be read, std::system_error when reading fails.
+  text_source(int fd, utf16_naming named, std::string_view input_encoding, std::string_view label,
+              decompression_limits limits = {});
   text_source(const text_source&) = delete;
   text_source& operator=(const text_source&) = delete;
 

@@ -35,6 +35,17 @@ std::string_view status_meaning(hostsim::status status) noexcept {
   return hostsim::status_text(status);
 }
 
+std::string refusal_reason_text(outcome_kind kind, hostsim::status status, std::string_view check) {
+  switch (kind) {
+    case outcome_kind::refused_by_check:
+      return std::string("not a plain European number: ").append(check);
+    case outcome_kind::not_as_meant:
+      return std::string(check);
+    default:
+      return std::string(status_meaning(status));
+  }
+}
+
 void append_field_message(std::string& out, std::string_view source, std::uint64_t line,
                           hostsim::status status, std::string_view field, field_bytes kind,
                           std::string_view detail, std::string_view hint,
@@ -93,19 +104,6 @@ std::string grouped_count(std::uint64_t count) {
 std::string refused_summary(std::uint64_t refused, std::uint64_t fields) {
   return grouped_count(refused) + " of " + grouped_count(fields) +
          (fields == 1 ? " field refused" : " fields refused");
-}
-
-std::string failure_report_message(std::int32_t code, std::int32_t detail) {
-  std::string text(kProgramName);
-  text.append(": host failure report: code ");
-  append_decimal(text, code);
-  text.append(", detail ");
-  append_decimal(text, detail);
-  if (code == kAllocationFailed) {
-    text.append(" (an allocation yielded no memory)");
-  }
-  text.push_back('\n');
-  return text;
 }
 
 void report_host_failure(const hostsim::failure_report& report) noexcept {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/visible_text.hpp"
+#include "field/field_outcome.hpp"
 #include "hostsim/host.hpp"
 #include "hostsim/status.hpp"
 
@@ -16,6 +17,10 @@ inline constexpr std::string_view kProgramName = "eurox";
 
 // What a status means, for every code the module or the host returns.
 std::string_view status_meaning(hostsim::status status) noexcept;
+
+// What a refusal is named by, in messages, the summary and --json: the
+// check's reason, or what the status means.
+std::string refusal_reason_text(outcome_kind kind, hostsim::status status, std::string_view check);
 
 // Appends "SOURCE:LINE: 0xSSSSSSSS: <meaning>: <field>\n". `detail`, when not
 // empty, follows the meaning after a comma; `hint`, when not empty, follows
@@ -49,11 +54,8 @@ std::string refused_summary(std::uint64_t refused, std::uint64_t fields);
 // 1204 -> "1,204".
 std::string grouped_count(std::uint64_t count);
 
-// "eurox: host failure report: code C, detail D (<what C stands for>)\n".
-std::string failure_report_message(std::int32_t code, std::int32_t detail);
-
-// Writes failure_report_message for a report_failure call of the module,
-// allocating nothing.
+// Writes "eurox: host failure report: code C, detail D (<what C stands
+// for>)\n" for a report_failure call of the module, allocating nothing.
 void report_host_failure(const hostsim::failure_report& report) noexcept;
 
 // Writes "eurox: <text>\n" to standard error at once, allocating nothing.

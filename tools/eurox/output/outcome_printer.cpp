@@ -85,7 +85,7 @@ void outcome_printer::append_refusal(std::string& messages, const field_place& p
   if (outcome.kind == outcome_kind::refused_by_check) {
     const auto [text, kind] = shown(field, hostsim::status_code::ok);
     append_tool_refusal(messages, place.source, place.line,
-                        std::string("not a plain European number: ").append(outcome.reason), text,
+                        refusal_reason_text(outcome.kind, outcome.status, outcome.reason), text,
                         kind, whole_length);
     return;
   }

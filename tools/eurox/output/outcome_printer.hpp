@@ -15,6 +15,7 @@
 
 #include "common/visible_text.hpp"
 #include "field/field_outcome.hpp"
+#include "field/module_facts.hpp"
 #include "input/encoding_converter.hpp"
 #include "output/value_format.hpp"
 
@@ -32,7 +33,7 @@ struct print_settings {
   std::uint64_t max_messages = 0;
   // For the message of a field too long: the reader's widest, and whether
   // --cut-long-fields would have handed it over.
-  std::size_t most_width = 32;
+  std::size_t most_width = kReaderMostWidth;
   // The module's euro sign in UTF-8, for the hints.
   std::string euro_sign = "\xE2\x82\xAC";
 };
@@ -41,6 +42,7 @@ struct print_settings {
 struct field_place {
   std::string_view source;  // file name, or "<stdin>"
   std::uint64_t line;       // from 1
+  std::size_t column = 0;   // a CSV cell's, from 1; 0 in the line mode
 };
 
 class outcome_printer {
@@ -65,16 +67,16 @@ class outcome_printer {
 
   const print_settings& settings() const noexcept { return settings_; }
 
- private:
-  void append_refusal(std::string& messages, const field_place& place, std::string_view field,
-                      const field_outcome& outcome, std::size_t whole_length);
-
   struct shown_field {
     std::string_view text;  // valid until the next conversion
     field_bytes kind;
   };
   // The field as a message shows it: in UTF-8 when it can be had.
   shown_field shown(std::string_view field, hostsim::status status);
+
+ private:
+  void append_refusal(std::string& messages, const field_place& place, std::string_view field,
+                      const field_outcome& outcome, std::size_t whole_length);
 
   print_settings settings_;
   std::string input_encoding_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "common/fd_write.hpp"
 #include "common/platform_io.hpp"
@@ -23,7 +24,12 @@ bool is_continuation(char byte) noexcept {
 
 }  // namespace
 
-output_sink::output_sink(int fd) : fd_(fd), interactive_(is_terminal(fd)) {
+output_sink::output_sink(int fd)
+    : fd_(fd),
+      interactive_(is_terminal(fd)),
+      regular_(is_regular_file(fd)),
+      size_before_(regular_file_size(fd)),
+      whole_end_(size_before_) {
   buffer_.reserve(2 * kFlushSize);
 }
 
@@ -57,14 +63,14 @@ void output_sink::written() {
     if (writer_.joinable()) {
       hand_over();
     } else {
-      write_out(buffer_);
+      write_out(buffer_, std::exchange(record_end_, 0));
     }
   }
 }
 
 void output_sink::flush() noexcept {
   if (!writer_.joinable()) {
-    write_out(buffer_);
+    write_out(buffer_, std::exchange(record_end_, 0));
     return;
   }
   hand_over();
@@ -80,7 +86,9 @@ void output_sink::hand_over() noexcept {
     std::unique_lock lock(mutex_);
     handed_written_.wait(lock, [this] { return handed_count_ < kMostHanded; });
     // A written buffer, emptied, becomes this one's: no copy, no allocation.
-    handed_[(first_handed_ + handed_count_) % kMostHanded].swap(buffer_);
+    const std::size_t last = (first_handed_ + handed_count_) % kMostHanded;
+    handed_[last].swap(buffer_);
+    handed_record_end_[last] = std::exchange(record_end_, 0);
     ++handed_count_;
   }
   handed_over_.notify_one();
@@ -95,8 +103,9 @@ void output_sink::write_handed() noexcept {
     }
     // The oldest stays out of the caller's reach until it is counted off.
     std::string& oldest = handed_[first_handed_];
+    const std::size_t record_end = handed_record_end_[first_handed_];
     lock.unlock();
-    write_out(oldest);
+    write_out(oldest, record_end);
     lock.lock();
     first_handed_ = (first_handed_ + 1) % kMostHanded;
     --handed_count_;
@@ -104,8 +113,25 @@ void output_sink::write_handed() noexcept {
   }
 }
 
-void output_sink::write_out(std::string& bytes) noexcept {
-  std::string_view rest = bytes;
+void output_sink::write_out(std::string& bytes, std::size_t record_end) noexcept {
+  const std::string_view all = bytes;
+  write_part(all.substr(0, record_end), true);
+  write_part(all.substr(record_end), false);
+  bytes.clear();
+}
+
+void output_sink::write_part(std::string_view part, bool ends_record) noexcept {
+  if (part.empty() || error() != 0) {
+    return;
+  }
+  if (regular_ && at_record_end_) {
+    // Where the part starts, with whatever went to the file besides (its
+    // messages, when standard error is the same file).
+    if (const long long offset = file_offset(fd_); offset >= 0) {
+      whole_end_ = static_cast<unsigned long long>(offset);
+    }
+  }
+  std::string_view rest = part;
   if (utf16_ && cut_length_ > 0) {
     finish_cut_character(rest);
   }
@@ -136,7 +162,11 @@ void output_sink::write_out(std::string& bytes) noexcept {
     error_ = write_all(fd_, converted_);
     rest.remove_prefix(piece);
   }
-  bytes.clear();
+  if (error() == 0) {
+    at_record_end_ = ends_record;
+  } else if (regular_) {
+    cut_back_ = cut_file(fd_, std::max(whole_end_, size_before_));
+  }
 }
 
 void output_sink::finish_cut_character(std::string_view& rest) noexcept {

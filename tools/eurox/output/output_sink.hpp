@@ -14,6 +14,12 @@
 // so the one thread that feeds the readers does not wait for the output
 // too. flush() still returns only once every byte is out, so that
 // messages on standard error keep their place after the output before them.
+//
+// Output into a regular file ends with a whole record, however a write
+// fails (a full disk, a limit on the file's size): the callers say where
+// the buffer's records end, and a write that fails cuts the file back to
+// the end of the last record written whole, never below the size the file
+// had before the run (output appended with >> starts there).
 #pragma once
 
 #include <array>
@@ -45,6 +51,9 @@ class output_sink {
   void write_behind() noexcept;
 
   std::string& buffer() noexcept { return buffer_; }
+  // The buffer ends with a whole record (not with a part of a record too
+  // long for a chunk, nor with a byte order mark alone).
+  void end_record() noexcept { record_end_ = buffer_.size(); }
   // Writes out the buffer when it is full enough, or at once on a terminal.
   void written();
   // Writes out the buffer, converted when it is to be UTF-16, and returns
@@ -59,11 +68,17 @@ class output_sink {
   // False once a write has failed; the error number is kept.
   bool ok() const noexcept { return error_.load(std::memory_order_relaxed) == 0; }
   int error() const noexcept { return error_.load(std::memory_order_relaxed); }
+  // Whether the failed write's file was cut back to its last whole record;
+  // after flush().
+  bool cut_back() const noexcept { return cut_back_.load(std::memory_order_relaxed); }
 
  private:
-  // Writes `bytes` out, converted when it is to be UTF-16, on whichever
-  // thread writes, and empties it.
-  void write_out(std::string& bytes) noexcept;
+  // Writes `bytes`, whose records end at `record_end`, out, converted when
+  // it is to be UTF-16, on whichever thread writes, and empties it.
+  void write_out(std::string& bytes, std::size_t record_end) noexcept;
+  // Writes a part of a buffer that ends with a record's end, or not; on a
+  // failure, cuts the file back.
+  void write_part(std::string_view part, bool ends_record) noexcept;
   // Writes the character whose first bytes ended the last buffer, once
   // `rest` has given the bytes it lacked.
   void finish_cut_character(std::string_view& rest) noexcept;
@@ -75,6 +90,14 @@ class output_sink {
   bool interactive_;
   std::atomic<int> error_{0};
   std::string buffer_;
+  std::size_t record_end_ = 0;  // in buffer_: the end of its last whole record
+  // Of a regular file: its size before the run, and the offset at which the
+  // last whole record written ends. Only the writing thread touches them.
+  bool regular_ = false;
+  unsigned long long size_before_ = 0;
+  unsigned long long whole_end_ = 0;
+  bool at_record_end_ = true;  // what is written so far ends with a whole record
+  std::atomic<bool> cut_back_{false};
   std::optional<utf16_order> utf16_;  // changed only while nothing is handed over
   // A piece of the buffer in UTF-16; its room is had before it is needed.
   std::string converted_;
@@ -91,6 +114,7 @@ class output_sink {
   std::condition_variable handed_over_;
   std::condition_variable handed_written_;
   std::string handed_[kMostHanded];
+  std::size_t handed_record_end_[kMostHanded] = {};
   std::size_t first_handed_ = 0;
   std::size_t handed_count_ = 0;
   bool stopping_ = false;

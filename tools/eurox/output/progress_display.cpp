@@ -15,6 +15,20 @@ namespace {
 constexpr auto kFirstDraw = std::chrono::seconds(1);
 constexpr auto kRedraw = std::chrono::milliseconds(250);
 constexpr double kMebibyte = 1024.0 * 1024.0;
+// The most of the label the line shows.
+constexpr std::size_t kMostLabelBytes = 80;
+
+// The label's first bytes, never the first bytes of a character alone.
+std::string shown_label(std::string_view label) {
+  if (label.size() <= kMostLabelBytes) {
+    return std::string(label);
+  }
+  std::size_t end = kMostLabelBytes;
+  while (end > 0 && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) {
+    --end;
+  }
+  return std::string(label.substr(0, end));
+}
 
 }  // namespace
 
@@ -24,7 +38,7 @@ bool progress_allowed(bool quiet) {
 
 progress_display::progress_display(bool allowed, std::string_view label, std::uint64_t total_bytes)
     : enabled_(allowed && total_bytes > 0),
-      label_(label),
+      label_(shown_label(label)),
       total_bytes_(total_bytes),
       started_(clock::now()),
       next_draw_(started_ + kFirstDraw) {}
@@ -46,7 +60,7 @@ void progress_display::update(std::uint64_t bytes, std::uint64_t fields) {
   const double done = static_cast<double>(bytes) / kMebibyte;
   char line[256];
   const int n = std::snprintf(
-      line, sizeof line, "\r%.80s: %.1f of %.1f MiB (%.0f%%), %" PRIu64 " fields, %.1f MiB/s\033[K",
+      line, sizeof line, "\r%s: %.1f of %.1f MiB (%.0f%%), %" PRIu64 " fields, %.1f MiB/s\033[K",
       label_.c_str(), done, static_cast<double>(total_bytes_) / kMebibyte,
       100.0 * static_cast<double>(bytes) / static_cast<double>(total_bytes_), fields,
       seconds > 0 ? done / seconds : 0.0);

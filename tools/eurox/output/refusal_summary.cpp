@@ -15,20 +15,13 @@ namespace {
 constexpr std::string_view kTimes = "\xC3\x97";  // U+00D7
 
 std::string reason_label(const refusal_reason& reason) {
-  switch (reason.kind) {
-    case outcome_kind::refused_by_check:
-      return "not a plain European number: " + reason.check;
-    case outcome_kind::not_as_meant:
-      return reason.check;
-    default:
-      return std::string(status_meaning(reason.status));
-  }
+  return refusal_reason_text(reason.kind, reason.status, reason.check);
 }
 
 // A text the shell passes as it is, or in single quotes.
 std::string shell_word(std::string_view text) {
   const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) ||
            std::string_view("-_./:@%+,").find(c) != std::string_view::npos;
   });
   if (plain) {

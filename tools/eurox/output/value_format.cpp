@@ -1,9 +1,12 @@
 #include "output/value_format.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "common/hex_text.hpp"
 #include "hostsim/standard_numeric.hpp"
@@ -54,6 +57,10 @@ constexpr double kPowersOfTen[kMostDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e
 // Writes it and returns true, else false. A few dozen instructions, where the
 // general shortest digits take some five hundred.
 // Inline: with the 2 of the call for cents, its loops come out unrolled.
+// With `all_decimals` the digits are written with all `decimals` decimals:
+// the decimal is then the double's own value rounded to them, since the two
+// lie less than half a unit of its last digit apart at 15 digits or fewer.
+template <bool all_decimals = false>
 [[gnu::always_inline]] inline bool append_short_decimal(std::string& out, double value,
                                                         int decimals) {
   const double magnitude = std::fabs(value);
@@ -66,7 +73,7 @@ constexpr double kPowersOfTen[kMostDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e
   if (static_cast<double>(n) / kPowersOfTen[decimals] != magnitude) {
     return false;
   }
-  while (decimals > 0 && n % 10 == 0) {
+  while (!all_decimals && decimals > 0 && n % 10 == 0) {
     n /= 10;
     --decimals;
   }
@@ -117,7 +124,77 @@ void append_shortest(std::string& out, double value) {
   out.append(text, static_cast<std::size_t>(end - text));
 }
 
+// Of a double whose value m * 2^e scaled by 10^decimals fits in 64 bits
+// (all amounts, with up to 19 decimals): that value rounded to an integer in
+// 128-bit arithmetic, half to even as to_chars rounds, written with its
+// decimals. Exact, so it gives to_chars' digits; a hundred instructions
+// where to_chars takes some five hundred. False for the others.
+bool append_exact_decimals(std::string& out, double value, int decimals) {
+  static constexpr auto kPowers = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& p : powers) {
+      p = power;
+      power *= 10;  // wraps after the last, which is never used
+    }
+    return powers;
+  }();
+  if (decimals >= static_cast<int>(kPowers.size())) {
+    return false;
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  int exponent = -1074;
+  if (biased != 0) {
+    mantissa |= std::uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
+  using wide = unsigned __int128;
+  // Below 2^53 * 10^19 < 2^117.
+  const wide scaled = static_cast<wide>(mantissa) * kPowers[static_cast<std::size_t>(decimals)];
+  wide n = 0;
+  if (exponent >= 0) {
+    if (exponent > 10) {
+      return false;
+    }
+    n = scaled << exponent;
+  } else if (exponent > -118) {
+    const int shift = -exponent;
+    n = scaled >> shift;
+    const wide rest = scaled & ((wide{1} << shift) - 1);
+    const wide half = wide{1} << (shift - 1);
+    if (rest > half || (rest == half && (n & 1) != 0)) {
+      ++n;
+    }
+  }  // else below half of a unit of the last decimal: 0
+  if (n > std::numeric_limits<std::uint64_t>::max()) {
+    return false;
+  }
+  auto digits = static_cast<std::uint64_t>(n);
+  char text[48];
+  char* const end = text + sizeof text;
+  char* p = end;
+  if (decimals > 0) {
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    *--p = '.';
+  }
+  p = digits_before(p, digits);
+  if (std::signbit(value)) {
+    *--p = '-';
+  }
+  out.append(p, static_cast<std::size_t>(end - p));
+  return true;
+}
+
 void append_with_decimals(std::string& out, double value, int decimals) {
+  if ((decimals <= kMostDigits && append_short_decimal<true>(out, value, decimals)) ||
+      append_exact_decimals(out, value, decimals)) {
+    return;
+  }
   // The largest double has 309 integer digits.
   char text[320 + kMostOutputDecimals];
   const auto [end, error] =

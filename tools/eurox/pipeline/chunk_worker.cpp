@@ -4,16 +4,16 @@
 #include <cstring>
 #include <utility>
 
-#include "output/line_printer.hpp"
 #include "pipeline/read_chunk.hpp"
 
 namespace eurox {
 
 chunk_worker::chunk_worker(std::unique_ptr<module_session> own_host, field_reader reader,
-                           outcome_printer printer, encoding_converter to_utf8)
+                           outcome_printer printer, output_form form, encoding_converter to_utf8)
     : own_host_(std::move(own_host)),
       reader_(std::move(reader)),
       printer_(std::move(printer)),
+      sink_(make_field_sink(form, printer_)),
       to_utf8_(std::move(to_utf8)) {}
 
 namespace {
@@ -33,13 +33,12 @@ void chunk_worker::read(const input_chunk& chunk, chunk_result& result) noexcept
   printer_.start_chunk();
   try {
     if (chunk.csv == nullptr) {
-      line_printer lines(printer_);
       result.totals =
-          read_chunk(reader_, lines, line_chunk{chunk.bytes, chunk.source, chunk.first_line},
+          read_chunk(reader_, *sink_, line_chunk{chunk.bytes, chunk.source, chunk.first_line},
                      result.out, result.messages);
       return;
     }
-    csv_passthrough cells(reader_, printer_, *chunk.csv, to_utf8_, chunk.source, chunk.first_line);
+    csv_passthrough cells(reader_, *sink_, *chunk.csv, to_utf8_, chunk.source, chunk.first_line);
     try {
       cells.feed(chunk.bytes, result.out, result.messages);
       cells.finish(result.out, result.messages);
@@ -104,10 +103,9 @@ void chunk_worker::read_line_piece(const input_chunk& piece, bool last, chunk_re
       std::string_view(long_field_).substr(0, std::min(length, long_field_.size()));
   const field_outcome outcome = length > first_bytes.size() ? reader_.read_long(first_bytes, length)
                                                             : reader_.read(first_bytes);
-  line_printer lines(printer_);
   try {
-    lines.print(result.out, result.messages, field_place{stream_source_, long_line_}, first_bytes,
-                outcome, length);
+    sink_->field(result.out, result.messages, field_place{stream_source_, long_line_}, first_bytes,
+                 first_bytes, outcome, length);
   } catch (...) {
     // Nothing of the line, rather than part of it.
     result.out.clear();
@@ -117,7 +115,7 @@ void chunk_worker::read_line_piece(const input_chunk& piece, bool last, chunk_re
   result.totals.count(outcome, first_bytes);
   if (line_feed != nullptr) {
     const chunk_totals rest = read_chunk(
-        reader_, lines, line_chunk{bytes.substr(tail + 1), stream_source_, long_line_ + 1},
+        reader_, *sink_, line_chunk{bytes.substr(tail + 1), stream_source_, long_line_ + 1},
         result.out, result.messages);
     result.totals += rest;
   }
@@ -126,7 +124,7 @@ void chunk_worker::read_line_piece(const input_chunk& piece, bool last, chunk_re
 void chunk_worker::read_csv_piece(const input_chunk& piece, bool last, chunk_result& result) {
   if (!streaming_) {
     streaming_ = true;
-    stream_cells_.emplace(reader_, printer_, *piece.csv, to_utf8_, piece.source, piece.first_line);
+    stream_cells_.emplace(reader_, *sink_, *piece.csv, to_utf8_, piece.source, piece.first_line);
   }
   stream_cells_->feed(piece.bytes, result.out, result.messages);
   if (last) {

@@ -1,6 +1,6 @@
 // What a reading thread does with one chunk of an input: every line through
 // the reader, or, in the CSV mode, every chosen cell of its records, each
-// outcome written by the thread's own printer. The same for the thread of
+// outcome handed to the thread's own sink. The same for the thread of
 // the command itself, so one thread or many give the same output, messages
 // and counts.
 //
@@ -18,6 +18,7 @@
 #include "field/field_reader.hpp"
 #include "field/module_session.hpp"
 #include "input/encoding_converter.hpp"
+#include "output/field_sink.hpp"
 #include "output/outcome_printer.hpp"
 #include "pipeline/chunk.hpp"
 #include "pipeline/csv_passthrough.hpp"
@@ -28,9 +29,13 @@ class chunk_worker final : public chunk_reader {
  public:
   // `own_host`, when set, is the host `reader`'s routine lives in; the
   // worker keeps it as long as it reads. `to_utf8` converts from the input's
-  // encoding, for the CSV mode's sign cells and messages.
+  // encoding, for the CSV mode's sign cells and messages. The fields go to a
+  // sink of `form`, which writes with `printer`.
   chunk_worker(std::unique_ptr<module_session> own_host, field_reader reader,
-               outcome_printer printer, encoding_converter to_utf8);
+               outcome_printer printer, output_form form, encoding_converter to_utf8);
+  // The sink writes with the printer it holds.
+  chunk_worker(const chunk_worker&) = delete;
+  chunk_worker& operator=(const chunk_worker&) = delete;
 
   void read(const input_chunk& chunk, chunk_result& result) noexcept override;
 
@@ -52,6 +57,7 @@ class chunk_worker final : public chunk_reader {
   std::unique_ptr<module_session> own_host_;  // declared first: outlives the routine's users
   field_reader reader_;
   outcome_printer printer_;
+  std::unique_ptr<field_sink> sink_;  // writes with printer_
   encoding_converter to_utf8_;
   // The stream of pieces being read.
   bool streaming_ = false;

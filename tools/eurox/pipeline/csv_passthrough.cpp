@@ -28,25 +28,28 @@ bool finite(std::uint64_t bits) noexcept {
 constexpr std::size_t kUnreadShownBytes = kMostShownFieldBytes + 4;
 
 constexpr std::string_view kTooLongToHold = "record too long to hold to its end";
+constexpr std::string_view kOtherCount = "record with another count of cells than the header";
+constexpr std::string_view kSignOfItsOwn = "amount with a sign of its own in a signed record";
 
 }  // namespace
 
-csv_passthrough::csv_passthrough(field_reader& reader, outcome_printer& printer,
-                                 const csv_columns& columns, encoding_converter& to_utf8,
-                                 std::string_view source, std::uint64_t first_line)
+csv_passthrough::csv_passthrough(field_reader& reader, field_sink& sink, const csv_columns& columns,
+                                 encoding_converter& to_utf8, std::string_view source,
+                                 std::uint64_t first_line)
     : reader_(reader),
-      printer_(printer, columns.delimiter),
-      outcomes_(printer),
+      sink_(sink),
+      keeps_input_(sink.keeps_input()),
+      every_line_(sink.needs_every_line()),
       columns_(columns),
       to_utf8_(to_utf8),
       source_(source),
       scanner_(columns.delimiter),
       simple_apart_(columns.sign_column == column_set::kNone && columns.delimiter != '"' &&
                     columns.delimiter != '\r' && columns.delimiter != '\n'),
-      cell_ends_(columns.delimiter),
       by_record_(columns.header_cells != 0 || columns.sign_column != column_set::kNone),
       line_(first_line),
       record_line_(first_line) {
+  sink_.begin_chunk(columns.delimiter);
   for (const std::string& value : columns_.sign_values) {
     longest_sign_value_ = std::max(longest_sign_value_, value.size());
   }
@@ -80,7 +83,7 @@ void csv_passthrough::record_begins(std::size_t at, std::string_view bytes, std:
   // Nothing is held between records.
   record_at_ = at;
   record_line_known_ = false;
-  out.append(bytes, written_, at - written_);
+  pass_bytes(out, bytes, written_, at - written_);
   written_ = at;
   out_whole_ = out.size();
   messages_whole_ = messages.size();
@@ -134,24 +137,24 @@ void csv_passthrough::chosen_cell(const csv_cell& cell, std::string_view bytes, 
   if (passing_) {
     // Too long to hold: its bytes went out as they came.
     passing_ = false;
-    pass_too_long(cell.content, cell.content_length, messages);
+    pass_too_long(cell.content, cell.content_length, cell.column, out, messages);
     return;
   }
   if (too_long_to_hold_) {
-    unread(cell.content, cell.content_length);
+    unread(cell.content, cell.content_length, cell.column, out);
     return;
   }
   if (!by_record_ && !holding_) {
     // Most cells: decided at once, all of them in these bytes.
     const std::string_view raw = bytes.substr(cell.start, cell.end - cell.start);
-    out.append(bytes, written_, cell.start - written_);
+    pass_bytes(out, bytes, written_, cell.start - written_);
     written_ = cell.end;
     if (raw.size() > kMostHeld) {
-      out.append(raw);
-      pass_too_long(cell.content, cell.content_length, messages);
+      pass_bytes(out, raw);
+      pass_too_long(cell.content, cell.content_length, cell.column, out, messages);
       return;
     }
-    replace(cell.content, cell.content_length, raw, false, out, messages);
+    replace(cell.content, cell.content_length, cell.column, raw, false, out, messages);
     return;
   }
   if (!holding_) {
@@ -165,7 +168,7 @@ void csv_passthrough::chosen_cell(const csv_cell& cell, std::string_view bytes, 
                    in_bytes
                        ? (cell.content.empty() ? 0 : static_cast<std::size_t>(text - bytes.data()))
                        : held_text_.size(),
-                   cell.content.size(), cell.content_length, !in_bytes});
+                   cell.content.size(), cell.content_length, cell.column, !in_bytes});
   if (!in_bytes) {
     // A quoted cell with doubled quotes, or one that came in pieces: its
     // content is the scanner's, until the next such cell.
@@ -178,7 +181,7 @@ void csv_passthrough::chosen_cell(const csv_cell& cell, std::string_view bytes, 
 
 void csv_passthrough::start_holding(std::uint64_t start, std::string_view bytes, std::string& out) {
   const auto at = static_cast<std::size_t>(start - base_);
-  out.append(bytes, written_, at - written_);
+  pass_bytes(out, bytes, written_, at - written_);
   written_ = at;
   holding_ = true;
   hold_start_ = start;
@@ -202,11 +205,11 @@ void csv_passthrough::keep_held(std::string_view bytes, std::string& out) {
 
 void csv_passthrough::give_up_holding(std::string_view held, std::string_view bytes,
                                       std::string& out) {
-  out.append(held);
+  pass_bytes(out, held);
   if (by_record_) {
     too_long_to_hold_ = true;
     for (const held_cell& cell : held_) {
-      unread(text_of(cell, bytes), cell.length);
+      unread(text_of(cell, bytes), cell.length, cell.column, out);
     }
   } else {
     passing_ = true;  // the one cell held has not ended yet
@@ -235,7 +238,9 @@ std::string_view csv_passthrough::take_held(std::string_view bytes, std::size_t 
   return held;
 }
 
-void csv_passthrough::unread(std::string_view text, std::size_t length) {
+void csv_passthrough::unread(std::string_view text, std::size_t length, std::size_t column,
+                             std::string& out) {
+  sink_.kept(out, field_place{source_, record_line(), column + 1}, text, length, kTooLongToHold);
   if (++unread_cells_ == 1) {
     unread_first_.assign(text.substr(0, kUnreadShownBytes));
     unread_first_length_ = length;
@@ -296,33 +301,36 @@ void csv_passthrough::refuse_signed(std::string_view text, std::string& messages
     append_visible(message_, text, field_bytes::raw);
   }
   append_tool_message(messages, source_, record_line(), message_);
-  totals_.count_tool_refusal("amount with a sign of its own in a signed record", 1);
+  totals_.count_tool_refusal(kSignOfItsOwn, 1);
 }
 
-void csv_passthrough::replace(std::string_view text, std::size_t length, std::string_view raw,
-                              bool negative, std::string& out, std::string& messages) {
+void csv_passthrough::replace(std::string_view text, std::size_t length, std::size_t column,
+                              std::string_view raw, bool negative, std::string& out,
+                              std::string& messages) {
   field_outcome outcome =
       length > text.size() ? reader_.read_long(text, length) : reader_.read(text);
   if (negative && outcome.read() && finite(outcome.value_bits)) {
     if ((outcome.value_bits & kSignBit) != 0) {
       refuse_signed(text, messages);
-      out.append(raw);
+      pass_bytes(out, raw);
+      sink_.kept(out, field_place{source_, record_line(), column + 1}, text, length, kSignOfItsOwn);
       return;
     }
     if (outcome.value_bits != 0) {
       outcome.value_bits ^= kSignBit;
     }
   }
-  // Only a refusal's message needs the line.
-  const std::uint64_t line = outcome.refused() ? record_line() : 0;
-  printer_.print(out, messages, field_place{source_, line}, text, raw, outcome, length);
+  // Mostly only a refusal's message needs the line.
+  const std::uint64_t line = every_line_ || outcome.refused() ? record_line() : 0;
+  sink_.field(out, messages, field_place{source_, line, column + 1}, text, raw, outcome, length);
   totals_.count(outcome, text);
 }
 
-void csv_passthrough::pass_too_long(std::string_view text, std::size_t length,
-                                    std::string& messages) {
+void csv_passthrough::pass_too_long(std::string_view text, std::size_t length, std::size_t column,
+                                    std::string& out, std::string& messages) {
   const field_outcome outcome = reader_.too_long_to_hold(length);
-  outcomes_.append_message(messages, field_place{source_, record_line()}, text, outcome, length);
+  sink_.passed_too_long(out, messages, field_place{source_, record_line(), column + 1}, text,
+                        outcome, length);
   totals_.count(outcome, text);
 }
 
@@ -334,9 +342,9 @@ void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size
       give_up_holding(held, bytes, out);
       return;
     }
-    out.append(held);
+    pass_bytes(out, held);
     for (const held_cell& cell : held_) {
-      pass_too_long(text_of(cell, bytes), cell.length, messages);
+      pass_too_long(text_of(cell, bytes), cell.length, cell.column, out, messages);
     }
     drop_held();
     return;
@@ -347,9 +355,13 @@ void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size
     if (!held_.empty() && (too_short || long_record(filled_))) {
       // Kept as they stand: the bytes go out as they came. A short record is
       // counted with its empty cells, a long one without.
-      out.append(held);
+      pass_bytes(out, held);
       const bool any_filled =
           std::any_of(held_.begin(), held_.end(), [](const held_cell& c) { return c.length > 0; });
+      for (const held_cell& cell : held_) {
+        sink_.kept(out, field_place{source_, record_line(), cell.column + 1}, text_of(cell, bytes),
+                   cell.length, any_filled ? kOtherCount : "");
+      }
       if (any_filled) {
         const std::size_t has = too_short ? cells : filled_;
         message_.assign("not read: record has ")
@@ -364,8 +376,7 @@ void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size
           message_.append(i == 0 ? "" : ", ").append(quoted_cell(text_of(held_[i], bytes)));
         }
         append_tool_message(messages, source_, record_line(), message_);
-        totals_.count_tool_refusal("record with another count of cells than the header",
-                                   held_.size());
+        totals_.count_tool_refusal(kOtherCount, held_.size());
       }
       drop_held();
       return;
@@ -375,13 +386,13 @@ void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size
   std::size_t written = 0;  // in `held`
   for (const held_cell& cell : held_) {
     const auto at = static_cast<std::size_t>(cell.start - hold_start_);
-    out.append(held, written, at - written);
-    replace(text_of(cell, bytes), cell.length,
+    pass_bytes(out, held, written, at - written);
+    replace(text_of(cell, bytes), cell.length, cell.column,
             held.substr(at, static_cast<std::size_t>(cell.end - cell.start)), negative, out,
             messages);
     written = static_cast<std::size_t>(cell.end - hold_start_);
   }
-  out.append(held, written);
+  pass_bytes(out, held, written, held.size() - written);
   drop_held();
 }
 
@@ -425,92 +436,35 @@ void csv_passthrough::end_record(std::string_view bytes, std::size_t end, std::s
 csv_passthrough::simple_records csv_passthrough::read_simple_records(std::string_view bytes,
                                                                      std::string& out,
                                                                      std::string& messages) {
-  const char* const d = bytes.data();
-  const std::size_t n = bytes.size();
   std::size_t taken = 0;  // read up to here: a record's line break
   for (;;) {
-    std::size_t start = taken;
-    while (start < n && (d[start] == '\r' || d[start] == '\n')) {
-      ++start;
-    }
-    if (start == n) {
-      return {n, kNoRecord};
-    }
     // All of its cells, before anything of it is written.
-    chosen_spans_.clear();
-    bool scanner_reads = false;
-    std::size_t column = 0;
-    std::size_t filled = 0;
-    std::size_t at = start;
-    std::size_t end = start;
-    for (;;) {
-      if (at == n) {
-        return {taken, kNoRecord};
-      }
-      bool empty = false;
-      cell_span span{at, at, at, at};
-      if (d[at] == '"') {
-        // Quoted: it ends at a quote followed by the delimiter or a line
-        // break; any other quote inside leaves its content to the scanner.
-        bool inner_quote = false;
-        for (std::size_t p = at + 1;;) {
-          const auto* quote = static_cast<const char*>(std::memchr(d + p, '"', n - p));
-          if (quote == nullptr || quote + 1 == d + n) {
-            return {taken, kNoRecord};
-          }
-          const auto q = static_cast<std::size_t>(quote - d);
-          if (cell_ends_.ends_cell(d[q + 1])) {
-            end = q + 1;
-            break;
-          }
-          inner_quote = true;
-          p = q + 2;
-        }
-        empty = end == at + 2;
-        span.text_start = at + 1;
-        span.text_end = end - 1;
-        scanner_reads = scanner_reads || (inner_quote && is_chosen(column));
-      } else {
-        end = cell_ends_.next_cell_end(d, at, n);
-        if (end == n) {
-          return {taken, kNoRecord};
-        }
-        empty = end == at;
-        span.text_end = end;
-      }
-      if (end - start > kMostHeld) {
-        return {taken, kNoRecord};
-      }
-      if (!empty) {
-        filled = column + 1;
-      }
-      if (is_chosen(column)) {
-        span.end = end;
-        chosen_spans_.push_back(span);
-      }
-      if (d[end] != columns_.delimiter) {
-        break;
-      }
-      ++column;
-      at = end + 1;
+    const simple_record record = scanner_.split_simple_record(
+        bytes, taken, kMostHeld, [this](std::size_t column) { return is_chosen(column); },
+        chosen_spans_);
+    if (record.start == simple_record::kNone) {
+      return {bytes.size(), kNoRecord};
     }
-    const std::size_t cells = column + 1;
-    if (scanner_reads || (!chosen_spans_.empty() && (short_record(cells) || long_record(filled)))) {
+    if (!record.whole()) {
+      return {taken, kNoRecord};
+    }
+    if (record.chosen_has_inner_quotes ||
+        (!chosen_spans_.empty() && (short_record(record.cells) || long_record(record.filled)))) {
       // The content of a quoted cell with quotes inside; a record not read
       // for its count of cells, and its message.
-      return {taken, end};
+      return {taken, record.end};
     }
-    record_begins(start, bytes, out, messages);
-    filled_ = filled;
-    for (const cell_span& span : chosen_spans_) {
-      out.append(bytes, written_, span.start - written_);
-      const std::string_view text = bytes.substr(span.text_start, span.text_end - span.text_start);
-      replace(text, text.size(), bytes.substr(span.start, span.end - span.start), false, out,
-              messages);
-      written_ = span.end;
+    record_begins(record.start, bytes, out, messages);
+    filled_ = record.filled;
+    for (const simple_cell& cell : chosen_spans_) {
+      pass_bytes(out, bytes, written_, cell.start - written_);
+      const std::string_view text = bytes.substr(cell.text_start, cell.text_end - cell.text_start);
+      replace(text, text.size(), cell.column, bytes.substr(cell.start, cell.end - cell.start),
+              false, out, messages);
+      written_ = cell.end;
     }
-    totals_.widest = std::max(totals_.widest, cells);
-    taken = end;
+    totals_.widest = std::max(totals_.widest, record.cells);
+    taken = record.end;
   }
 }
 
@@ -521,7 +475,7 @@ void csv_passthrough::begin_bytes(std::string_view bytes) noexcept {
 }
 
 void csv_passthrough::end_bytes(std::string_view bytes, std::size_t upto, std::string& out) {
-  out.append(bytes, written_, upto - written_);
+  pass_bytes(out, bytes, written_, upto - written_);
   written_ = upto;
   count_lines(bytes, upto);
   base_ += upto;

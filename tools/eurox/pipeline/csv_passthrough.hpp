@@ -1,6 +1,8 @@
 // The CSV mode: the input is written back byte for byte, except that the
 // cells of the chosen columns are replaced by the values read from them; a
-// refused cell stays as it stood (see csv_printer).
+// refused cell stays as it stood (see csv_rewrite_sink). What the cells'
+// outcomes look like is the sink's: the CSV rewrite keeps the input's own
+// bytes around them, other forms (--json) only the fields.
 //
 // csv_cell_scanner finds the cells (RFC 4180: quoted fields, doubled quotes,
 // delimiters and line breaks inside quotes) with their raw bytes; everything
@@ -40,7 +42,7 @@
 //    message at the input's end; the chosen cells before it in its record
 //    are read as those of a record that ends there.
 //
-// A replaced cell is written by a csv_printer. A header, found before (see
+// A replaced cell is written by the sink. A header, found before (see
 // header_search), passes through unchanged.
 #pragma once
 
@@ -54,7 +56,7 @@
 #include "field/field_reader.hpp"
 #include "input/csv_quotes.hpp"
 #include "input/encoding_converter.hpp"
-#include "output/csv_printer.hpp"
+#include "output/field_sink.hpp"
 #include "pipeline/chunk.hpp"
 
 namespace eurox {
@@ -64,10 +66,10 @@ class csv_passthrough {
   // The most bytes held back, from a held cell's start on.
   static constexpr std::size_t kMostHeld = csv_cell_scanner::kMostContent;
 
-  // `reader`, `printer`, `columns` and `to_utf8` (from the input's encoding,
+  // `reader`, `sink`, `columns` and `to_utf8` (from the input's encoding,
   // for sign cells and messages) must outlive this object. The input begins
   // at a record's start on line `first_line`.
-  csv_passthrough(field_reader& reader, outcome_printer& printer, const csv_columns& columns,
+  csv_passthrough(field_reader& reader, field_sink& sink, const csv_columns& columns,
                   encoding_converter& to_utf8, std::string_view source, std::uint64_t first_line);
 
   // The next bytes of the input. Appends the output so far to `out` and the
@@ -88,15 +90,16 @@ class csv_passthrough {
     std::size_t text_at;  // its content: in the bytes scanned, or in held_text_
     std::size_t text_size;
     std::size_t length;  // of its whole content; more than text_size when cut
+    std::size_t column;  // from 0
     bool text_copied;
   };
 
   void pass(std::string_view bytes, bool final, std::string& out, std::string& messages);
-  // The simple records at the start of `bytes`, read without the cell
-  // scanner, as it reads them: each ends in the bytes, within kMostHeld of
-  // its start, and has no chosen cell in quotes with quotes inside; with a
-  // header, its count of cells is the header's. The commonest export is only
-  // such records.
+  // The simple records at the start of `bytes`, split by the scanner's fast
+  // way (csv_cell_scanner::split_simple_record): each ends in the bytes,
+  // within kMostHeld of its start, and has no chosen cell in quotes with
+  // quotes inside; with a header, its count of cells is the header's. The
+  // commonest export is only such records.
   static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
   struct simple_records {
     std::size_t taken;       // read up to here: a record's line break, or the bytes' end
@@ -135,11 +138,25 @@ class csv_passthrough {
   // The record ended at `end` in the bytes with `cells` cells.
   void end_record(std::string_view bytes, std::size_t end, std::size_t cells, std::string& out,
                   std::string& messages);
-  // Replaces the cell with `text` (its content) and `raw` (its bytes).
-  void replace(std::string_view text, std::size_t length, std::string_view raw, bool negative,
-               std::string& out, std::string& messages);
-  void pass_too_long(std::string_view text, std::size_t length, std::string& messages);
-  void unread(std::string_view text, std::size_t length);
+  // Replaces the cell of `column` with `text` (its content) and `raw` (its bytes).
+  void replace(std::string_view text, std::size_t length, std::size_t column, std::string_view raw,
+               bool negative, std::string& out, std::string& messages);
+  void pass_too_long(std::string_view text, std::size_t length, std::size_t column,
+                     std::string& out, std::string& messages);
+  void unread(std::string_view text, std::size_t length, std::size_t column, std::string& out);
+  // The input's own bytes, [from, from + count) of `bytes`: written as they
+  // came where the sink keeps the input.
+  void pass_bytes(std::string& out, std::string_view bytes, std::size_t from,
+                  std::size_t count) const {
+    if (keeps_input_) {
+      out.append(bytes, from, count);
+    }
+  }
+  void pass_bytes(std::string& out, std::string_view bytes) const {
+    if (keeps_input_) {
+      out.append(bytes);
+    }
+  }
   std::string_view text_of(const held_cell& cell, std::string_view bytes) const noexcept;
   // With a header: whether the record of `cells` cells, `filled` of them up
   // to its last that is not empty, is not read.
@@ -157,8 +174,9 @@ class csv_passthrough {
   std::uint64_t record_line();
 
   field_reader& reader_;
-  csv_printer printer_;
-  outcome_printer& outcomes_;
+  field_sink& sink_;
+  const bool keeps_input_;
+  const bool every_line_;
   const csv_columns& columns_;
   encoding_converter& to_utf8_;
   std::string source_;
@@ -166,15 +184,8 @@ class csv_passthrough {
   // Simple records are read apart (read_simple_records) unless a sign
   // column needs its record's sign text.
   bool simple_apart_;
-  csv_quote_machine cell_ends_;
   std::uint64_t chosen_low_ = 0;  // bit c: whether column c (below 64) is chosen
-  struct cell_span {
-    std::size_t start;  // its raw bytes [start, end), quotes included
-    std::size_t text_start;
-    std::size_t text_end;
-    std::size_t end;
-  };
-  std::vector<cell_span> chosen_spans_;  // of the simple record being read
+  std::vector<simple_cell> chosen_spans_;  // of the simple record being read
   // Whether chosen cells wait for their record's end (a header, a sign column).
   bool by_record_;
   std::uint64_t line_;         // physical line where the bytes being scanned begin

@@ -25,7 +25,7 @@ void input_pipeline::read(const std::string& name) {
   try {
     input.emplace(name);
   } catch (const std::system_error& error) {
-    say(name + ": " + error.code().message());
+    say(input_label(name) + ": " + error.code().message());
     totals_.trouble = true;
     return;
   }
@@ -57,8 +57,9 @@ void input_pipeline::read(const std::string& name) {
 // The input's text as its start decides (see text_source), read in runs of
 // whole records. In CSV mode the output of UTF-16 input is UTF-16 too.
 void input_pipeline::read_text(int fd) {
-  text_source text(fd, request_.input_utf16, request_.input_encoding->name, label_);
-  if (request_.csv && text.utf16()) {
+  text_source text(fd, request_.input_utf16, request_.input_encoding->name, label_,
+                   request_.decompression);
+  if (request_.form == output_form::csv_rewrite && text.utf16()) {
     if (!is_utf8(request_.print.missing_text)) {
       throw input_error(label_ + ": is " + std::string(utf16_name(*text.utf16())) +
                         ", and so is its CSV output: the --missing text must be UTF-8 to be "
@@ -165,7 +166,8 @@ void input_pipeline::read_runs(record_reader& reader) {
         continue;
       }
       // The header and what came before it pass through unread.
-      sink_.buffer().append(header->passed());
+      pass_through(header->passed());
+      sink_.end_record();
       columns_ = columns_for(&*header);
       // The rest is counted again when its chunk is written.
       bytes_done_ -= header->rest().size();
@@ -202,7 +204,8 @@ void input_pipeline::read_runs(record_reader& reader) {
   if (header && !read_failure) {
     // The input ended while the header was looked for, or with it.
     if (header->finish()) {
-      sink_.buffer().append(header->passed());
+      pass_through(header->passed());
+      sink_.end_record();
       columns_ = columns_for(&*header);
       submit(header->rest(), 1 + header->rest_line_feeds_before());
       header.reset();
@@ -254,10 +257,10 @@ void input_pipeline::begin_text(const record_reader& reader, std::string_view fi
       const column_choice* sign = request_.csv->sign ? &request_.csv->sign->column : nullptr;
       header.emplace(request_.csv->columns, sign, delimiter_, finder_.has_value(), *header_names_,
                      request_.csv->header_search, label_);
-      header->feed(text_->mark(), false);
+      header->feed(keeps_input() ? text_->mark() : std::string_view(), false);
     } else {
       columns_ = columns_for(nullptr);
-      sink_.buffer().append(text_->mark());
+      pass_through(text_->mark());
     }
   }
 }
@@ -312,6 +315,11 @@ void input_pipeline::write_result(chunk_result& chunk, chunk_totals& input_total
     sink_.buffer().swap(chunk.out);
   } else {
     sink_.buffer().append(chunk.out);
+  }
+  if (!in_pieces_) {
+    // Not inside a record too long for a chunk: the output so far is whole
+    // records, up to where a failure stopped the chunk too.
+    sink_.end_record();
   }
   messages_.swap(chunk.messages);
   keep_shown_messages(messages_);

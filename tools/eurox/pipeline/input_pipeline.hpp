@@ -76,6 +76,14 @@ class input_pipeline {
   void begin_text(const record_reader& reader, std::string_view first_run,
                   std::optional<header_search>& header);
   void admit_start(std::string_view start) const;
+  // Whether the output is the input with only the chosen cells replaced.
+  bool keeps_input() const noexcept { return request_.form == output_form::csv_rewrite; }
+  // Input bytes that are no field: written as they came into such an output.
+  void pass_through(std::string_view bytes) {
+    if (keeps_input()) {
+      sink_.buffer().append(bytes);
+    }
+  }
   void submit(std::string_view run, std::uint64_t first_line);
   // Submits the run the reader has just handed out, in the reader's buffer.
   void submit_read(record_reader& reader, std::string_view run, std::uint64_t first_line);

@@ -84,6 +84,20 @@ ordered_chunk_reader::~ordered_chunk_reader() {
 }
 
 bool ordered_chunk_reader::start_worker() {
+  {
+    // Counted before it runs: it may stop reading at once.
+    const std::lock_guard lock(mutex_);
+    ++reading_workers_;
+  }
+  const auto not_started = [this] {
+    no_more_workers();
+    {
+      const std::lock_guard lock(mutex_);
+      --reading_workers_;
+    }
+    // The caller may wait for a chunk that no worker is left to read.
+    chunk_read_.notify_all();
+  };
   try {
     workers_.emplace_back(&ordered_chunk_reader::work, this);
     return true;
@@ -91,10 +105,10 @@ bool ordered_chunk_reader::start_worker() {
     // No memory for the thread (on a worker, too, which starts the next):
     // those started read every chunk, the output is the same, and there is
     // no memory to say so.
-    no_more_workers();
+    not_started();
     return false;
   } catch (const std::system_error& error) {
-    no_more_workers();
+    not_started();
     try {
       const std::string why = error.code().message();
       start_failure_ =
@@ -215,7 +229,7 @@ void ordered_chunk_reader::queue(slot& s, const input_chunk& chunk) {
     const std::lock_guard lock(mutex_);
     s.state = slot_state::queued;
     ++submitted_;
-    waiting = submitted_ - taken_ > idle_workers_;
+    waiting = submitted_ - taken_ + given_back_ > idle_workers_;
   }
   work_queued_.notify_one();
   if (waiting) {
@@ -238,16 +252,59 @@ bool ordered_chunk_reader::oldest_ready() {
     return true;
   }
   const std::lock_guard lock(mutex_);
-  return slot_of(emitted_).state == slot_state::done;
+  return slot_of(emitted_).state == slot_state::done || (reading_workers_ == 0 && chunk_waiting());
 }
 
 chunk_result& ordered_chunk_reader::wait_oldest() {
   slot& s = slot_of(emitted_);
-  if (!inline_) {
-    std::unique_lock lock(mutex_);
-    chunk_read_.wait(lock, [&s] { return s.state == slot_state::done; });
+  if (inline_) {
+    return s.result;
   }
-  return s.result;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    chunk_read_.wait(lock, [this, &s] {
+      return s.state == slot_state::done || (reading_workers_ == 0 && chunk_waiting());
+    });
+    if (s.state == slot_state::done) {
+      return s.result;
+    }
+    // No worker reads any more: the oldest chunks queued are read here, the
+    // oldest in flight among them (none is being read).
+    slot& queued = take_chunk();
+    lock.unlock();
+    here_.read(input_chunk{queued.bytes, queued.source, queued.first_line,
+                           queued.csv ? &*queued.csv : nullptr},
+               queued.result);
+    lock.lock();
+    queued.state = slot_state::done;
+  }
+}
+
+ordered_chunk_reader::slot& ordered_chunk_reader::take_chunk() noexcept {
+  std::uint64_t sequence = taken_;
+  if (given_back_ > 0) {
+    // Given back chunks lie among those taken; the oldest goes first.
+    for (sequence = emitted_; slot_of(sequence).state != slot_state::queued; ++sequence) {
+    }
+    --given_back_;
+  } else {
+    ++taken_;
+  }
+  slot& s = slot_of(sequence);
+  s.state = slot_state::reading;
+  return s;
+}
+
+void ordered_chunk_reader::stop_reading(std::unique_lock<std::mutex>& lock,
+                                        std::unique_ptr<chunk_reader> reader) {
+  finished_.push_back(std::move(reader));  // into the room reserved for every worker
+  --reading_workers_;
+  const bool last = reading_workers_ == 0;
+  lock.unlock();
+  work_queued_.notify_one();  // for a chunk given back
+  if (last) {
+    chunk_read_.notify_all();
+  }
 }
 
 void ordered_chunk_reader::release_oldest() {
@@ -278,44 +335,73 @@ void ordered_chunk_reader::make_blocks() noexcept {
   }
 }
 
+namespace {
+
+bool out_of_memory(const std::exception_ptr& failure) noexcept {
+  if (!failure) {
+    return false;
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
 void ordered_chunk_reader::work() {
-  // What keeps this worker from reading stops the one chunk it takes, after
-  // which it reads no more: the others read on.
+  // A worker that cannot make its reader, or runs out of memory reading,
+  // reads no more, and no other starts: those left, or the caller, read its
+  // chunk, with the memory it would have taken.
   start_wanted_worker();
   make_blocks();
   std::unique_ptr<chunk_reader> reader;
-  std::exception_ptr failure;
   try {
     reader = make_reader_();
   } catch (...) {
-    failure = std::current_exception();
+    // Made the same way as the caller's reader: the caller reads as well.
+  }
+  if (!reader) {
+    {
+      const std::lock_guard start(start_mutex_);
+      no_more_workers();
+    }
+    std::unique_lock lock(mutex_);
+    stop_reading(lock, nullptr);
+    return;
   }
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_workers_;
-    work_queued_.wait(lock, [this] { return stopping_ || taken_ < submitted_; });
+    work_queued_.wait(lock, [this] { return stopping_ || chunk_waiting(); });
     --idle_workers_;
     if (stopping_) {
-      finished_.push_back(std::move(reader));
+      stop_reading(lock, std::move(reader));
       return;
     }
-    const std::uint64_t sequence = taken_++;
-    slot& s = slot_of(sequence);
-    s.state = slot_state::reading;
+    slot& s = take_chunk();
     lock.unlock();
 
-    if (reader) {
-      reader->read(input_chunk{s.bytes, s.source, s.first_line, s.csv ? &*s.csv : nullptr},
-                   s.result);
-    } else {
-      s.result = chunk_result{};
-      s.result.input_bytes = s.bytes.size();
-      s.result.failure = failure;
+    reader->read(input_chunk{s.bytes, s.source, s.first_line, s.csv ? &*s.csv : nullptr}, s.result);
+    if (out_of_memory(s.result.failure)) {
+      s.result = chunk_result{};  // its memory for the one that reads it again
+      {
+        const std::lock_guard start(start_mutex_);
+        no_more_workers();
+      }
+      lock.lock();
+      s.state = slot_state::queued;
+      ++given_back_;
+      stop_reading(lock, std::move(reader));
+      return;
     }
 
     lock.lock();
     s.state = slot_state::done;
-    if (sequence == emitted_) {
+    if (&s == &slot_of(emitted_)) {
       chunk_read_.notify_one();
     }
   }

@@ -15,7 +15,10 @@
 // Threads that cannot be had are done without: when a worker cannot be
 // started, the ones running read every chunk, and that is said once; when
 // none can be started at all, chunks are read on the caller's thread as with
-// one job. The output is the same either way.
+// one job. A worker that runs out of memory (or cannot make its reader)
+// reads no more and no other is started: the chunk it was reading is given
+// back, to the workers still reading, or, when none is left, to the caller,
+// which then reads every chunk itself. The output is the same either way.
 #pragma once
 
 #include <atomic>
@@ -62,9 +65,11 @@ class ordered_chunk_reader {
   // read into again, or one a worker made for it. Only when not full().
   void submit(const input_chunk& chunk, std::vector<char>& buffer);
 
-  // Whether the oldest chunk in flight has been read; false when none is.
+  // Whether the oldest chunk in flight has been read, or is for this thread
+  // to read now that no worker reads; false when none is in flight.
   bool oldest_ready();
-  // Waits for the oldest chunk in flight (there must be one) and hands out its
+  // Waits for the oldest chunk in flight (there must be one), reading it and
+  // those before it here when no worker reads any more, and hands out its
   // result, valid until release_oldest().
   chunk_result& wait_oldest();
   // Frees the oldest chunk's place for another chunk.
@@ -110,6 +115,13 @@ class ordered_chunk_reader {
   // the read of its bytes and the first chunks would keep workers waiting.
   void make_blocks() noexcept;
   void work();
+  // Under mutex_: a chunk is queued, given back or not yet taken.
+  bool chunk_waiting() const noexcept { return given_back_ > 0 || taken_ < submitted_; }
+  // Under mutex_, when chunk_waiting(): the oldest chunk given back, else the
+  // next one; it is marked as being read.
+  slot& take_chunk() noexcept;
+  // On a worker that reads no more: its reader is kept with the others.
+  void stop_reading(std::unique_lock<std::mutex>& lock, std::unique_ptr<chunk_reader> reader);
 
   const unsigned jobs_;
   chunk_reader& here_;
@@ -134,6 +146,11 @@ class ordered_chunk_reader {
   std::condition_variable chunk_read_;   // the caller waits here
   bool stopping_ = false;
   unsigned idle_workers_ = 0;
+  // Workers started that have not stopped reading; when none is left, the
+  // caller reads what is queued.
+  unsigned reading_workers_ = 0;
+  // Chunks a worker gave back unread, queued again.
+  std::size_t given_back_ = 0;
   // Chunk sequence numbers: the oldest in flight, the next a worker takes, the
   // next submitted. emitted_ and submitted_ change only on the caller's thread.
   std::uint64_t emitted_ = 0;

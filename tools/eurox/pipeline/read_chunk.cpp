@@ -2,10 +2,18 @@
 
 #include <cstring>
 
+#include "output/line_sink.hpp"
+
 namespace eurox {
 
-chunk_totals read_chunk(field_reader& reader, line_printer& printer, const line_chunk& chunk,
-                        std::string& out, std::string& messages) {
+namespace {
+
+// The loop for a sink of type Sink: for the line sink, the one of nearly
+// every run, its calls are inlined (a call a line cost 3 % of the run's
+// instructions).
+template <typename Sink>
+chunk_totals read_lines(field_reader& reader, Sink& sink, const line_chunk& chunk, std::string& out,
+                        std::string& messages) {
   chunk_totals totals;
   const char* p = chunk.bytes.data();
   const char* const end = p + chunk.bytes.size();
@@ -23,7 +31,7 @@ chunk_totals read_chunk(field_reader& reader, line_printer& printer, const line_
       }
       const std::string_view field(p, static_cast<std::size_t>(field_end - p));
       const field_outcome outcome = reader.read(field);
-      printer.print(out, messages, place, field, outcome);
+      sink.field(out, messages, place, field, field, outcome);
       totals.count(outcome, field);
       ++place.line;
       p = line_feed != nullptr ? line_feed + 1 : end;
@@ -36,6 +44,16 @@ chunk_totals read_chunk(field_reader& reader, line_printer& printer, const line_
     throw;
   }
   return totals;
+}
+
+}  // namespace
+
+chunk_totals read_chunk(field_reader& reader, field_sink& sink, const line_chunk& chunk,
+                        std::string& out, std::string& messages) {
+  if (auto* lines = dynamic_cast<line_sink*>(&sink)) {
+    return read_lines(reader, *lines, chunk, out, messages);
+  }
+  return read_lines(reader, sink, chunk, out, messages);
 }
 
 }  // namespace eurox

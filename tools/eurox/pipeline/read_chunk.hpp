@@ -10,7 +10,7 @@
 
 #include "field/chunk_totals.hpp"
 #include "field/field_reader.hpp"
-#include "output/line_printer.hpp"
+#include "output/field_sink.hpp"
 
 namespace eurox {
 
@@ -20,11 +20,11 @@ struct line_chunk {
   std::uint64_t first_line;  // number of the chunk's first line, from 1
 };
 
-// Every line (LF or CRLF removed) is one field. Appends one line per field to
-// `out` and the messages for refused fields to `messages`. What stops it
+// Every line (LF or CRLF removed) is one field, handed to `sink`, which
+// appends to `out` and the messages for refused fields to `messages`. What stops it
 // (running out of memory) leaves in them the lines before the one it
 // stopped in, whole.
-chunk_totals read_chunk(field_reader& reader, line_printer& printer, const line_chunk& chunk,
+chunk_totals read_chunk(field_reader& reader, field_sink& sink, const line_chunk& chunk,
                         std::string& out, std::string& messages);
 
 }  // namespace eurox

@@ -15,6 +15,7 @@
 #include "output/messages.hpp"
 #include "output/output_sink.hpp"
 #include "output/refusal_summary.hpp"
+#include "pipeline/address_space_fit.hpp"
 #include "pipeline/input_pipeline.hpp"
 #include "pipeline/ordered_chunk_reader.hpp"
 #include "pipeline/worker_factory.hpp"
@@ -30,6 +31,7 @@ reader_recipe recipe_for(const read_request& request, const module_session& sess
                        request.host,
                        request.field,
                        request.print,
+                       request.form,
                        std::string(request.input_encoding->name),
                        std::string(request.host_encoding->name)};
   recipe.field.module = session.facts();
@@ -66,7 +68,9 @@ void warn_about_lenient_fields(std::uint64_t lenient, reading_mode reading) {
 }  // namespace
 
 int run_read(const read_request& request) {
-  if (request.jobs > 1) {
+  // Under a limit on the address space, as many as it leaves room for.
+  const unsigned jobs = fit_jobs_to_address_space(request.jobs);
+  if (jobs > 1) {
     keep_large_buffers_in_heap();
   }
   const module_session session(request.module_path, request.host, report_host_failure);
@@ -83,13 +87,13 @@ int run_read(const read_request& request) {
     header_names.emplace(request.input_encoding->name, "UTF-8");
   }
   output_sink sink(STDOUT_FILENO);
-  if (request.jobs > 1) {
+  if (jobs > 1) {
     // The thread that feeds the readers has enough to do without writing.
     sink.write_behind();
   }
   run_totals totals;
   {
-    ordered_chunk_reader readers(request.jobs, *here, [&workers] { return workers.own_worker(); });
+    ordered_chunk_reader readers(jobs, *here, [&workers] { return workers.own_worker(); });
     if (kCopiesGoWithTheProcess) {
       // The command ends the process: the workers' hosts go with it.
       readers.leave_readers_to_exit();
@@ -110,7 +114,8 @@ int run_read(const read_request& request) {
   // placeholders in.
   sink.flush();
   if (!sink.ok()) {
-    print_error(std::string("cannot write the output: ") + std::strerror(sink.error()));
+    print_error(std::string("cannot write the output: ") + std::strerror(sink.error()) +
+                (sink.cut_back() ? " (the file is cut back to its last whole record)" : ""));
     return kExitTrouble;
   }
   if (totals.fields.lenient > 0) {

@@ -14,6 +14,7 @@
 #include "field/module_session.hpp"
 #include "hostsim/encodings.hpp"
 #include "input/text_source.hpp"
+#include "output/field_sink.hpp"
 #include "output/outcome_printer.hpp"
 
 namespace eurox {
@@ -52,8 +53,12 @@ struct read_request {
   utf16_naming input_utf16 = utf16_naming::none;
   std::string module_path;  // an existing file
   bool quiet = false;
-  bool binary = false;              // read an input that looks binary
+  bool binary = false;  // read an input that looks binary
+  decompression_limits decompression;
   std::optional<csv_settings> csv;  // set: the CSV mode
+  // What the fields are written as: lines, the CSV input rewritten, or JSON
+  // lines (in either mode).
+  output_form form = output_form::lines;
   // Threads that read fields, at most worker_factory::kMostOwnHosts; above
   // 1, chunks of lines or CSV records are read in parallel and written in
   // input order.

@@ -46,7 +46,7 @@ std::unique_ptr<chunk_worker> worker_factory::worker(std::unique_ptr<module_sess
       std::move(own_host),
       field_reader(routine, recipe_.field,
                    encoding_converter(recipe_.input_encoding, recipe_.host_encoding)),
-      outcome_printer(recipe_.print, recipe_.input_encoding, recipe_.host_encoding),
+      outcome_printer(recipe_.print, recipe_.input_encoding, recipe_.host_encoding), recipe_.form,
       encoding_converter(recipe_.input_encoding, "UTF-8"));
 }
 

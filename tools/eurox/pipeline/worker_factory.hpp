@@ -32,6 +32,7 @@ struct reader_recipe {
   host_settings host;
   field_settings field;
   print_settings print;
+  output_form form = output_form::lines;
   // The encodings' names as the host spells them.
   std::string input_encoding;
   std::string host_encoding;

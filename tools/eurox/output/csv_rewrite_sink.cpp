@@ -1,4 +1,4 @@
-#include "output/csv_printer.hpp"
+#include "output/csv_rewrite_sink.hpp"
 
 #include <algorithm>
 
@@ -9,9 +9,9 @@ constexpr char kQuote = '"';
 
 }  // namespace
 
-void csv_printer::print(std::string& out, std::string& messages, const field_place& place,
-                        std::string_view content, std::string_view cell,
-                        const field_outcome& outcome, std::size_t whole_length) {
+void csv_rewrite_sink::field(std::string& out, std::string& messages, const field_place& place,
+                             std::string_view content, std::string_view cell,
+                             const field_outcome& outcome, std::size_t whole_length) {
   printer_.append_message(messages, place, content, outcome, whole_length);
   const print_settings& settings = printer_.settings();
   if (outcome.refused() && !settings.raw && !settings.refused_text) {
