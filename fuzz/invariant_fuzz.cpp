@@ -111,6 +111,7 @@ eurox::reader_recipe recipe_for(const eurox::read_request& request,
                               request.host,
                               request.field,
                               request.print,
+                              request.form,
                               std::string(request.input_encoding->name),
                               std::string(request.host_encoding->name)};
   recipe.field.module = session.facts();
