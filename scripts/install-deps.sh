@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libcsv-dev libfast-float-dev libicu-dev zlib1g-dev libzstd-dev
   valgrind locales python3 g++-mingw-w64-x86-64
-  python3-pandas nodejs
+  python3-pandas python3-icu nodejs
+  pybind11-dev python3-dev python3-numpy python3-dask python3-distributed
   dpkg-dev
   "$@"
 )

@@ -1,5 +1,5 @@
-// The checked reading on its own: what each rewrite makes of a field, and
-// the reason given for each way a '.' or ',' would be misread.
+// The checked reading's misreading check on its own: the reason given for
+// each way a '.' or ',' would be misread (its rewrites: number_form_tests).
 #include "field/checked_reading.hpp"
 
 #include <gtest/gtest.h>
@@ -9,57 +9,6 @@
 #include "param_name.hpp"
 
 namespace {
-
-struct rewrite_case {
-  const char* name;
-  std::string field;
-  const char* rewritten;  // nullptr: left as it is
-};
-
-class CheckedRewrite : public ::testing::TestWithParam<rewrite_case> {};
-
-TEST_P(CheckedRewrite, GivesTheTextTheModuleReads) {
-  std::string out = "untouched";
-  const bool changed = eurox::rewrite_checked(GetParam().field, eurox::utf8_signs(), out);
-  if (GetParam().rewritten == nullptr) {
-    EXPECT_FALSE(changed) << out;
-    EXPECT_EQ(out, "untouched");
-  } else {
-    EXPECT_TRUE(changed);
-    EXPECT_EQ(out, GetParam().rewritten);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rewrites, CheckedRewrite,
-    ::testing::Values(rewrite_case{"TrailingMinus", "1.234,56-", "-1.234,56"},
-                      rewrite_case{"TrailingMinusAfterBlanks", " 9,90 - ", " -9,90  "},
-                      rewrite_case{"TrailingMinusBehindTheEuroSign", "€ 9,90-", "€ -9,90"},
-                      rewrite_case{"TrailingMinusBeforeTheDecimals", ",5-", "-,5"},
-                      rewrite_case{"EuroSignAfter", "-123,45 €", "-123,45"},
-                      rewrite_case{"EurAfter", "12,50EUR", "12,50"},
-                      rewrite_case{"EurAfterInLowerCase", "12,50 eur", "12,50"},
-                      rewrite_case{"EurBefore", "  EUR 12,50", "   12,50"},
-                      rewrite_case{"EurBeforeTheSign", "EUR-5", "-5"},
-                      rewrite_case{"CurrencyThenTrailingMinus", "1.234,56- EUR", "-1.234,56"},
-                      rewrite_case{"ParenthesesThenEuroSign", "(5) €", "(5)"},
-                      rewrite_case{"NoBreakSpace", "1\u00A0234\u00A0567,8", "1 234 567,8"},
-                      rewrite_case{"NarrowAndThinSpaces", "1\u202F234\u2009567", "1 234 567"},
-                      rewrite_case{"AllAtOnce", "1\u00A0234,56- €", "-1 234,56"},
-                      rewrite_case{"PlainNumber", "1.234,56", nullptr},
-                      rewrite_case{"EurAlone", "EUR", nullptr},
-                      rewrite_case{"EuroSignAfterNoDigits", "€ EUR", nullptr},
-                      rewrite_case{"EurInAWord", "EURO 5", nullptr},
-                      rewrite_case{"EurAfterAWord", "BEUR", nullptr},
-                      rewrite_case{"EurAfterLetters", "5 TEUR", nullptr},
-                      rewrite_case{"LeadingAndTrailingMinus", "-5-", nullptr},
-                      rewrite_case{"TwoTrailingMinuses", "5--", nullptr},
-                      rewrite_case{"MinusAfterParentheses", "(5)-", nullptr},
-                      rewrite_case{"MinusAlone", "-", nullptr},
-                      rewrite_case{"MinusAfterLetters", "abc-", nullptr},
-                      rewrite_case{"NoBreakSpaceAtTheEnd", "5\u00A0", nullptr},
-                      rewrite_case{"NoBreakSpaceBeforeALetter", "5\u00A0x", nullptr}),
-    test_names::param_name);
 
 struct misreading_case {
   const char* name;

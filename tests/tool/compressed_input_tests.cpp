@@ -442,7 +442,7 @@ TEST(CompressedWithoutAThread, UnderAThreadLimitGiveTheSameOutput) {
     }
   }
   // One process for the user: no thread at all. With the default jobs the
-  // workers cannot start either, which is said.
+  // workers cannot start either, which is said once.
   const std::string no_workers =
       "eurox: no thread could be started to read on (Resource temporarily unavailable): "
       "reading on this one\n";
@@ -454,9 +454,16 @@ TEST(CompressedWithoutAThread, UnderAThreadLimitGiveTheSameOutput) {
       if (one_job) {
         args.insert(args.end(), {"--jobs", "1"});
       }
-      const run_result r = run_program(args.front(), {args.begin() + 1, args.end()});
+      run_result r = run_program(args.front(), {args.begin() + 1, args.end()});
       EXPECT_TRUE(r.out == expected.out) << r.out.size() << " bytes, not " << expected.out.size();
-      EXPECT_EQ(r.err, (one_job ? "" : no_workers) + expected_err(file));
+      if (!one_job) {
+        // Said after the input's output and messages, where the output's
+        // order puts what other threads have to say.
+        const std::size_t at = r.err.find(no_workers);
+        ASSERT_NE(at, std::string::npos) << r.err.substr(0, 500);
+        r.err.erase(at, no_workers.size());
+      }
+      EXPECT_EQ(r.err, expected_err(file));
       EXPECT_EQ(r.exit_status, expected.exit_status);
     }
   }

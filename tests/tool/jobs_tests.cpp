@@ -608,9 +608,13 @@ TEST(JobsHosts, SharedOrOwnTheOutputIsTheSame) {
     std::vector<std::string> with_jobs{"read", "--jobs", "6"};
     with_jobs.insert(with_jobs.end(), args.begin(), args.end());
     run_result shared = run_eurox_without_module_copies(with_jobs);
+    // Said once, after the input's output and refusals, where the output's
+    // order puts what a worker has to say.
     const std::string shared_note = "eurox: a worker reads through the shared host, more slowly: ";
-    ASSERT_TRUE(shared.err.starts_with(shared_note)) << shared.err.substr(0, 500);
-    shared.err.erase(0, shared.err.find('\n') + 1);
+    const std::size_t at = shared.err.find(shared_note);
+    ASSERT_NE(at, std::string::npos) << shared.err.substr(0, 500);
+    EXPECT_EQ(shared.err.find(shared_note, at + 1), std::string::npos);
+    shared.err.erase(at, shared.err.find('\n', at) + 1 - at);
     expect_same_run(shared, one_thread);
   }
 }

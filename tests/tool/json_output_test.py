@@ -137,7 +137,32 @@ class JsonOutput(unittest.TestCase):
         self.assertEqual(objects[1]["reason"], "text is not a number")
         self.assertEqual(objects[2]["raw"], "\u00b5 3")
         self.assertEqual(r.returncode, 1)
-        self.assertIn(b"<stdin>:2: 0x8000A008", r.stderr)
+        # The messages are JSON too: one per refusal, then the run's summary.
+        said = json_lines(r.stderr)
+        # The field as the text message shows it: invisible bytes spelled out.
+        self.assertEqual(said[0]["field"], 'q"\\\\\\t<U+0001>')
+        self.assertEqual({k: v for k, v in said[0].items() if k not in ("field", "hint")},
+                         {"file": "<stdin>", "line": 2, "kind": "refused",
+                          "status": "0x8000A008", "reason": "text is not a number"})
+        self.assertIn("tab", said[0]["hint"])
+        self.assertEqual(said[-1]["kind"], "note")
+        self.assertTrue(said[-1]["message"].startswith("2 of 3 fields refused"), said[-1])
+
+    def test_messages_are_json_lines_that_name_each_refusal(self):
+        args = ["--csv", "--header", "--columns", "Betrag,Saldo", "--max-messages", "0",
+                str(self.csv)]
+        text = run(*args)
+        said = json_lines(run("--json", *args).stderr)
+        refusals = [s for s in said if s.get("kind") != "note"]
+        lines = text.stderr.decode("utf-8").splitlines()
+        self.assertEqual(len(refusals), len([l for l in lines if not l.startswith("eurox: ")]))
+        self.assertEqual(len(said) - len(refusals), len(lines) - len(refusals))
+        self.assertEqual({s["kind"] for s in refusals}, {"refused", "read_otherwise", "record"})
+        for s in refusals:
+            self.assertEqual(s["file"], str(self.csv))
+            self.assertIn("reason", s)
+            self.assertEqual("field" in s, s["kind"] != "record", s)
+            self.assertEqual("column" in s, s["kind"] != "record", s)
 
     def test_utf16_input_gives_utf8_json(self):
         r = run("--json", "--csv", "--columns", "1", stdin="1,5;€\n".encode("utf-16"))

@@ -193,7 +193,7 @@ TEST(OptionDocs, CompletionOffersTheDeclaredOptionsAndTheHostsEncodings) {
   EXPECT_EQ(joined(completion_words("_eurox_read_options")), joined(names));
   // The options whose values are offered from a list, or as file names.
   option_set free = completion_words("_eurox_free_value_options");
-  free.insert({"--encoding", "--input-encoding", "--delimiter", "--module"});
+  free.insert({"--encoding", "--input-encoding", "--delimiter", "--notation", "--module"});
   EXPECT_EQ(joined(free), joined(taking_values));
 
   option_set encodings;
@@ -220,6 +220,7 @@ TEST(Completion, OffersCommandsOptionsAndValues) {
   EXPECT_EQ(completed("eurox read --input-e"), "--input-encoding\n");
   EXPECT_EQ(completed("eurox read --encoding UTF-1"), "UTF-16LE UTF-16BE\n");
   EXPECT_EQ(completed("eurox read --csv --delimiter a"), "auto\n");
+  EXPECT_EQ(completed("eurox read --notation d"), "dot\n");
   EXPECT_EQ(completed("eurox info --m"), "--module\n");
   EXPECT_EQ(completed("eurox read --jobs "), "\n");
 }

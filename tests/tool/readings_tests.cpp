@@ -1,12 +1,12 @@
-// The three readings of a field (checked, --lenient, --strict) end to end:
-// the table of docs/format.md, which users read, is the table the tool is
-// held to; the checked reading's messages; and the module's own facts (its
+// The readings of a field (checked, --lenient, --strict, the dot notation)
+// end to end: the table of docs/format.md, which users read, is the table the
+// tool is held to; the checked reading's messages; and the module's own facts (its
 // euro byte, the host's letters) in the tool's checks and length count.
 #include <gtest/gtest.h>
 
 #include "param_name.hpp"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,7 +19,14 @@ namespace {
 
 struct reading_row {
   std::string field;
-  std::array<std::string, 3> readings;  // checked, --lenient, --strict
+  std::vector<std::string> readings;  // one a reading of the table's head
+};
+
+// The table: its readings (the options of each: none for the checked
+// reading, "--lenient", "--notation dot"), and its rows.
+struct reading_table {
+  std::vector<std::vector<std::string>> readings;
+  std::vector<reading_row> rows;
 };
 
 std::string trimmed(const std::string& text) {
@@ -59,55 +66,84 @@ std::string field_of(const std::string& shown) {
   return field;
 }
 
-// The rows between the table's markers: | `field` | checked | lenient | strict | why |
-std::vector<reading_row> documented_readings() {
+// The cells of a table line "| a | b |".
+std::vector<std::string> cells_of(const std::string& line) {
+  std::vector<std::string> cells;
+  for (std::size_t from = 1; from < line.size();) {
+    const std::size_t bar = line.find('|', from);
+    cells.push_back(trimmed(line.substr(from, bar - from)));
+    from = bar + 1;
+  }
+  return cells;
+}
+
+// "Checked" is the reading without options; "`--notation dot`" has them.
+std::vector<std::string> options_of(const std::string& head) {
+  std::vector<std::string> options;
+  if (head == "Checked") {
+    return options;
+  }
+  std::string words = head.substr(1, head.size() - 2);
+  for (std::size_t from = 0; from < words.size();) {
+    const std::size_t blank = std::min(words.find(' ', from), words.size());
+    options.push_back(words.substr(from, blank - from));
+    from = blank + 1;
+  }
+  return options;
+}
+
+// The table between the markers: | Field | Checked | `--lenient` | ... | Why |
+reading_table documented_readings() {
   const std::string doc = read_file(source_path("docs/format.md"));
   const std::size_t begin = doc.find("<!-- readings: begin -->");
   const std::size_t end = doc.find("<!-- readings: end -->");
-  std::vector<reading_row> rows;
+  reading_table table;
   if (begin == std::string::npos || end == std::string::npos) {
-    return rows;
+    return table;
   }
   std::size_t at = doc.find('\n', begin) + 1;
   while (at < end) {
     const std::size_t line_end = doc.find('\n', at);
     const std::string line = doc.substr(at, line_end - at);
     at = line_end + 1;
+    if (line.starts_with("| Field |")) {
+      const std::vector<std::string> head = cells_of(line);
+      for (std::size_t column = 1; column + 1 < head.size(); ++column) {
+        table.readings.push_back(options_of(head[column]));
+      }
+      continue;
+    }
     if (!line.starts_with("| `")) {
-      continue;  // the head and its rule
+      continue;  // the head's rule
     }
-    std::vector<std::string> cells;
-    for (std::size_t from = 1; from < line.size();) {
-      const std::size_t bar = line.find('|', from);
-      cells.push_back(trimmed(line.substr(from, bar - from)));
-      from = bar + 1;
-    }
+    const std::vector<std::string> cells = cells_of(line);
     reading_row row;
     row.field = field_of(cells.at(0).substr(1, cells.at(0).size() - 2));
-    for (std::size_t reading = 0; reading < 3; ++reading) {
-      row.readings[reading] = cells.at(reading + 1);
+    for (std::size_t reading = 0; reading < table.readings.size(); ++reading) {
+      row.readings.push_back(cells.at(reading + 1));
     }
-    rows.push_back(row);
+    table.rows.push_back(row);
   }
-  return rows;
+  return table;
 }
 
 // Every field of the table, read one per line in each reading, gives the
 // table's value, "refused" (with its message on that line) or "missing".
 TEST(Readings, AreTheTableOfTheFormatPage) {
-  const std::vector<reading_row> rows = documented_readings();
+  const reading_table table = documented_readings();
+  const std::vector<reading_row>& rows = table.rows;
   ASSERT_FALSE(rows.empty()) << "no table between the readings markers of docs/format.md";
+  ASSERT_GE(table.readings.size(), 3u);
   std::string input;
   for (const reading_row& row : rows) {
     input += row.field + "\n";
   }
-  const std::array<std::vector<std::string>, 3> modes{
-      std::vector<std::string>{}, {"--lenient"}, {"--strict"}};
-  for (std::size_t reading = 0; reading < modes.size(); ++reading) {
+  for (std::size_t reading = 0; reading < table.readings.size(); ++reading) {
     std::vector<std::string> args{"read",    "--refused",      "refused", "--missing",
                                   "missing", "--max-messages", "0"};
-    args.insert(args.end(), modes[reading].begin(), modes[reading].end());
-    SCOPED_TRACE(reading == 0 ? "checked" : modes[reading][0]);
+    const std::vector<std::string>& options = table.readings[reading];
+    args.insert(args.end(), options.begin(), options.end());
+    SCOPED_TRACE(options.empty() ? "checked" : options[0]);
     const run_result r = run_eurox(args, input);
     bool any_refused = false;
     std::size_t line_start = 0;
@@ -198,12 +234,19 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         tool_case{"TrailingMinusStaysBehindTheEuroSign", {}, "€ 9,90-\n", "-9.9\n"},
         tool_case{"CurrencyAndTrailingMinus", {}, "1.234,56- EUR\n(5) €\n", "-1234.56\n-5\n"},
-        tool_case{"NoBreakSpaceNotBetweenDigitsStays",
+        // A no-break space after the number is a blank, as one from a payment
+        // export is meant; one before letters leaves the field the module's.
+        tool_case{"NoBreakSpaceAtTheEndIsABlank",
                   {},
                   "1\xC2\xA0"
                   "234,56\xC2\xA0\n",
+                  "1234.56\n"},
+        tool_case{"NoBreakSpaceBeforeLettersStays",
+                  {},
+                  "1\xC2\xA0"
+                  "234,56\xC2\xA0x\n",
                   ".\n",
-                  "<stdin>:1: 0x8000A008: text is not a number: 1<U+00A0>234,56<U+00A0>",
+                  "<stdin>:1: 0x8000A008: text is not a number: 1<U+00A0>234,56<U+00A0>x",
                   1,
                   true},
         tool_case{"Latin1NoBreakSpace",
@@ -220,6 +263,78 @@ INSTANTIATE_TEST_SUITE_P(
                   "eurox: warning: 2 fields were read although no plain European number",
                   0,
                   true}),
+    test_names::param_name);
+
+// The forms of number_form end to end: a currency not named, --currency,
+// the input's encoding of the signs, U+2212 in a host that lacks it, the dot
+// notation's refusals, and the options that the checked reading alone takes.
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ReadingTest,
+    ::testing::Values(
+        tool_case{"CurrencyNotNamed",
+                  {},
+                  "2 500,00 kr\n",
+                  ".\n",
+                  "<stdin>:1: 2 500,00 kr: a currency other than the euro; --currency NOK, SEK or "
+                  "EEK reads it; --lenient refuses it too (text is not a number)\n"
+                  "eurox: 1 of 1 field refused: 1 \xC3\x97 a currency other than the euro; "
+                  "--currency NOK, SEK or EEK reads it\n",
+                  1},
+        tool_case{"CurrencyNamedAndTheEuroNot",
+                  {"--currency", "SEK"},
+                  "2\xC2\xA0"
+                  "500,00\xC2\xA0kr\n\xE2\x82\xAC"
+                  "5\n",
+                  "2500\n.\n",
+                  "<stdin>:2: \xE2\x82\xAC"
+                  "5: a currency other than SEK; --currency EUR reads it; --lenient reads 5\n",
+                  1,
+                  true},
+        tool_case{
+            "CurrenciesAsAList", {"--currency", "sek, EUR"}, "5 kr\n5 \xE2\x82\xAC\n", "5\n5\n"},
+        // The symbols are looked for as the input writes them: 'ł' is 0xB3 in
+        // ISO-8859-2.
+        tool_case{"SymbolInTheInputsEncoding",
+                  {"--input-encoding", "ISO-8859-2", "--currency", "PLN"},
+                  "1 234,56 z\xB3\n",
+                  "1234.56\n"},
+        tool_case{"MinusSignTheHostLacks",
+                  {"--encoding", "ISO-8859-1"},
+                  "\xE2\x88\x92"
+                  "5\n",
+                  "-5\n"},
+        tool_case{"DotNotationRefusesTheEuropeanForm",
+                  {"--notation", "dot"},
+                  "1.234,56\nNr. 5\n1,234.50\n",
+                  ".\n.\n1234.5\n",
+                  "<stdin>:1: 1.234,56: a ',' after the decimal '.': the European form, '.' groups "
+                  "thousands and ',' marks the decimals; --lenient reads 1234.56\n"
+                  "<stdin>:2: Nr. 5: no number of the dot notation; --lenient refuses it too (text "
+                  "is not a number)\n",
+                  1,
+                  true},
+        tool_case{"UnknownCurrency",
+                  {"--currency", "XYZ"},
+                  "5\n",
+                  "",
+                  "eurox: --currency: \"XYZ\" is no ISO 4217 currency code",
+                  2,
+                  true},
+        tool_case{"CurrencyIsTheCheckedReadings",
+                  {"--currency", "SEK", "--strict"},
+                  "5\n",
+                  "",
+                  "eurox: --currency is the checked reading's; it cannot be combined with --strict",
+                  2,
+                  true},
+        tool_case{
+            "DotNotationIsTheCheckedReadings",
+            {"--notation", "dot", "--raw"},
+            "5\n",
+            "",
+            "eurox: --notation dot is the checked reading's; it cannot be combined with --raw",
+            2,
+            true}),
     test_names::param_name);
 
 const std::string kThirtyTwoDigits = "12345678901234567890123456789012";

@@ -15,6 +15,7 @@
 #include "common/platform_io.hpp"
 #include "common/tool_error.hpp"
 #include "common/visible_text.hpp"
+#include "field/currency_table.hpp"
 #include "field/module_path.hpp"
 #include "hostsim/module_loader.hpp"
 #include "input/encoding_converter.hpp"
@@ -243,6 +244,44 @@ void check_no_column_taken_for_a_file(const read_arguments& arguments) {
   }
 }
 
+// "SEK", "sek, nok": the codes in upper case, each one the table knows.
+std::vector<std::string> checked_currencies(const std::vector<std::string>& values) {
+  const std::span<const std::string_view> known = currency_codes();
+  std::vector<std::string> codes;
+  for (const std::string& value : values) {
+    std::string_view rest = value;
+    while (true) {
+      const std::size_t comma = rest.find(',');
+      std::string code(trim_blanks(rest.substr(0, comma)));
+      std::transform(code.begin(), code.end(), code.begin(),
+                     [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+      if (!std::binary_search(known.begin(), known.end(), code)) {
+        throw usage_error("--currency: \"" + std::string(trim_blanks(rest.substr(0, comma))) +
+                          "\" is no ISO 4217 currency code (such as SEK, NOK, DKK, PLN, CZK, HUF, "
+                          "RON, BGN, CHF, GBP, USD; several separated by ',')");
+      }
+      codes.push_back(std::move(code));
+      if (comma == std::string_view::npos) {
+        break;
+      }
+      rest.remove_prefix(comma + 1);
+    }
+  }
+  return codes;
+}
+
+// --currency and --notation dot say how the checked reading reads a field.
+void check_checked_reading(const read_arguments& arguments, std::string_view option) {
+  const char* other = arguments.strict    ? "--strict, which reads plain European numbers only"
+                      : arguments.lenient ? "--lenient, which reads every field as the module does"
+                      : arguments.raw     ? "--raw, which shows the module's own answer"
+                                          : nullptr;
+  if (other != nullptr) {
+    throw usage_error(std::string(option) +
+                      " is the checked reading's; it cannot be combined with " + other);
+  }
+}
+
 // Line mode writes one line per field.
 void check_one_line(std::string_view option, const std::string& text) {
   if (text.find_first_of("\r\n") != std::string::npos) {
@@ -327,6 +366,24 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
                 "read as another number, such as 370.00 or 31.12.2024, and reads 1.234,56-, "
                 "12,50 EUR and no-break spaces between digit groups as meant)")
       ->excludes(strict_flag);
+  read.add_option("--currency", arguments.currencies,
+                  "Read the amounts of currency CODE (ISO 4217): its code and its symbols as "
+                  "Europe's locales write them (kr, zł, Kč, Ft, lei, лв., ...) are taken off a "
+                  "field, before or after the number, as the euro's are by default; a field of "
+                  "another currency, the euro's included, is refused (repeatable, or a "
+                  "comma-separated list)")
+      ->type_name("CODE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false);
+  read.add_option(
+          "--notation", arguments.notation,
+          "The decimal mark of the numbers: european (1.234,56) or dot, for the dot-decimal "
+          "forms of Europe's locales (1’234.56, 1'234.56, 1,234.56, 1 234.56); a field "
+          "that can only be of the other is refused")
+      ->type_name("NOTATION")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"european", "dot"}));
   read.add_flag("--cut-long-fields", arguments.cut_long_fields,
                 "Hand fields longer than the reader's widest to it anyway; it reads their first "
                 "bytes, as the host does");
@@ -454,6 +511,14 @@ read_request make_read_request(const read_arguments& arguments) {
                           : arguments.lenient || arguments.raw ? reading_mode::lenient
                                                                : reading_mode::checked;
   request.field.cut_long_fields = arguments.cut_long_fields;
+  if (!arguments.currencies.empty()) {
+    check_checked_reading(arguments, "--currency");
+    request.field.currencies = checked_currencies(arguments.currencies);
+  }
+  if (arguments.notation == "dot") {
+    check_checked_reading(arguments, "--notation dot");
+    request.field.written_in = notation::dot;
+  }
   for (const std::string& text : arguments.placeholders) {
     if (trim_blanks(text).empty()) {
       throw usage_error(
@@ -463,6 +528,7 @@ read_request make_read_request(const read_arguments& arguments) {
     request.field.placeholders.push_back(text);
   }
   request.print.raw = arguments.raw;
+  request.print.diagnostics = arguments.json ? diagnostic_form::json : diagnostic_form::text;
   request.form = arguments.json  ? output_form::json_lines
                  : arguments.csv ? output_form::csv_rewrite
                                  : output_form::lines;

@@ -28,6 +28,8 @@ struct read_arguments {
   bool strict = false;
   bool lenient = false;
   bool cut_long_fields = false;
+  std::vector<std::string> currencies;  // --currency, as given
+  std::string notation = "european";
   int output_decimals = value_form::kShortest;
   std::optional<std::string> missing;
   std::optional<std::string> refused;

@@ -2,12 +2,13 @@
 # the options that take one of a fixed set. The lists below are held to the
 # tool's own option table and the host's encodings by a test.
 
-_eurox_read_options="--binary --check-limits --columns --csv --cut-long-fields --decimals --delimiter --encoding --header --header-search --help --input-encoding --jobs --json --lenient --max-messages --max-zstd-window --missing --module --na --option --output-decimals --quiet --raw --refused --sign-column --strict --version --width"
+_eurox_read_options="--binary --check-limits --columns --csv --currency --cut-long-fields --decimals --delimiter --encoding --header --header-search --help --input-encoding --jobs --json --lenient --max-messages --max-zstd-window --missing --module --na --notation --option --output-decimals --quiet --raw --refused --sign-column --strict --version --width"
 _eurox_info_options="--help --module --version"
 _eurox_encodings="ISO-8859-1 WINDOWS-1252 ISO-8859-15 ISO-8859-2 WINDOWS-1250 ANSI_X3.4-1968 IBM1047 IBM1140 UTF-8 SHIFT_JIS EUC-JP GB18030 UTF-16LE UTF-16BE"
 _eurox_delimiters="auto ; , tab |"
+_eurox_notations="european dot"
 # The options that take a value of no fixed set: nothing to offer.
-_eurox_free_value_options="--columns --decimals --header-search --jobs --max-messages --max-zstd-window --missing --na --option --output-decimals --refused --sign-column --width"
+_eurox_free_value_options="--columns --currency --decimals --header-search --jobs --max-messages --max-zstd-window --missing --na --option --output-decimals --refused --sign-column --width"
 
 _eurox() {
   local cur=${COMP_WORDS[COMP_CWORD]}
@@ -31,6 +32,10 @@ _eurox() {
       ;;
     --delimiter)
       mapfile -t COMPREPLY < <(compgen -W "$_eurox_delimiters" -- "$cur")
+      return
+      ;;
+    --notation)
+      mapfile -t COMPREPLY < <(compgen -W "$_eurox_notations" -- "$cur")
       return
       ;;
     --module)

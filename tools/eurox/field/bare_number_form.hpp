@@ -9,7 +9,8 @@
 //   [',' and digits]  [blanks ['%' blanks]]  and after '(': ')' blanks
 //
 // where a first group that a '.' follows has one to three digits and does not
-// begin with '0'.
+// begin with '0'. The dot notation's bare form is the same with '.' and ','
+// the other way round: kDotMachine.
 #pragma once
 
 #include <array>
@@ -208,10 +209,14 @@ struct machine {
   std::array<bool, kStates> accepting{};
 };
 
-inline constexpr machine kMachine = [] {
+constexpr machine make_machine(bool dot_notation) noexcept {
   machine m;
   for (int c = 0; c < 256; ++c) {
     m.classes[c] = class_of(static_cast<unsigned char>(c));
+  }
+  if (dot_notation) {
+    m.classes['.'] = comma;
+    m.classes[','] = dot;
   }
   for (std::uint8_t s = 0; s < kStates; ++s) {
     for (std::uint8_t c = 0; c < kClasses; ++c) {
@@ -220,17 +225,20 @@ inline constexpr machine kMachine = [] {
     m.accepting[s] = ends_well(s);
   }
   return m;
-}();
+}
 
-inline bool matches(std::string_view field) noexcept {
+inline constexpr machine kMachine = make_machine(false);
+inline constexpr machine kDotMachine = make_machine(true);
+
+inline bool matches(std::string_view field, const machine& form = kMachine) noexcept {
   std::uint8_t s = start;
   for (const char c : field) {
-    s = kMachine.next[s][kMachine.classes[static_cast<unsigned char>(c)]];
+    s = form.next[s][form.classes[static_cast<unsigned char>(c)]];
     if (s == rejected) {
       return false;
     }
   }
-  return kMachine.accepting[s];
+  return form.accepting[s];
 }
 
 }  // namespace eurox::bare_form

@@ -29,21 +29,8 @@ constexpr std::string_view kDotWithoutDigits =
     "a '.' without a digit on each side is no group mark";
 constexpr std::string_view kDate = "a date, not a number";
 
-constexpr std::string_view kEur = "EUR";
-
-bool is_ascii_letter(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool has_digit(std::string_view text) noexcept {
   return std::any_of(text.begin(), text.end(), is_digit);
-}
-
-std::string_view trim_right(std::string_view text) noexcept {
-  while (!text.empty() && text.back() == ' ') {
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 std::size_t leading_blanks(std::string_view text) noexcept {
@@ -52,66 +39,6 @@ std::size_t leading_blanks(std::string_view text) noexcept {
     ++at;
   }
   return at;
-}
-
-bool ends_with_eur(std::string_view text) noexcept {
-  return text.size() >= kEur.size() &&
-         equal_ignoring_ascii_case(text.substr(text.size() - kEur.size()), kEur);
-}
-
-// "-123,45 €", "12,50 EUR", "(5) €" -> "-123,45", "12,50", "(5)".
-bool take_off_currency_after(std::string& text, const input_signs& signs) {
-  const std::string_view trimmed = trim_right(text);
-  std::size_t sign = 0;
-  if (!signs.euro.empty() && trimmed.ends_with(signs.euro)) {
-    sign = signs.euro.size();
-  } else if (ends_with_eur(trimmed)) {
-    sign = kEur.size();
-  } else {
-    return false;
-  }
-  const std::string_view before = trim_right(trimmed.substr(0, trimmed.size() - sign));
-  if (before.empty() || !has_digit(before)) {
-    return false;
-  }
-  const char last = before.back();
-  if (!is_digit(last) && last != '-' && last != ')' && last != '%') {
-    return false;
-  }
-  text.resize(before.size());
-  return true;
-}
-
-// "EUR 12,50", "EUR-5" -> " 12,50", "-5".
-bool take_off_eur_before(std::string& text) {
-  const std::size_t at = leading_blanks(text);
-  const std::string_view rest = std::string_view(text).substr(at);
-  if (rest.size() <= kEur.size() || !equal_ignoring_ascii_case(rest.substr(0, 3), kEur) ||
-      is_ascii_letter(rest[kEur.size()]) || !has_digit(rest.substr(kEur.size()))) {
-    return false;
-  }
-  text.erase(at, kEur.size());
-  return true;
-}
-
-// "1.234,56-" -> "-1.234,56", "€ 9,90 -" -> "€ -9,90 ": the minus goes to
-// where the number begins, so that a euro sign in front stays in front.
-bool move_trailing_minus(std::string& text) {
-  const std::string_view trimmed = trim_right(text);
-  if (trimmed.size() < 2 || trimmed.back() != '-' ||
-      std::count(text.begin(), text.end(), '-') != 1 ||
-      text.find_first_of("()+") != std::string::npos) {
-    return false;
-  }
-  const std::string_view body = trim_right(trimmed.substr(0, trimmed.size() - 1));
-  if (body.empty() || !(is_digit(body.back()) || body.back() == '%') || !has_digit(body)) {
-    return false;
-  }
-  const std::size_t minus = trimmed.size() - 1;
-  const std::size_t number = text.find_first_of("0123456789.,");
-  text.erase(minus, 1);
-  text.insert(number, 1, '-');
-  return true;
 }
 
 // Why a run of digits and '.' holding a '.' is no European grouping, or empty.
@@ -203,9 +130,14 @@ void input_signs::mark_group_spaces() noexcept {
   }
 }
 
-input_signs utf8_signs() {
-  input_signs signs{
-      {"\xE2\x82\xAC"}, "\xE2\x82\xAC", {"\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"}, {}};
+input_signs utf8_signs(std::span<const std::string> named) {
+  input_signs signs;
+  signs.euro = "\xE2\x82\xAC";
+  signs.euro_in_front = {signs.euro};
+  signs.group_spaces = {"\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"};
+  signs.minus_signs = {"\xE2\x88\x92"};
+  signs.apostrophes = {"\xE2\x80\x99"};
+  signs.currencies = currency_signs(named, "UTF-8", signs.euro, {});
   signs.mark_group_spaces();
   return signs;
 }
@@ -245,30 +177,6 @@ bool blank_group_spaces(std::string_view field, const input_signs& signs, std::s
   }
   if (changed) {
     out.append(field, copied);
-  }
-  return changed;
-}
-
-bool rewrite_checked(std::string_view field, const input_signs& signs, std::string& out) {
-  // Most fields need none of this: one pass for the spaces, a look at the ends.
-  const bool spaces = blank_group_spaces(field, signs, out);
-  const std::string_view blanked = spaces ? std::string_view(out) : field;
-  const std::string_view trimmed = trim_right(blanked);
-  const std::size_t lead = leading_blanks(trimmed);
-  const bool maybe_after =
-      !trimmed.empty() && (trimmed.back() == '-' || ends_with_eur(trimmed) ||
-                           (!signs.euro.empty() && trimmed.ends_with(signs.euro)));
-  const bool maybe_before = lead < trimmed.size() && (trimmed[lead] == 'E' || trimmed[lead] == 'e');
-  if (!maybe_after && !maybe_before) {
-    return spaces;
-  }
-  std::string text(blanked);
-  bool changed = spaces;
-  changed |= take_off_currency_after(text, signs);
-  changed |= take_off_eur_before(text);
-  changed |= move_trailing_minus(text);
-  if (changed) {
-    out = std::move(text);
   }
   return changed;
 }

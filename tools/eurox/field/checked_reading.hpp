@@ -1,14 +1,9 @@
 // The checked reading, the tool's default: what it does to a field's text
 // before the module reads it. The module still does all the reading; this
-// only rewrites forms whose meaning is clear into forms the module reads as
-// meant, and finds the fields the module would read as something else.
-//
-// Rewrites, on the field as the input gave it:
-//   "1 234,56" with U+00A0, U+202F or U+2009 between digits  -> a blank there
-//   "-123,45 €", "12,50EUR"   a euro sign or EUR after the number is taken off
-//   "EUR 12,50"               EUR before it is taken off
-//   "1.234,56-"               -> "-1.234,56": a trailing minus is a sign
-// (a euro sign or EUR is taken off only where digits stay).
+// only puts forms whose meaning is clear into forms the module reads as
+// meant (see number_form: a currency before or after the number, a trailing
+// minus or U+2212, parentheses around a currency, blanks of any kind), and
+// finds the fields the module would read as something else.
 //
 // Misreadings, found in a field of number characters only (digits, blanks,
 // '.', ',', '+', '-', '(', ')', '$', '%', an exponent letter after a digit,
@@ -22,9 +17,12 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "field/currency_signs.hpp"
 
 namespace eurox {
 
@@ -36,19 +34,27 @@ struct input_signs {
   std::vector<std::string> euro_in_front;
   // The module's euro sign itself; empty when the input has no form of it.
   std::string euro;
-  // The no-break, narrow no-break and thin space, those the input has.
+  // The no-break, narrow no-break and thin space, those the input has: blanks
+  // as the 0x20 is, and what groups digits in some locales.
   std::vector<std::string> group_spaces;
   // The first bytes of group_spaces, by byte value (see mark_group_spaces):
   // a field without any of them is not looked at further.
   std::array<bool, 256> group_space_starts{};
+
+  // U+2212, the minus sign, where the input has it.
+  std::vector<std::string> minus_signs;
+  // U+2019, which groups thousands in the dot notation as ' does.
+  std::vector<std::string> apostrophes;
+  // The currencies' signs, and which of them are named.
+  currency_signs currencies;
 
   // Sets group_space_starts from group_spaces.
   void mark_group_spaces() noexcept;
 };
 
 // The signs of a UTF-8 input for a host whose euro sign is U+20AC and that
-// takes no letter for it.
-input_signs utf8_signs();
+// takes no letter for it; `named` as --currency names them.
+input_signs utf8_signs(std::span<const std::string> named = {});
 
 // The length of the euro sign that `text` begins with, or 0.
 std::size_t euro_sign_length(std::string_view text, const input_signs& signs) noexcept;
@@ -56,10 +62,6 @@ std::size_t euro_sign_length(std::string_view text, const input_signs& signs) no
 // A group space between two digits becomes a blank. True when one did; the
 // text is then in `out`.
 bool blank_group_spaces(std::string_view field, const input_signs& signs, std::string& out);
-
-// Every rewrite of the checked reading. True when the text changed; it is
-// then in `out`.
-bool rewrite_checked(std::string_view field, const input_signs& signs, std::string& out);
 
 // Why the module would read `text` (rewritten) as another number than it
 // means, or empty.

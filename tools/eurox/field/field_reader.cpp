@@ -1,7 +1,9 @@
 #include "field/field_reader.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "common/ascii_text.hpp"
@@ -26,11 +28,29 @@ bool has_digit(std::string_view text) noexcept {
   return std::any_of(text.begin(), text.end(), [](char c) { return is_digit(c); });
 }
 
+// A field with a '.' or ',' that the dot notation cannot tell: handed over as
+// it stands, the module would take its marks the European way.
+constexpr std::string_view kNoDotNumber = "no number of the dot notation";
+
+// `text`, typed as UTF-8, as the input writes it; nothing when it has no
+// form there.
+std::vector<std::string> in_input(std::initializer_list<const char*> texts,
+                                  const std::string& input) {
+  std::vector<std::string> found;
+  for (const char* text : texts) {
+    std::string converted_text = converted(text, "UTF-8", input);
+    if (!converted_text.empty()) {
+      found.push_back(std::move(converted_text));
+    }
+  }
+  return found;
+}
+
 // The signs the checks look for, as the input writes them: every byte the
 // module takes for the euro sign in front (the euro byte first), converted
 // from the host's encoding, and the spaces that may group digits.
 input_signs signs_in_input(const module_facts& facts, const std::string& input,
-                           const std::string& host) {
+                           const std::string& host, std::span<const std::string> currencies) {
   input_signs signs;
   if (facts.euro_char) {
     signs.euro = converted(std::string(1, static_cast<char>(*facts.euro_char)), host, input);
@@ -48,13 +68,11 @@ input_signs signs_in_input(const module_facts& facts, const std::string& input,
       signs.euro_in_front.push_back(std::move(sign));
     }
   }
-  // U+00A0, U+202F, U+2009, typed as UTF-8.
-  for (const char* space : {"\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"}) {
-    std::string in_input = converted(space, "UTF-8", input);
-    if (!in_input.empty()) {
-      signs.group_spaces.push_back(std::move(in_input));
-    }
-  }
+  // U+00A0, U+202F, U+2009; U+2212; U+2019.
+  signs.group_spaces = in_input({"\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"}, input);
+  signs.minus_signs = in_input({"\xE2\x88\x92"}, input);
+  signs.apostrophes = in_input({"\xE2\x80\x99"}, input);
+  signs.currencies = currency_signs(currencies, input, signs.euro, signs.euro_in_front);
   signs.mark_group_spaces();
   return signs;
 }
@@ -63,11 +81,21 @@ input_signs signs_in_input(const module_facts& facts, const std::string& input,
 
 field_reader::field_reader(hostsim::reader_routine routine, const field_settings& settings,
                            encoding_converter converter)
-    : routine_(routine), settings_(settings), converter_(std::move(converter)) {
+    : routine_(routine),
+      settings_(settings),
+      path_(settings.reading == reading_mode::lenient  ? reading_path::lenient
+            : settings.reading == reading_mode::strict ? reading_path::strict
+            : settings.written_in == notation::dot     ? reading_path::checked_dot
+                                                       : reading_path::checked),
+      converter_(std::move(converter)) {
   call_.set_check_limits(settings_.check_limits);
   call_.set_decimals(settings_.decimals);
   // The checks look at the field as the input gave it.
-  signs_ = signs_in_input(settings_.module, converter_.from(), converter_.to());
+  signs_ =
+      signs_in_input(settings_.module, converter_.from(), converter_.to(), settings_.currencies);
+  if (signs_.currencies.euro_named()) {
+    plain_euro_signs_ = signs_.euro_in_front;
+  }
   for (const std::string& text : settings_.placeholders) {
     std::string in_input = converted(text, "UTF-8", converter_.from());
     if (!in_input.empty()) {
@@ -214,15 +242,23 @@ field_outcome field_reader::read_long(std::string_view first_bytes, std::size_t 
 }
 
 field_outcome field_reader::read_as_meant(std::string_view field, std::size_t whole_length) {
-  switch (settings_.reading) {
-    case reading_mode::lenient: {
+  // The default reading before the switch: it takes the most fields, and a
+  // plain European number needs no rewrite and is never misread, one scan.
+  if (path_ == reading_path::checked) [[likely]] {
+    if (is_plain_number(field, plain_euro_signs_)) {
+      return read_by_module(field, whole_length);
+    }
+    return read_checked_form(field, whole_length);
+  }
+  switch (path_) {
+    case reading_path::lenient: {
       field_outcome outcome = read_by_module(field, whole_length);
       // Read, but perhaps not as meant: counted for the warning at the end.
       // A plain field costs one scan and no allocation.
       outcome.lenient = outcome.read() && !is_plain_number(field, signs_.euro_in_front);
       return outcome;
     }
-    case reading_mode::strict: {
+    case reading_path::strict: {
       const std::string_view text =
           blank_group_spaces(field, signs_, rewritten_) ? std::string_view(rewritten_) : field;
       if (std::optional<std::string> problem = plain_number_problem(text, signs_.euro_in_front)) {
@@ -234,17 +270,41 @@ field_outcome field_reader::read_as_meant(std::string_view field, std::size_t wh
       }
       return read_by_module(text, whole_length);
     }
-    case reading_mode::checked:
+    case reading_path::checked_dot:
+      return read_dot(field, whole_length);
+    case reading_path::checked:
       break;
   }
-  // A plain European number needs no rewrite and is never misread: one scan
-  // for the most fields.
-  if (is_plain_number(field, signs_.euro_in_front)) {
-    return read_by_module(field, whole_length);
+  return read_checked_form(field, whole_length);
+}
+
+field_outcome field_reader::read_dot(std::string_view field, std::size_t whole_length) {
+  // The plain form with the marks the other way round: the marks swapped, it
+  // is a plain European number.
+  if (is_bare_dot_number(field, plain_euro_signs_)) {
+    swap_marks(field, rewritten_);
+    return read_by_module(rewritten_, whole_length);
   }
-  const bool rewritten = rewrite_checked(field, signs_, rewritten_);
+  return read_checked_form(field, whole_length);
+}
+
+field_outcome field_reader::read_checked_form(std::string_view field, std::size_t whole_length) {
+  const form_reading form =
+      read_number_form(field, signs_, settings_.written_in, rewritten_, reason_);
+  if (form.what == form_reading::verdict::refused) {
+    return not_as_meant(form.reason, field, nullptr, whole_length);
+  }
+  bool rewritten = form.what == form_reading::verdict::rewritten;
+  if (!rewritten) {
+    if (settings_.written_in == notation::dot && has_decimal_mark(field) && has_digit(field)) {
+      return not_as_meant(kNoDotNumber, field, nullptr, whole_length);
+    }
+    // Of another shape: the module's to read, no-break spaces between digits
+    // made blanks as before.
+    rewritten = blank_group_spaces(field, signs_, rewritten_);
+  }
   const std::string_view text = rewritten ? std::string_view(rewritten_) : field;
-  const bool plain = rewritten && is_plain_number(text, signs_.euro_in_front);
+  const bool plain = rewritten && is_plain_number(text, plain_euro_signs_);
   if (!plain) {
     if (const std::string_view reason = misreading(text, signs_); !reason.empty()) {
       return not_as_meant(reason, field, nullptr, whole_length);

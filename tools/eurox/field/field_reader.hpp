@@ -6,9 +6,11 @@
 // Three readings of a field (see checked_reading and plain_number_check):
 //   checked  (default) the module reads every field, but one it would read
 //            as another number than meant is refused first, with what the
-//            module's reading would give; a trailing minus, a currency after
-//            the number or EUR before it, and no-break spaces between digit
-//            groups are rewritten into forms the module reads as meant
+//            module's reading would give; the forms of number_form (a
+//            currency before or after the number, a trailing minus or U+2212,
+//            parentheses around a currency, blanks of any kind) are put into
+//            forms the module reads as meant, in the European or the dot
+//            notation
 //   lenient  the module's reading of the field as it stands, nothing else
 //   strict   plain European numbers only
 // A field named as a placeholder (--na) is a missing value in all three.
@@ -28,6 +30,7 @@
 #include "field/checked_reading.hpp"
 #include "field/field_outcome.hpp"
 #include "field/module_facts.hpp"
+#include "field/number_form.hpp"
 #include "hostsim/reader_call.hpp"
 #include "input/encoding_converter.hpp"
 
@@ -44,6 +47,11 @@ struct field_settings {
   // as the host does.
   bool cut_long_fields = false;
   reading_mode reading = reading_mode::checked;
+  // The checked reading's: which mark is the decimal one (--notation), and
+  // the currencies whose signs are taken off (--currency: ISO 4217 codes of
+  // the currency table, in upper case; none names the euro).
+  notation written_in = notation::european;
+  std::vector<std::string> currencies;
   // Texts that stand for no value, in UTF-8 as typed; a field that holds
   // one, blanks around it aside, is a missing value.
   std::vector<std::string> placeholders;
@@ -80,6 +88,10 @@ class field_reader {
 
   // The reading of read() and read_long() after the placeholders.
   field_outcome read_as_meant(std::string_view field, std::size_t whole_length);
+  // The checked reading of a field of the dot notation.
+  field_outcome read_dot(std::string_view field, std::size_t whole_length);
+  // The checked reading of a field that is no plain number of its notation.
+  field_outcome read_checked_form(std::string_view field, std::size_t whole_length);
   // The module's reading of `text` (in the input's encoding) as it stands;
   // of its first bytes when `whole_length`, the field's length, is not kWhole.
   field_outcome read_by_module(std::string_view text, std::size_t whole_length = kWhole);
@@ -94,10 +106,17 @@ class field_reader {
   void call_reader(std::string_view text, std::int32_t width, field_outcome& outcome);
   field_outcome too_long(std::size_t bytes_to_read, bool within_host_lengths) const noexcept;
 
+  // The reading and, for the checked one, its notation: one switch a field.
+  enum class reading_path : std::uint8_t { lenient, strict, checked, checked_dot };
+
   hostsim::reader_routine routine_;
   field_settings settings_;
+  reading_path path_;
   encoding_converter converter_;
-  input_signs signs_;                      // in the input's encoding
+  input_signs signs_;  // in the input's encoding
+  // What the checked reading's plain path takes for a euro sign in front:
+  // the module's euro signs, or none where the euro is not named.
+  std::vector<std::string> plain_euro_signs_;
   std::vector<std::string> placeholders_;  // in the input's encoding, trimmed
   std::string rewritten_;                  // the field as the checked reading rewrote it
   std::string reason_;                     // what the last refused_by_check outcome names

@@ -208,7 +208,9 @@ const char* after_blanks(const char* p, const char* end) noexcept {
   return p;
 }
 
-template <typename Sign>
+// The machine is a template argument: the European one, told for every
+// field read, is inlined with its table's address known.
+template <typename Sign, const bare_form::machine& form = bare_form::kMachine>
 bool is_bare(std::string_view field, std::span<const Sign> euro_signs) noexcept {
   const char* const end = field.data() + field.size();
   if (!field.empty() && field.front() == ' ') {
@@ -220,12 +222,12 @@ bool is_bare(std::string_view field, std::span<const Sign> euro_signs) noexcept 
     if (!bytes.empty() && !field.empty() && field[0] == bytes[0] &&
         field.substr(0, bytes.size()) == bytes) {
       const char* const rest = after_blanks(field.data() + bytes.size(), end);
-      if (bare_form::matches(std::string_view(rest, static_cast<std::size_t>(end - rest)))) {
+      if (bare_form::matches(std::string_view(rest, static_cast<std::size_t>(end - rest)), form)) {
         return true;
       }
     }
   }
-  return bare_form::matches(field);
+  return bare_form::matches(field, form);
 }
 
 }  // namespace
@@ -238,6 +240,10 @@ bool is_bare_plain_number(std::string_view field, std::string_view euro_sign) no
 bool is_bare_plain_number(std::string_view field,
                           std::span<const std::string> euro_signs) noexcept {
   return is_bare<std::string>(field, euro_signs);
+}
+
+bool is_bare_dot_number(std::string_view field, std::span<const std::string> euro_signs) noexcept {
+  return is_bare<std::string, bare_form::kDotMachine>(field, euro_signs);
 }
 
 std::optional<std::string> plain_number_problem(std::string_view field,

@@ -56,6 +56,10 @@ bool is_bare_plain_number(std::string_view field,
                           std::string_view euro_sign = kEuroSignUtf8) noexcept;
 bool is_bare_plain_number(std::string_view field, std::span<const std::string> euro_signs) noexcept;
 
+// The bare form of the dot notation: the same with '.' and ',' the other way
+// round ("€1,234.56", "(99.95)", "12.5 %").
+bool is_bare_dot_number(std::string_view field, std::span<const std::string> euro_signs) noexcept;
+
 // Most fields a run reads are of the bare form, which is told without the
 // whole scan: it runs on every field read.
 inline bool is_plain_number(std::string_view field, std::string_view euro_sign = kEuroSignUtf8) {

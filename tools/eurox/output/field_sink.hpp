@@ -30,6 +30,8 @@ class field_sink {
   virtual bool keeps_input() const noexcept { return false; }
   // Whether every field needs its line, not only a refused one.
   virtual bool needs_every_line() const noexcept { return false; }
+  // How the messages that go with this output are written.
+  virtual diagnostic_form diagnostics() const noexcept { return diagnostic_form::text; }
 
   // A field read: `content` is its text (its first bytes when `whole_length`
   // is larger), `raw` its bytes as they stand in the input (a CSV cell with

@@ -12,7 +12,8 @@
 // long it was); "value" is the number as the other forms write it, with a
 // point so that every reader takes it for the double it is, null for
 // a missing value and a refusal; a refusal has a "reason", and a "status"
-// when the module or the host gave one. The messages stay on standard error.
+// when the module or the host gave one. The messages on standard error
+// are JSON objects too (output/diagnostic.hpp).
 #pragma once
 
 #include <string>
@@ -29,6 +30,7 @@ class json_lines_sink final : public field_sink {
   explicit json_lines_sink(outcome_printer& printer) noexcept : printer_(printer) {}
 
   bool needs_every_line() const noexcept override { return true; }
+  diagnostic_form diagnostics() const noexcept override { return diagnostic_form::json; }
   void field(std::string& out, std::string& messages, const field_place& place,
              std::string_view content, std::string_view raw, const field_outcome& outcome,
              std::size_t whole_length = std::string_view::npos) override;

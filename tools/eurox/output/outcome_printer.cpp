@@ -1,6 +1,7 @@
 #include "output/outcome_printer.hpp"
 
 #include "common/ascii_text.hpp"
+#include "output/diagnostic.hpp"
 #include "output/messages.hpp"
 #include "output/refusal_hint.hpp"
 
@@ -10,6 +11,15 @@ namespace {
 // What a message converts and looks at of a field too long to hold: enough
 // for the bytes it shows and a hint.
 constexpr std::size_t kShownPrefixBytes = 4096;
+
+diagnostic placed(diagnostic_kind kind, const field_place& place) noexcept {
+  diagnostic said;
+  said.kind = kind;
+  said.source = place.source;
+  said.line = place.line;
+  said.column = place.column;
+  return said;
+}
 
 }  // namespace
 
@@ -78,15 +88,23 @@ void outcome_printer::append_refusal(std::string& messages, const field_place& p
           .push_back(')');
     }
     const auto [text, kind] = shown(field, hostsim::status_code::ok);
-    append_field_first_refusal(messages, place.source, place.line, text, kind, detail_,
-                               whole_length);
+    diagnostic said = placed(diagnostic_kind::read_otherwise, place);
+    said.reason = detail_;
+    said.field = text;
+    said.field_kind = kind;
+    said.whole_length = whole_length;
+    append_diagnostic(messages, said, settings_.diagnostics);
     return;
   }
   if (outcome.kind == outcome_kind::refused_by_check) {
     const auto [text, kind] = shown(field, hostsim::status_code::ok);
-    append_tool_refusal(messages, place.source, place.line,
-                        refusal_reason_text(outcome.kind, outcome.status, outcome.reason), text,
-                        kind, whole_length);
+    const std::string reason = refusal_reason_text(outcome.kind, outcome.status, outcome.reason);
+    diagnostic said = placed(diagnostic_kind::not_plain, place);
+    said.reason = reason;
+    said.field = text;
+    said.field_kind = kind;
+    said.whole_length = whole_length;
+    append_diagnostic(messages, said, settings_.diagnostics);
     return;
   }
   detail_.clear();
@@ -108,8 +126,14 @@ void outcome_printer::append_refusal(std::string& messages, const field_place& p
           ? refusal_hint(text, outcome.status,
                          hint_context{input_encoding_, host_encoding_, settings_.euro_sign})
           : std::string();
-  append_field_message(messages, place.source, place.line, outcome.status, text, kind, detail_,
-                       hint, whole_length);
+  diagnostic said = placed(diagnostic_kind::refused, place);
+  said.status = outcome.status;
+  said.detail = detail_;
+  said.field = text;
+  said.field_kind = kind;
+  said.whole_length = whole_length;
+  said.hint = hint;
+  append_diagnostic(messages, said, settings_.diagnostics);
 }
 
 }  // namespace eurox

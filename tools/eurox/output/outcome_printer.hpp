@@ -17,6 +17,7 @@
 #include "field/field_outcome.hpp"
 #include "field/module_facts.hpp"
 #include "input/encoding_converter.hpp"
+#include "output/diagnostic.hpp"
 #include "output/value_format.hpp"
 
 namespace eurox {
@@ -36,6 +37,9 @@ struct print_settings {
   std::size_t most_width = kReaderMostWidth;
   // The module's euro sign in UTF-8, for the hints.
   std::string euro_sign = "\xE2\x82\xAC";
+  // How messages about fields and records are written: text, or with --json
+  // JSON objects.
+  diagnostic_form diagnostics = diagnostic_form::text;
 };
 
 // Where a field stands, for messages.

@@ -9,6 +9,7 @@
 #include "csv/delimiter_finder.hpp"
 #include "csv/header_match.hpp"
 #include "input/line_count.hpp"
+#include "output/diagnostic.hpp"
 #include "output/messages.hpp"
 
 namespace eurox {
@@ -288,6 +289,15 @@ std::string csv_passthrough::quoted_cell(std::string_view text) {
   return quoted_name(converted.text);
 }
 
+void csv_passthrough::say_record(std::string& messages) {
+  diagnostic said;
+  said.kind = diagnostic_kind::record;
+  said.source = source_;
+  said.line = record_line();
+  said.reason = message_;
+  append_diagnostic(messages, said, sink_.diagnostics());
+}
+
 void csv_passthrough::refuse_signed(std::string_view text, std::string& messages) {
   message_.assign("not read: the amount has a sign of its own, and sign column ")
       .append(columns_.sign_name)
@@ -300,7 +310,7 @@ void csv_passthrough::refuse_signed(std::string_view text, std::string& messages
   } else {
     append_visible(message_, text, field_bytes::raw);
   }
-  append_tool_message(messages, source_, record_line(), message_);
+  say_record(messages);
   totals_.count_tool_refusal(kSignOfItsOwn, 1);
 }
 
@@ -375,7 +385,7 @@ void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size
         for (std::size_t i = 0; i < held_.size(); ++i) {
           message_.append(i == 0 ? "" : ", ").append(quoted_cell(text_of(held_[i], bytes)));
         }
-        append_tool_message(messages, source_, record_line(), message_);
+        say_record(messages);
         totals_.count_tool_refusal(kOtherCount, held_.size());
       }
       drop_held();
@@ -429,7 +439,7 @@ void csv_passthrough::end_record(std::string_view bytes, std::size_t end, std::s
   if (unread_cells_ > 1) {
     message_.append(" and ").append(grouped_count(unread_cells_ - 1)).append(" more");
   }
-  append_tool_message(messages, source_, record_line(), message_);
+  say_record(messages);
   totals_.count_tool_refusal(kTooLongToHold, unread_cells_);
 }
 

@@ -166,6 +166,8 @@ class csv_passthrough {
   // The cell in quotes, in UTF-8 where it converts, invisible bytes shown.
   std::string quoted_cell(std::string_view text);
   void refuse_signed(std::string_view text, std::string& messages);
+  // The message of a record (message_), to `messages`.
+  void say_record(std::string& messages);
   // Lines counted up to `upto` in the bytes being scanned; the current
   // record's line is fixed on the way.
   void count_lines(std::string_view bytes, std::size_t upto);
@@ -184,7 +186,7 @@ class csv_passthrough {
   // Simple records are read apart (read_simple_records) unless a sign
   // column needs its record's sign text.
   bool simple_apart_;
-  std::uint64_t chosen_low_ = 0;  // bit c: whether column c (below 64) is chosen
+  std::uint64_t chosen_low_ = 0;           // bit c: whether column c (below 64) is chosen
   std::vector<simple_cell> chosen_spans_;  // of the simple record being read
   // Whether chosen cells wait for their record's end (a header, a sign column).
   bool by_record_;

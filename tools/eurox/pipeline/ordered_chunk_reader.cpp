@@ -31,10 +31,11 @@ void keep_until_exit(std::vector<std::unique_ptr<chunk_reader>>& readers) noexce
 }  // namespace
 
 ordered_chunk_reader::ordered_chunk_reader(unsigned jobs, chunk_reader& here,
-                                           chunk_reader_factory make_reader)
+                                           chunk_reader_factory make_reader, deferred_notes& notes)
     : jobs_(jobs < 1 ? 1 : jobs),
       here_(here),
       make_reader_(std::move(make_reader)),
+      notes_(notes),
       slots_(jobs_ == 1 ? 1 : kChunksPerJob * jobs_),
       most_workers_(jobs_) {
   if (jobs_ == 1) {
@@ -141,7 +142,7 @@ void ordered_chunk_reader::say_start_failure() {
     note.swap(start_failure_);
   }
   if (!note.empty()) {
-    print_error(note);
+    notes_.add(std::move(note));
   }
 }
 

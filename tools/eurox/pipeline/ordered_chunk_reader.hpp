@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "pipeline/chunk.hpp"
+#include "pipeline/deferred_notes.hpp"
 
 namespace eurox {
 
@@ -40,7 +41,10 @@ class ordered_chunk_reader {
   // `jobs` from 1: the most worker threads (1: none; `here` reads every
   // chunk on the caller's thread, and also does when no worker thread can
   // be started). `here` must outlive the reader.
-  ordered_chunk_reader(unsigned jobs, chunk_reader& here, chunk_reader_factory make_reader);
+  // The note of a thread that cannot be started goes to `notes`, which must
+  // outlive the reader too.
+  ordered_chunk_reader(unsigned jobs, chunk_reader& here, chunk_reader_factory make_reader,
+                       deferred_notes& notes);
   // Stops the workers; chunks still in flight are dropped unread.
   ~ordered_chunk_reader();
   ordered_chunk_reader(const ordered_chunk_reader&) = delete;
@@ -126,6 +130,7 @@ class ordered_chunk_reader {
   const unsigned jobs_;
   chunk_reader& here_;
   const chunk_reader_factory make_reader_;
+  deferred_notes& notes_;
   std::vector<slot> slots_;
   bool inline_ = false;  // chunks are read by here_ as they are submitted
 

@@ -12,6 +12,7 @@
 #include "field/private_module_copy.hpp"
 #include "input/encoding_converter.hpp"
 #include "input/input_file.hpp"
+#include "output/diagnostic.hpp"
 #include "output/messages.hpp"
 #include "output/output_sink.hpp"
 #include "output/refusal_summary.hpp"
@@ -51,18 +52,18 @@ reader_recipe recipe_for(const read_request& request, const module_session& sess
 
 // Fields the module read that are no plain European number: with --lenient
 // perhaps misread ("-5.00" as -500), in the checked reading such as "$ 1.000".
-void warn_about_lenient_fields(std::uint64_t lenient, reading_mode reading) {
+void warn_about_lenient_fields(std::uint64_t lenient, reading_mode reading, diagnostic_form form) {
   const std::string counted =
       grouped_count(lenient) + (lenient == 1 ? " field was" : " fields were");
   if (reading == reading_mode::lenient) {
-    print_error("warning: " + counted +
-                " read although no plain European number (such as \"-5.00\", \"9,90-\", "
-                "\"31.12.2024\"); without --lenient they are checked");
+    say_note(form, "warning: " + counted +
+                       " read although no plain European number (such as \"-5.00\", \"9,90-\", "
+                       "\"31.12.2024\"); without --lenient they are checked");
     return;
   }
-  print_error("warning: " + counted +
-              " read although no plain European number (such as \"$ 1.000\"); --strict "
-              "refuses them");
+  say_note(form, "warning: " + counted +
+                     " read although no plain European number (such as \"$ 1.000\"); --strict "
+                     "refuses them");
 }
 
 }  // namespace
@@ -76,7 +77,9 @@ int run_read(const read_request& request) {
   const module_session session(request.module_path, request.host, report_host_failure);
   // The routine query runs first: it resolves the euro sign the recipe reads.
   (void)session.eurox_routine();
-  worker_factory workers(recipe_for(request, session), session, report_host_failure);
+  // What the workers have to say waits for its place after the output.
+  deferred_notes notes;
+  worker_factory workers(recipe_for(request, session), session, report_host_failure, notes);
   // What this thread reads with, and the conversion its header search
   // compares names in, are made before any worker starts and kept until
   // every worker has stopped: no library is loaded or unloaded here while a
@@ -93,13 +96,14 @@ int run_read(const read_request& request) {
   }
   run_totals totals;
   {
-    ordered_chunk_reader readers(jobs, *here, [&workers] { return workers.own_worker(); });
+    ordered_chunk_reader readers(
+        jobs, *here, [&workers] { return workers.own_worker(); }, notes);
     if (kCopiesGoWithTheProcess) {
       // The command ends the process: the workers' hosts go with it.
       readers.leave_readers_to_exit();
     }
     input_pipeline pipeline(request, readers, *here, header_names ? &*header_names : nullptr, sink,
-                            totals);
+                            totals, notes);
     if (request.files.empty()) {
       pipeline.read(std::string(kStdinName));
     }
@@ -113,16 +117,22 @@ int run_read(const read_request& request) {
   // Every worker has stopped: the summary may load the conversion it names
   // placeholders in.
   sink.flush();
+  for (const std::string& note : notes.take()) {
+    say_note(request.print.diagnostics, note);
+  }
   if (!sink.ok()) {
-    print_error(std::string("cannot write the output: ") + std::strerror(sink.error()) +
-                (sink.cut_back() ? " (the file is cut back to its last whole record)" : ""));
+    say_note(request.print.diagnostics,
+             std::string("cannot write the output: ") + std::strerror(sink.error()) +
+                 (sink.cut_back() ? " (the file is cut back to its last whole record)" : ""));
     return kExitTrouble;
   }
   if (totals.fields.lenient > 0) {
-    warn_about_lenient_fields(totals.fields.lenient, request.field.reading);
+    warn_about_lenient_fields(totals.fields.lenient, request.field.reading,
+                              request.print.diagnostics);
   }
   if (totals.fields.refused > 0) {
-    print_error(refusal_summary(totals.fields, request.input_encoding->name));
+    say_note(request.print.diagnostics,
+             refusal_summary(totals.fields, request.input_encoding->name));
   }
   if (totals.trouble) {
     return kExitTrouble;

@@ -35,10 +35,11 @@ std::unique_lock<std::mutex> set_up_turn() {
 }  // namespace
 
 worker_factory::worker_factory(reader_recipe recipe, const module_session& shared,
-                               failure_handler on_failure)
+                               failure_handler on_failure, deferred_notes& notes)
     : recipe_(std::move(recipe)),
       shared_routine_(shared.eurox_routine()),
-      on_failure_(std::move(on_failure)) {}
+      on_failure_(std::move(on_failure)),
+      notes_(notes) {}
 
 std::unique_ptr<chunk_worker> worker_factory::worker(std::unique_ptr<module_session> own_host,
                                                      hostsim::reader_routine routine) const {
@@ -69,7 +70,7 @@ std::unique_ptr<chunk_reader> worker_factory::own_worker() {
     }
   }
   if (!shared_said_.exchange(true)) {
-    print_error("a worker reads through the shared host, more slowly: " + why_not);
+    notes_.add("a worker reads through the shared host, more slowly: " + why_not);
   }
   return worker(nullptr, shared_routine_);
 }

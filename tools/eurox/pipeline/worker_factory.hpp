@@ -23,6 +23,7 @@
 #include "output/outcome_printer.hpp"
 #include "pipeline/chunk.hpp"
 #include "pipeline/chunk_worker.hpp"
+#include "pipeline/deferred_notes.hpp"
 
 namespace eurox {
 
@@ -44,8 +45,10 @@ class worker_factory {
   // command's shared one.
   static constexpr unsigned kMostOwnHosts = unsigned{hostsim::kMaxHosts} - 1;
 
-  // `shared` must outlive the factory and every worker it makes.
-  worker_factory(reader_recipe recipe, const module_session& shared, failure_handler on_failure);
+  // `shared` and `notes` (where a worker's note waits to be said) must
+  // outlive the factory and every worker it makes.
+  worker_factory(reader_recipe recipe, const module_session& shared, failure_handler on_failure,
+                 deferred_notes& notes);
 
   // A worker that reads through the shared host (the command's own thread).
   std::unique_ptr<chunk_worker> shared_worker() const;
@@ -61,6 +64,7 @@ class worker_factory {
   const reader_recipe recipe_;
   const hostsim::reader_routine shared_routine_;
   const failure_handler on_failure_;
+  deferred_notes& notes_;
   std::atomic<bool> shared_said_{false};
 };
 
