@@ -6,36 +6,29 @@
 // read blocks, byte order marks, UTF-16, long cells of wide characters,
 // quotes never closed, CR LF and compression, up to a few MiB.
 //
-// Each run goes through the command's own parts in this process: the
-// arguments through the command line's parser and checks, the input file
-// (a memfd named /proc/self/fd/N) through the input pipeline on one job,
-// the output into another memfd, standard error into a third. The module is
-// loaded once. The reference readings come from a second run in line mode.
+// Each run is the command itself, eurox_main, in this process: the input
+// file a memfd named /proc/self/fd/N, standard output and standard error
+// memfds of their own for the run. One job (more would leave their module
+// copies loaded for the process' exit). The module stays loaded between runs
+// (a handle of the target's own), so that each run's host finds it there
+// rather than loading it afresh. The reference readings come from a second
+// run in line mode.
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/read_options.hpp"
-#include "field/module_session.hpp"
+#include "cli/eurox_main.hpp"
 #include "fuzz_fixture.hpp"
 #include "fuzz_input.hpp"
-#include "input/encoding_converter.hpp"
 #include "invariant_case.hpp"
 #include "invariant_oracle.hpp"
-#include "output/messages.hpp"
-#include "output/output_sink.hpp"
-#include "pipeline/input_pipeline.hpp"
-#include "pipeline/ordered_chunk_reader.hpp"
-#include "pipeline/worker_factory.hpp"
 
 namespace {
 
@@ -86,15 +79,17 @@ std::string contents(int fd) {
 
 struct fixture {
   fixture()
-      : session(MORVANEL_FUZZ_MODULE_PATH, eurox::host_settings{}, eurox::report_host_failure),
+      : module(dlopen(MORVANEL_FUZZ_MODULE_PATH, RTLD_NOW | RTLD_LOCAL)),
         input(new_memfd("invariant-input")),
         output(new_memfd("invariant-output")),
         errors(new_memfd("invariant-errors")),
         input_name("/proc/self/fd/" + std::to_string(input)) {
-    (void)session.eurox_routine();
+    if (module == nullptr) {
+      stop("cannot load the module", dlerror());
+    }
   }
 
-  eurox::module_session session;
+  void* module;
   int input;
   int output;
   int errors;
@@ -103,82 +98,33 @@ struct fixture {
 
 FUZZ_SUPPORT_FIXTURE(fixture, "invariant_fuzz")
 
-// What every reader is made of, as run_read makes it: the module's facts
-// and the euro sign in UTF-8 for the messages.
-eurox::reader_recipe recipe_for(const eurox::read_request& request,
-                                const eurox::module_session& session) {
-  eurox::reader_recipe recipe{request.module_path,
-                              request.host,
-                              request.field,
-                              request.print,
-                              request.form,
-                              std::string(request.input_encoding->name),
-                              std::string(request.host_encoding->name)};
-  recipe.field.module = session.facts();
-  recipe.print.most_width = recipe.field.module.most_width;
-  recipe.print.euro_sign.clear();
-  if (const std::optional<unsigned char> euro = recipe.field.module.euro_char) {
-    const std::string byte(1, static_cast<char>(*euro));
-    eurox::encoding_converter to_utf8(request.host_encoding->name, "UTF-8");
-    const eurox::encoding_converter::result sign = to_utf8.convert(byte);
-    if (sign.status == hostsim::status_code::ok) {
-      recipe.print.euro_sign = sign.text;
-    }
-  }
-  return recipe;
-}
-
-eurox::read_request parsed(const std::vector<std::string>& args, const std::string& file) {
-  CLI::App app{"eurox"};
-  app.allow_windows_style_options(false);
-  CLI::App* read = app.add_subcommand("read");
-  eurox::read_arguments arguments;
-  eurox::add_read_options(*read, arguments);
-  std::vector<std::string> line{"eurox", "read"};
-  line.insert(line.end(), args.begin(), args.end());
-  line.insert(line.end(), {"--module", MORVANEL_FUZZ_MODULE_PATH, "--quiet", file});
-  std::vector<char*> pointers;
-  for (std::string& word : line) {
-    pointers.push_back(word.data());
-  }
-  try {
-    app.parse(static_cast<int>(pointers.size()), pointers.data());
-  } catch (const CLI::ParseError& error) {
-    stop("the arguments do not parse", error.what());
-  }
-  eurox::read_request request = eurox::make_read_request(arguments);
-  request.jobs = 1;
-  return request;
-}
-
-// `eurox read ARGS` on `input`, as run_read does it, on this thread.
+// `eurox read ARGS` on `input`, with its standard streams into memfds.
 run_result run(const std::vector<std::string>& args, std::string_view input) {
   fixture& f = the_fixture();
   replace_contents(f.input, input);
   replace_contents(f.output, {});
   replace_contents(f.errors, {});
-  const eurox::read_request request = parsed(args, f.input_name);
-  eurox::worker_factory workers(recipe_for(request, f.session), f.session,
-                                eurox::report_host_failure);
-  const std::unique_ptr<eurox::chunk_worker> here = workers.shared_worker();
+  std::vector<std::string> line{"eurox", "read"};
+  line.insert(line.end(), args.begin(), args.end());
+  line.insert(line.end(), {"--module", MORVANEL_FUZZ_MODULE_PATH, "--quiet", f.input_name});
+  std::vector<char*> pointers;
+  for (std::string& word : line) {
+    pointers.push_back(word.data());
+  }
+  pointers.push_back(nullptr);
+  std::fflush(stdout);
   std::fflush(stderr);
+  const int saved_out = dup(STDOUT_FILENO);
   const int saved_err = dup(STDERR_FILENO);
+  dup2(f.output, STDOUT_FILENO);
   dup2(f.errors, STDERR_FILENO);
   run_result r;
-  {
-    eurox::output_sink sink(f.output);
-    eurox::run_totals totals;
-    {
-      eurox::ordered_chunk_reader readers(1, *here, [&workers] { return workers.own_worker(); });
-      eurox::input_pipeline pipeline(request, readers, *here, nullptr, sink, totals);
-      pipeline.read(f.input_name);
-    }
-    sink.flush();
-    r.exit_status = !sink.ok() || totals.trouble                                     ? 2
-                    : totals.fields.refused > 0 || totals.fields.unclosed_quotes > 0 ? 1
-                                                                                     : 0;
-  }
+  r.exit_status = eurox::eurox_main(static_cast<int>(line.size()), pointers.data());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(saved_out, STDOUT_FILENO);
   dup2(saved_err, STDERR_FILENO);
+  close(saved_out);
   close(saved_err);
   r.out = contents(f.output);
   r.err = contents(f.errors);
@@ -209,7 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     known = invariant::readings_of(fields, reference.out);
   }
   const invariant::expectation expected = invariant::expect(c, known);
-  const std::vector<std::string> args = invariant::arguments(c.settings);
+  invariant::case_settings one_job = c.settings;
+  one_job.jobs = 1;
+  const std::vector<std::string> args = invariant::arguments(one_job);
   const run_result r = run(args, invariant::input_of(c));
   const std::string broken =
       invariant::mismatch(expected, r.out, r.exit_status, r.err, the_fixture().input_name);
