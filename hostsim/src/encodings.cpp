@@ -7,9 +7,10 @@ namespace hostsim {
 namespace {
 
 // Names as glibc's iconv spells them; ids are the host's own. The aliases are
-// the spellings users type (and iconv also knows), so that every place that
-// takes an encoding name accepts the same ones.
-constexpr std::array<encoding, 14> kEncodings{{
+// the spellings users type (iconv knows them too, but MACROMAN and MAC-ROMAN,
+// which only the host's name reaches it as), so that every place that takes
+// an encoding name accepts the same ones.
+constexpr std::array<encoding, 31> kEncodings{{
     {encoding_id::iso_8859_1, "ISO-8859-1", 1, 1, {"ISO8859-1", "ISO_8859-1", "LATIN1", "L1"}},
     {encoding_id::windows_1252, "WINDOWS-1252", 1, 1, {"CP1252"}},
     {encoding_id::iso_8859_15,
@@ -28,6 +29,27 @@ constexpr std::array<encoding, 14> kEncodings{{
     {encoding_id::gb18030, "GB18030", 1, 4, {}},
     {encoding_id::utf_16le, "UTF-16LE", 2, 4, {"UTF16LE"}},
     {encoding_id::utf_16be, "UTF-16BE", 2, 4, {"UTF16BE"}},
+    {encoding_id::windows_1251, "WINDOWS-1251", 1, 1, {"CP1251"}},
+    {encoding_id::windows_1253, "WINDOWS-1253", 1, 1, {"CP1253"}},
+    {encoding_id::windows_1254, "WINDOWS-1254", 1, 1, {"CP1254"}},
+    {encoding_id::windows_1257, "WINDOWS-1257", 1, 1, {"CP1257"}},
+    {encoding_id::iso_8859_3, "ISO-8859-3", 1, 1, {"ISO8859-3", "ISO_8859-3", "LATIN3", "L3"}},
+    {encoding_id::iso_8859_4, "ISO-8859-4", 1, 1, {"ISO8859-4", "ISO_8859-4", "LATIN4", "L4"}},
+    {encoding_id::iso_8859_5, "ISO-8859-5", 1, 1, {"ISO8859-5", "ISO_8859-5", "CYRILLIC"}},
+    {encoding_id::iso_8859_7, "ISO-8859-7", 1, 1, {"ISO8859-7", "ISO_8859-7", "GREEK"}},
+    {encoding_id::iso_8859_9, "ISO-8859-9", 1, 1, {"ISO8859-9", "ISO_8859-9", "LATIN5", "L5"}},
+    {encoding_id::iso_8859_10, "ISO-8859-10", 1, 1, {"ISO8859-10", "ISO_8859-10", "LATIN6", "L6"}},
+    {encoding_id::iso_8859_13, "ISO-8859-13", 1, 1, {"ISO8859-13", "ISO_8859-13", "LATIN7", "L7"}},
+    {encoding_id::iso_8859_16,
+     "ISO-8859-16",
+     1,
+     1,
+     {"ISO8859-16", "ISO_8859-16", "LATIN10", "L10"}},
+    {encoding_id::koi8_r, "KOI8-R", 1, 1, {"KOI8R"}},
+    {encoding_id::koi8_u, "KOI8-U", 1, 1, {"KOI8U"}},
+    {encoding_id::ibm850, "IBM850", 1, 1, {"CP850", "850"}},
+    {encoding_id::ibm852, "IBM852", 1, 1, {"CP852", "852"}},
+    {encoding_id::macintosh, "MACINTOSH", 1, 1, {"MAC", "MACROMAN", "MAC-ROMAN"}},
 }};
 
 // ASCII case only: the locale must not change what a name means.

@@ -71,10 +71,13 @@ class Frames(unittest.TestCase):
         self.assertEqual(frame[3][2], "long")
         self.assertEqual(frame["Betrag"][4], 4.5)
         refused = report.set_index("line")
-        self.assertEqual(refused["reason"][4],
-                         "record with another count of cells than the header")
-        self.assertEqual(refused["raw"][4], "2,5")
-        self.assertEqual(len(report), 1)
+        # A record that ends before the chosen column is refused as one
+        # longer than the header is.
+        for line, raw in ((3, ""), (4, "2,5")):
+            self.assertEqual(refused["reason"][line],
+                             "record with another count of cells than the header")
+            self.assertEqual(refused["raw"][line], raw)
+        self.assertEqual(len(report), 2)
 
     def test_a_sign_column_negates_its_records(self):
         path = self.write("signed.csv", "Betrag;S/H\n1,5;S\n2,5;H\n-3,5;S\n")

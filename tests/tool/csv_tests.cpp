@@ -96,6 +96,11 @@ const std::string kExportRead =
 INSTANTIATE_TEST_SUITE_P(
     Header, CsvTest,
     ::testing::Values(
+        // A name with a comma, quoted as a CSV cell.
+        tool_case{"QuotedNameHoldsAComma",
+                  {"--header", "--columns", "\"Donorregister, vastgelegde keuze (x 1 000)\",Jaar"},
+                  "Jaar,\"Donorregister, vastgelegde keuze (x 1 000)\"\n2020,\"1.234,5\"\n",
+                  "Jaar,\"Donorregister, vastgelegde keuze (x 1 000)\"\n2020,1234.5\n"},
         tool_case{"HeaderPassesThroughAndNamesColumns",
                   {"--header", "--columns", "price"},
                   "a;price\nx;1,5\n",
@@ -315,12 +320,38 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--header", "--columns", "b"},
                   "a;b;c;\n1;2,5;3\n1;2,5;3;;;\n1;2,5;;\n",
                   "a;b;c;\n1;2.5;3\n1;2.5;3;;;\n1;2.5;;\n"},
-        // A record that ends before the chosen columns, or whose chosen cells
-        // are empty, has nothing to misread.
-        tool_case{"ShortRecordWithoutChosenCellsPassesSilently",
-                  {"--header", "--columns", "Saldo"},
+        // A record that ends before the chosen columns is reported: its
+        // amount is nowhere (a real export of this shape gave no word and
+        // exit 0). One whose cells are all empty has nothing to read.
+        tool_case{"ShortRecordWithoutChosenCellsIsReported",
+                  {"--header", "--columns", "Saldo,Info"},
                   kSevenNames + "Summe;;;-854,80\n;\n;;;;;\n",
-                  kSevenNames + "Summe;;;-854,80\n;\n;;;;;\n"},
+                  kSevenNames + "Summe;;;-854,80\n;\n;;;;;\n",
+                  "<stdin>:2: not read: record has 4 cells, the header 7 (delimiter ';'): no cell "
+                  "for column 6, 7\n"
+                  "eurox: 2 of 2 fields refused: 2 \xC3\x97 record with another count of cells "
+                  "than the header\n",
+                  1},
+        tool_case{"RecordThatEndsBeforeTheChosenCell",
+                  {"--delimiter", ",", "--header", "--columns", "Amount"},
+                  "Date,Memo,Amount,\n2012,ab\n2013,\"a,b\",5\n",
+                  "Date,Memo,Amount,\n2012,ab\n2013,\"a,b\",5\n",
+                  "<stdin>:2: not read: record has 2 cells, the header 3 (delimiter ','): no cell "
+                  "for column 3\n"
+                  "eurox: 1 of 2 fields refused: 1 \xC3\x97 record with another count of cells "
+                  "than the header\n",
+                  1},
+        // The record's Amount cell is there, and empty, as the header's
+        // trailing one is: a missing value, not a refusal.
+        tool_case{"EmptyChosenCellBeforeATrailingEmptyOne",
+                  {"--delimiter", ",", "--header", "--columns", "Amount"},
+                  "Date,Memo,Amount,\n2012,\"a,b\",\n",
+                  "Date,Memo,Amount,\n2012,\"a,b\",\n"},
+        // A trailing header cell of blanks is absent, as an empty one is.
+        tool_case{"TrailingBlankHeaderCellIsAbsent",
+                  {"--header", "--columns", "price,amount"},
+                  "\"price\";\"amount\"; \n28,03;500\n",
+                  "\"price\";\"amount\"; \n28.03;500\n"},
         // The line is the record's, counted from the input's start.
         tool_case{"LineNumbersCountTheLinesAboveTheHeader",
                   {"--header", "--columns", "Betrag"},
@@ -392,6 +423,15 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Delimiter, CsvTest,
     ::testing::Values(
+        // Whole numbers side by side ("0,1200") are no decimal comma where
+        // every record splits at ',' into the header's cells; ';', which
+        // splits nothing, was taken and the header not found.
+        tool_case{"CommaFileWithWholeNumbersSideBySide",
+                  {"--header", "--columns", "Importo euro"},
+                  "Data,Quantita,Importo euro,Importo Divisa\n30-12-2024,0,1200,0\n"
+                  "27-12-2024,3,20,0\n",
+                  "Data,Quantita,Importo euro,Importo Divisa\n30-12-2024,0,1200,0\n"
+                  "27-12-2024,3,20,0\n"},
         tool_case{"CommaFile",
                   {"--header", "--columns", "Amount"},
                   "Date,Text,Amount\n2024-01-02,\"Rent, January\",\"-850,00\"\n",

@@ -64,6 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         finder_case{"CommaWithIntegerColumns",
                     "Date,Qty,Price\n2024-01-01,3,4.50\n2024-01-02,12,0.99\n", ','},
         finder_case{"TabWithDecimalCommas", "a\t1,5\t2,5\nb\t3,5\t4,5\n", '\t'},
+        // Whole numbers side by side ("0,1200") look like the halves of one,
+        // but every record splits at ',' into the header's four cells.
+        finder_case{"CommaWithWholeNumbersSideBySide",
+                    "Data,Quantita,Importo euro,Importo Divisa\n30-12-2024,0,1200,0\n"
+                    "27-12-2024,3,20,0\n",
+                    ','},
+        // Split at ',', the records hold one cell more than the header: the
+        // ',' halves their amounts.
+        finder_case{"CommaFileWithUnquotedDecimalCommas",
+                    "Datum,Betrag\n01.02.2024,-500,00\n02.02.2024,12,50\n", ';'},
         // A single column of amounts has no delimiter: ',' would cut the numbers.
         finder_case{"OneColumnOfAmounts", "Betrag\n-5,00\n12,50\n1.234,56-\n", ';'},
         finder_case{"OneColumnOfNumbers", "1,5\n\n\r\n2,5\n", ';'},

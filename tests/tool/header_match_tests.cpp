@@ -42,6 +42,18 @@ TEST(ColumnSpecs, RangesKeepTheirTextAndOtherDashesAreNames) {
   EXPECT_FALSE(eurox::any_by_name(choices({"1-3,5-"})));
 }
 
+// A name quoted as a CSV cell is one name, whatever it holds.
+TEST(ColumnSpecs, QuotedNamesHoldCommasQuotesAndDigits) {
+  EXPECT_EQ(
+      choices({"\"Donorregister, vastgelegde keuze (x 1 000)\",Jaar"}),
+      (std::vector<column_choice>{{"Donorregister, vastgelegde keuze (x 1 000)", 0}, {"Jaar", 0}}));
+  EXPECT_EQ(choices({"3,\"Der \"\"Wert\"\"\",\"2024\""}),
+            (std::vector<column_choice>{{"", 3}, {"Der \"Wert\"", 0}, {"2024", 0}}));
+  EXPECT_EQ(choices({"\"a,b\"", "\"a,b\""}), (std::vector<column_choice>{{"a,b", 0}}));
+  // A quote inside a name that does not begin with one is the name's.
+  EXPECT_EQ(choices({"5\" Rohr"}), (std::vector<column_choice>{{"5\" Rohr", 0}}));
+}
+
 TEST(ColumnSpecs, NumbersAndRangesMakeOneSet) {
   const eurox::column_set set = eurox::numbered_columns(choices({"2,4-6,9-,5"}));
   EXPECT_EQ(set.listed, (std::vector<bool>{false, true, false, true, true, true}));
@@ -54,8 +66,9 @@ TEST(ColumnSpecs, NumbersAndRangesMakeOneSet) {
 }
 
 TEST(ColumnSpecs, BadItemsAreRefusedNamingTheOption) {
-  for (const char* bad : {"", "1,,2", "Betrag,", "0", "99999999999999999999999", "5-3", "0-3",
-                          "3-0", "1-99999999999"}) {
+  for (const char* bad :
+       {"", "1,,2", "Betrag,", "0", "99999999999999999999999", "5-3", "0-3", "3-0", "1-99999999999",
+        "\"a", "\"a\"b", "\"\"", "\"a\",", "\"a\"\"", "x,\"a,b"}) {
     EXPECT_THROW(
         {
           try {

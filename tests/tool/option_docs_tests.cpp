@@ -14,6 +14,7 @@
 #include "cli/read_options.hpp"
 #include "common/exit_status.hpp"
 #include "hostsim/encodings.hpp"
+#include "input/encoding_converter.hpp"
 #include "run_eurox.hpp"
 
 namespace eurox_test {
@@ -196,11 +197,20 @@ TEST(OptionDocs, CompletionOffersTheDeclaredOptionsAndTheHostsEncodings) {
   free.insert({"--encoding", "--input-encoding", "--delimiter", "--notation", "--module"});
   EXPECT_EQ(joined(free), joined(taking_values));
 
+  // The host's own encodings can be current but for UTF-16; the input's
+  // are those --input-encoding takes, UTF-16 by its mark among them.
   option_set encodings;
+  option_set input_encodings{"UTF-16"};
   for (const hostsim::encoding& e : hostsim::known_encodings()) {
-    encodings.insert(std::string(e.name));
+    if (e.min_char_bytes == 1) {
+      encodings.insert(std::string(e.name));
+    }
+    if (eurox::splits_lines_bytewise(e.name) || e.min_char_bytes == 2) {
+      input_encodings.insert(std::string(e.name));
+    }
   }
   EXPECT_EQ(joined(completion_words("_eurox_encodings")), joined(encodings));
+  EXPECT_EQ(joined(completion_words("_eurox_input_encodings")), joined(input_encodings));
 }
 
 // What bash offers after the words typed so far.
@@ -218,7 +228,10 @@ std::string completed(const std::string& typed) {
 TEST(Completion, OffersCommandsOptionsAndValues) {
   EXPECT_EQ(completed("eurox re"), "read\n");
   EXPECT_EQ(completed("eurox read --input-e"), "--input-encoding\n");
-  EXPECT_EQ(completed("eurox read --encoding UTF-1"), "UTF-16LE UTF-16BE\n");
+  EXPECT_EQ(completed("eurox read --input-encoding UTF-1"), "UTF-16LE UTF-16BE UTF-16\n");
+  EXPECT_EQ(completed("eurox read --encoding UTF-1"), "\n");
+  EXPECT_EQ(completed("eurox read --input-encoding WINDOWS-125"),
+            "WINDOWS-1252 WINDOWS-1250 WINDOWS-1251 WINDOWS-1253 WINDOWS-1254 WINDOWS-1257\n");
   EXPECT_EQ(completed("eurox read --csv --delimiter a"), "auto\n");
   EXPECT_EQ(completed("eurox read --notation d"), "dot\n");
   EXPECT_EQ(completed("eurox info --m"), "--module\n");

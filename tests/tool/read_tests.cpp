@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "5\n",
                   "5\n"},
         tool_case{"InvalidUtf8IsAnErrorForThatLineOnly",
-                  {},
+                  {"--input-encoding", "UTF-8"},
                   "\xFF"
                   "12\n3\n",
                   ".\n3\n",
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "eurox: 1 of 2 fields refused: 1 \xC3\x97 source text invalid in its encoding\n",
                   1},
         tool_case{"IncompleteUtf8AtTheLineEnd",
-                  {},
+                  {"--input-encoding", "UTF-8"},
                   "5\xE2\x82\n",
                   ".\n",
                   "<stdin>:1: 0x8000A005: source text invalid in its encoding, UTF-8 to "
@@ -617,6 +617,15 @@ const std::string kDotLines1204 = [] {
   return lines;
 }();
 
+// 4 KiB of lines "1": a start that is UTF-8.
+const std::string kOnes2048 = [] {
+  std::string lines;
+  for (int i = 0; i < 2048; ++i) {
+    lines += "1\n";
+  }
+  return lines;
+}();
+
 const std::string kLenientWarning =
     "eurox: warning: 2 fields were read although no plain European number (such as \"-5.00\", "
     "\"9,90-\", \"31.12.2024\"); without --lenient they are checked\n";
@@ -644,11 +653,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "read; write the euro sign in front, or nothing)\n"
                   "eurox: 2 of 2 fields refused: 2 \xC3\x97 text is not a number\n",
                   1},
+        // Its start is UTF-8: the byte beyond it is not looked at for an encoding.
         tool_case{"Windows1252ReadAsUtf8NamesTheOption",
                   {},
-                  "\x80"
-                  "5\n",
-                  ".\n",
+                  kOnes2048 + "\x80"
+                              "5\n",
+                  kOnes2048 + ".\n",
                   "--input-encoding WINDOWS-1252",
                   1,
                   true},

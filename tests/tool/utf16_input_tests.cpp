@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--input-encoding", "UTF-32"},
                   "",
                   "",
-                  "UTF-16LE (UTF16LE), UTF-16BE (UTF16BE), UTF-16 (UTF16))\n",
+                  "UTF-16LE (UTF16LE), UTF-16BE (UTF16BE), WINDOWS-1251 (CP1251), ",
                   2,
                   true}),
     test_names::param_name);

@@ -31,6 +31,24 @@ inline constexpr std::int32_t euc_jp = 22;
 inline constexpr std::int32_t gb18030 = 23;
 inline constexpr std::int32_t utf_16le = 25;
 inline constexpr std::int32_t utf_16be = 26;
+// The code pages of the other European languages.
+inline constexpr std::int32_t windows_1251 = 30;
+inline constexpr std::int32_t windows_1253 = 31;
+inline constexpr std::int32_t windows_1254 = 32;
+inline constexpr std::int32_t windows_1257 = 33;
+inline constexpr std::int32_t iso_8859_3 = 34;
+inline constexpr std::int32_t iso_8859_4 = 35;
+inline constexpr std::int32_t iso_8859_5 = 36;
+inline constexpr std::int32_t iso_8859_7 = 37;
+inline constexpr std::int32_t iso_8859_9 = 38;
+inline constexpr std::int32_t iso_8859_10 = 39;
+inline constexpr std::int32_t iso_8859_13 = 40;
+inline constexpr std::int32_t iso_8859_16 = 41;
+inline constexpr std::int32_t koi8_r = 42;
+inline constexpr std::int32_t koi8_u = 43;
+inline constexpr std::int32_t ibm850 = 44;
+inline constexpr std::int32_t ibm852 = 45;
+inline constexpr std::int32_t macintosh = 46;  // Mac Roman
 }  // namespace encoding_id
 
 struct encoding {

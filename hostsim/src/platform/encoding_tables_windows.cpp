@@ -1,5 +1,7 @@
 // The encoding conversions on Windows: the system's code pages where it has
-// them, tables of our own for EBCDIC, and UTF-8 and UTF-16 by hand. Every
+// them, tables of our own for EBCDIC and for the other European code pages
+// (glibc's bytes, code_page_tables.hpp: the system lacks some, and holes and
+// a few bytes of others differ), and UTF-8 and UTF-16 by hand. Every
 // conversion goes one character at a time through its Unicode code point, and
 // refuses what glibc's iconv refuses, so the Windows host gives the bytes the
 // Linux host gives.
@@ -9,6 +11,7 @@
 #include <optional>
 
 #include "../encoding_tables.hpp"
+#include "code_page_tables.hpp"
 #include "ebcdic_tables.hpp"
 
 namespace hostsim {
@@ -86,6 +89,16 @@ class codec {
 
   void build_single_byte_table() noexcept {
     single_.fill(kNoCharacter);
+    for (const code_page_table& page : kCodePageTables) {
+      if (page.id == encoding_.id) {
+        for (int b = 0; b < 256; ++b) {
+          const char16_t c = page.characters[b];
+          single_[b] = c == kNoCodePageCharacter ? kNoCharacter : c;
+        }
+        kind_ = kind::single_byte;
+        return;
+      }
+    }
     switch (encoding_.id) {
       case encoding_id::ebcdic_1047:
       case encoding_id::ebcdic_1140: {

@@ -58,6 +58,40 @@ column_choice parse_item(std::string_view item, std::string_view value) {
   return range;
 }
 
+// A name quoted as a CSV cell is ("Saldo, EUR" or "Der ""Wert"""), at the
+// start of `rest`: the name, and `rest` after it and its comma, `more` when
+// there was one. Throws usage_error for a quote never closed, or text after
+// the closing one.
+std::string quoted_item(std::string_view& rest, bool& more, std::string_view value) {
+  std::string name;
+  for (std::size_t at = 1;; ++at) {
+    if (at >= rest.size()) {
+      throw usage_error("--columns: the quote before '" + std::string(rest.substr(1)) + "' in '" +
+                        std::string(value) +
+                        "' is not closed; a name is quoted as a CSV cell is, with \"\" for a "
+                        "quote inside");
+    }
+    if (rest[at] != '"') {
+      name.push_back(rest[at]);
+      continue;
+    }
+    if (at + 1 < rest.size() && rest[at + 1] == '"') {
+      name.push_back('"');
+      ++at;
+      continue;
+    }
+    const std::string_view after = rest.substr(at + 1);
+    if (!after.empty() && after.front() != ',') {
+      throw usage_error("--columns: '" + std::string(after.substr(0, after.find(','))) +
+                        "' follows the quoted name \"" + name + "\" in '" + std::string(value) +
+                        "'; put it inside the quotes, or a ',' between them");
+    }
+    more = !after.empty();
+    rest = more ? after.substr(1) : after;
+    return name;
+  }
+}
+
 }  // namespace
 
 std::vector<column_choice> parse_column_choices(std::span<const std::string> values) {
@@ -65,15 +99,27 @@ std::vector<column_choice> parse_column_choices(std::span<const std::string> val
   for (const std::string& value : values) {
     std::string_view rest = value;
     while (true) {
-      const std::size_t comma = rest.find(',');
-      column_choice choice = parse_item(rest.substr(0, comma), value);
+      column_choice choice;
+      bool more = true;
+      if (!rest.empty() && rest.front() == '"') {
+        // Quoted: a header name, whatever it holds (a ',', digits alone).
+        choice = {quoted_item(rest, more, value), 0, 0};
+        if (choice.name.empty()) {
+          throw usage_error("--columns: an empty name in '" + std::string(value) +
+                            "'; a quoted name holds at least one character");
+        }
+      } else {
+        const std::size_t comma = rest.find(',');
+        choice = parse_item(rest.substr(0, comma), value);
+        more = comma != std::string_view::npos;
+        rest.remove_prefix(more ? comma + 1 : rest.size());
+      }
       if (std::find(choices.begin(), choices.end(), choice) == choices.end()) {
         choices.push_back(std::move(choice));
       }
-      if (comma == std::string_view::npos) {
+      if (!more) {
         break;
       }
-      rest.remove_prefix(comma + 1);
     }
   }
   return choices;

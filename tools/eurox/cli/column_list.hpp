@@ -3,7 +3,9 @@
 // "--columns 3,Betrag --columns 'Saldo nach Buchung'". An item of digits only
 // is a 1-based column number; digits, '-' and digits a range of them ("4-19"),
 // and digits and '-' the columns from there to the last ("4-"); anything else
-// a header name. With a header, a range is first looked for as a name.
+// a header name. With a header, a range is first looked for as a name. An item
+// quoted as a CSV cell is ('"Saldo, EUR",3', '"Der ""Wert"""') is a header
+// name, whatever it holds: a ',', digits alone.
 #pragma once
 
 #include <span>

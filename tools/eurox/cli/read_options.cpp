@@ -334,14 +334,17 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
   read.add_option("--encoding", arguments.host_encoding, "The host's current encoding")
       ->type_name("NAME")
       ->capture_default_str();
-  read.add_option("--input-encoding", arguments.input_encoding,
-                  "Encoding of the input; fields are converted into the host's encoding. "
-                  "UTF-16LE, UTF-16BE and UTF-16 (byte order by its byte order mark, else "
-                  "big-endian) are converted into UTF-8 as they are read, as is input that "
-                  "starts with a UTF-16 byte order mark; the CSV output of UTF-16 input is "
-                  "UTF-16 again, the line output UTF-8")
-      ->type_name("NAME")
-      ->capture_default_str();
+  arguments.input_encoding_option =
+      read.add_option("--input-encoding", arguments.input_encoding,
+                      "Encoding of the input (default UTF-8, or, when its first 4 KiB are not, "
+                      "the European code page found in them, said on standard error); fields are "
+                      "converted into the host's encoding. "
+                      "UTF-16LE, UTF-16BE and UTF-16 (byte order by its byte order mark, else "
+                      "big-endian) are converted into UTF-8 as they are read, as is input that "
+                      "starts with a UTF-16 byte order mark; the CSV output of UTF-16 input is "
+                      "UTF-16 again, the line output UTF-8")
+          ->type_name("NAME")
+          ->capture_default_str();
   read.add_option("--option", arguments.options, "Host option, e.g. DEBUG=EURO=A4 (repeatable)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
@@ -451,7 +454,8 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
       read.add_option("--columns", arguments.columns,
                       "CSV columns to read: a comma-separated list of 1-based numbers, ranges "
                       "(4-19, or 4- to the last column) and, with --header, header names (a "
-                      "header cell named as a range is that column); may be repeated")
+                      "header cell named as a range is that column; a name with a comma quoted "
+                      "as a CSV cell: '\"Saldo, EUR\",3'); may be repeated")
           ->type_name("LIST")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -547,6 +551,8 @@ read_request make_read_request(const read_arguments& arguments) {
   request.host.encoding = request.host_encoding->id;
   std::tie(request.input_encoding, request.input_utf16) =
       input_encoding_option(arguments.input_encoding);
+  request.input_encoding_named =
+      arguments.input_encoding_option != nullptr && arguments.input_encoding_option->count() > 0;
   for (const std::string& assignment : arguments.options) {
     request.host.options.push_back(host_option(assignment));
   }

@@ -49,6 +49,7 @@ struct read_arguments {
   // about a column taken for a file.
   const CLI::App* command = nullptr;
   const CLI::Option* columns_option = nullptr;
+  const CLI::Option* input_encoding_option = nullptr;  // given: no encoding is looked for
   const CLI::Option* files_option = nullptr;
 };
 

@@ -4,7 +4,10 @@
 
 _eurox_read_options="--binary --check-limits --columns --csv --currency --cut-long-fields --decimals --delimiter --encoding --header --header-search --help --input-encoding --jobs --json --lenient --max-messages --max-zstd-window --missing --module --na --notation --option --output-decimals --quiet --raw --refused --sign-column --strict --version --width"
 _eurox_info_options="--help --module --version"
-_eurox_encodings="ISO-8859-1 WINDOWS-1252 ISO-8859-15 ISO-8859-2 WINDOWS-1250 ANSI_X3.4-1968 IBM1047 IBM1140 UTF-8 SHIFT_JIS EUC-JP GB18030 UTF-16LE UTF-16BE"
+# The host's encodings it can read fields in (--encoding), and those the input
+# may be in (--input-encoding: split into lines byte-wise, and UTF-16).
+_eurox_encodings="ISO-8859-1 WINDOWS-1252 ISO-8859-15 ISO-8859-2 WINDOWS-1250 ANSI_X3.4-1968 IBM1047 IBM1140 UTF-8 SHIFT_JIS EUC-JP GB18030 WINDOWS-1251 WINDOWS-1253 WINDOWS-1254 WINDOWS-1257 ISO-8859-3 ISO-8859-4 ISO-8859-5 ISO-8859-7 ISO-8859-9 ISO-8859-10 ISO-8859-13 ISO-8859-16 KOI8-R KOI8-U IBM850 IBM852 MACINTOSH"
+_eurox_input_encodings="ISO-8859-1 WINDOWS-1252 ISO-8859-15 ISO-8859-2 WINDOWS-1250 ANSI_X3.4-1968 UTF-8 SHIFT_JIS EUC-JP GB18030 UTF-16LE UTF-16BE UTF-16 WINDOWS-1251 WINDOWS-1253 WINDOWS-1254 WINDOWS-1257 ISO-8859-3 ISO-8859-4 ISO-8859-5 ISO-8859-7 ISO-8859-9 ISO-8859-10 ISO-8859-13 ISO-8859-16 KOI8-R KOI8-U IBM850 IBM852 MACINTOSH"
 _eurox_delimiters="auto ; , tab |"
 _eurox_notations="european dot"
 # The options that take a value of no fixed set: nothing to offer.
@@ -26,8 +29,12 @@ _eurox() {
   done
   COMPREPLY=()
   case $prev in
-    --encoding | --input-encoding)
+    --encoding)
       mapfile -t COMPREPLY < <(compgen -W "$_eurox_encodings" -- "$cur")
+      return
+      ;;
+    --input-encoding)
+      mapfile -t COMPREPLY < <(compgen -W "$_eurox_input_encodings" -- "$cur")
       return
       ;;
     --delimiter)

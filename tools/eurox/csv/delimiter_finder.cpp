@@ -39,20 +39,41 @@ bool starts_with_decimals(std::string_view cell) noexcept {
   return !part.empty() && std::all_of(part.begin(), part.end(), is_digit);
 }
 
+// The most records that agree on one count of cells, among `counts` (above
+// `least` cells).
+std::size_t most_agreeing(std::vector<std::size_t> counts, std::size_t least) {
+  std::sort(counts.begin(), counts.end());
+  std::size_t most = 0;
+  for (auto run = counts.begin(); run != counts.end();) {
+    const auto next = std::upper_bound(run, counts.end(), *run);
+    if (*run > least) {
+      most = std::max(most, static_cast<std::size_t>(next - run));
+    }
+    run = next;
+  }
+  return most;
+}
+
 struct split {
   std::size_t records = 0;
   // Records with the most common count of cells above one.
   std::size_t agreeing = 0;
-  // Split at ',': records with two cells next to each other that are the
-  // halves of a number.
-  std::size_t with_decimal_comma = 0;
+  // Split at ',': whether records hold two cells next to each other that are
+  // the halves of a number, and whether their counts of cells agree better
+  // with each such pair taken as one number than as two cells. Agreeing
+  // better or as well (each record a number alone), the ',' is the decimal
+  // sign; a ',' file whose records hold such pairs by chance ("0,1200") and
+  // split into the header's count is split at ','.
+  bool with_decimal_comma = false;
+  bool agrees_as_decimal_comma = false;
 };
 
 split split_by(char delimiter, std::string_view start, bool whole) {
   csv_cell_scanner scanner(delimiter);
   std::vector<std::size_t> counts;
+  std::vector<std::size_t> joined_counts;  // with each pair of halves one cell
   std::size_t cells = 0;
-  bool decimal_comma = false;
+  std::size_t pairs = 0;
   bool after_whole_part = false;  // the cell before ends in one, unquoted
   split result;
   scanner.scan(start, whole, [&](const csv_cell& cell) {
@@ -62,28 +83,27 @@ split split_by(char delimiter, std::string_view start, bool whole) {
     ++cells;
     if (delimiter == ',') {
       const bool quoted = start[cell.start] == '"';
-      decimal_comma =
-          decimal_comma || (after_whole_part && !quoted && starts_with_decimals(cell.content));
-      after_whole_part = !quoted && ends_in_whole_part(cell.content);
+      if (after_whole_part && !quoted && starts_with_decimals(cell.content)) {
+        ++pairs;
+        after_whole_part = false;  // "1,5,7": one pair, the 7 a cell of its own
+      } else {
+        after_whole_part = !quoted && ends_in_whole_part(cell.content);
+      }
     }
     if (cell.ended_by == cell_end::delimiter) {
       return;
     }
     counts.push_back(cells);
-    result.with_decimal_comma += cells > 1 && decimal_comma ? 1 : 0;
+    joined_counts.push_back(cells - pairs);
+    result.with_decimal_comma = result.with_decimal_comma || (cells > 1 && pairs > 0);
     cells = 0;
-    decimal_comma = false;
+    pairs = 0;
     after_whole_part = false;
   });
   result.records = counts.size();
-  std::sort(counts.begin(), counts.end());
-  for (auto run = counts.begin(); run != counts.end();) {
-    const auto next = std::upper_bound(run, counts.end(), *run);
-    if (*run > 1) {
-      result.agreeing = std::max(result.agreeing, static_cast<std::size_t>(next - run));
-    }
-    run = next;
-  }
+  result.agreeing = most_agreeing(counts, 1);
+  result.agrees_as_decimal_comma =
+      result.with_decimal_comma && most_agreeing(joined_counts, 0) >= most_agreeing(counts, 0);
   return result;
 }
 
@@ -99,8 +119,7 @@ char find_delimiter(std::string_view start, bool whole) {
   }
   bool comma_is_decimal = false;
   for (const split& s : splits) {
-    comma_is_decimal =
-        comma_is_decimal || (s.with_decimal_comma > 0 && 2 * s.with_decimal_comma >= s.records);
+    comma_is_decimal = comma_is_decimal || s.agrees_as_decimal_comma;
   }
   char found = kCandidates[0];
   std::size_t most = 0;

@@ -2,13 +2,17 @@
 // tab and '|' that splits the most of the first records into the same number
 // of cells, more than one (quotes followed as the cell scanner follows them).
 // On a tie the earlier of ';', ',', tab, '|' wins. A ',' is no delimiter
-// where it is the decimal sign: where at least half of those records, split
-// at ',', hold two unquoted cells next to each other that are the halves of
-// a number ("...;-1.234" and "56;..."). A ',' file quotes such amounts.
+// where it is the decimal sign: where records split at ',' hold two unquoted
+// cells next to each other that are the halves of a number ("...;-1.234" and
+// "56;..."), and the records' counts of cells agree as well or better with
+// each such pair taken as one number, as the whole records show. A ','
+// file quotes such amounts; where it does not, its records split at ','
+// into more cells than its header.
 //
 //   Datum;Text;Betrag / 01.02.2024;Miete;-500,00      ';'
 //   Date,Text,Amount / 2024-02-01,Rent,-500.00        ','
 //   Datum,Betrag / 01.02.2024,"-500,00"               ','
+//   Data,Quantita,Importo / 30-12-2024,0,1200         ',' (every record 3 cells)
 //   Datum<tab>Betrag / 01.02.2024<tab>-5,00           tab
 //   -5,00 / 12,50                                     ';' (no delimiter at all)
 //

@@ -98,7 +98,9 @@ header_record::header_record(std::span<const column_choice> choices, const colum
 
 void header_record::add(std::string_view cell) {
   const std::size_t column = cells_++;
-  if (!cell.empty()) {
+  // A cell of blanks alone names no column: at the header's end it counts
+  // as absent, as an empty one does ('"price";"amount"; ').
+  if (cell.find_first_not_of(" \t") != std::string_view::npos) {
     filled_ = cells_;
   }
   if (first_.size() < kMostListedCells) {

@@ -56,7 +56,7 @@ class header_record {
   void clear();
 
   std::size_t cells() const noexcept { return cells_; }
-  // The cells up to the last that is not empty.
+  // The cells up to the last that holds more than blanks.
   std::size_t filled_cells() const noexcept { return filled_; }
   std::span<const std::string> first_cells() const noexcept { return first_; }
   // The cells that hold `name`, one of those the record was made for.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "common/ascii_text.hpp"
 #include "common/tool_error.hpp"
+#include "common/utf8_decode.hpp"
 #include "csv/delimiter_finder.hpp"
 
 namespace eurox {
@@ -73,6 +75,9 @@ void header_search::on_cell(const csv_cell& cell, std::size_t offset) {
     return;
   }
   const encoding_converter::result converted = to_utf8_.convert(cell.content);
+  // UTF-8 passes through the conversion unchecked.
+  invalid_cells_ = invalid_cells_ || converted.status != hostsim::status_code::ok ||
+                   (to_utf8_.passes_through() && !is_utf8(cell.content));
   record_.add(converted.status == hostsim::status_code::ok ? converted.text : cell.content);
   if (cell.ended_by == cell_end::delimiter) {
     return;
@@ -114,6 +119,14 @@ void header_search::not_found(std::string_view why) const {
   text.append(delimiter_found_ ? ", the delimiter found in the first records (--delimiter sets "
                                  "another)"
                                : ", as --delimiter says");
+  // Names typed in UTF-8 are compared with the cells as read in the input's
+  // encoding: a wrong one keeps them apart.
+  if (!names_utf8(to_utf8_.from())) {
+    text.append("; the cells were read as ").append(to_utf8_.from());
+    text.append(" (--input-encoding names another)");
+  } else if (invalid_cells_) {
+    text.append("; cells were not UTF-8 (--input-encoding names their encoding)");
+  }
   throw input_error(text);
 }
 

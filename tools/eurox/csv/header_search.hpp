@@ -82,6 +82,7 @@ class header_search {
   header_record record_;
   std::uint64_t records_ = 0;
   closest_record closest_;
+  bool invalid_cells_ = false;  // a cell was no text in the input's encoding
   bool found_ = false;
   std::size_t header_end_ = 0;
   column_set chosen_;

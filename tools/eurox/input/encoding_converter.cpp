@@ -27,6 +27,8 @@ const hostsim::encoding& utf8() {
 }
 
 // All of `text` converted by the host's rules into `out`; its status.
+// Throws std::bad_alloc when the conversion could not be had for lack of
+// memory, which is no answer about the encodings.
 hostsim::status convert_whole(hostsim::text_conversion& conversion, std::string_view text,
                               std::string& out) {
   // Four bytes per input byte covers every host encoding; grow should one
@@ -36,6 +38,9 @@ hostsim::status convert_whole(hostsim::text_conversion& conversion, std::string_
     std::size_t written = 0;
     const hostsim::status s =
         conversion.convert(text.data(), text.size(), out.data(), out.size(), &written);
+    if (s == hostsim::status_code::out_of_memory) {
+      throw std::bad_alloc();
+    }
     if (s != hostsim::status_code::destination_full) {
       out.resize(s == hostsim::status_code::ok ? written : 0);
       return s;

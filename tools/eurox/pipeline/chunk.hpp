@@ -13,6 +13,10 @@
 #include "csv/column_choice.hpp"
 #include "field/chunk_totals.hpp"
 
+namespace hostsim {
+struct encoding;
+}
+
 namespace eurox {
 
 // The CSV mode's columns, fixed for the rest of an input once known.
@@ -36,6 +40,9 @@ struct input_chunk {
   std::string_view source;   // name for messages
   std::uint64_t first_line;  // physical line on which the chunk begins, from 1
   const csv_columns* csv;    // null: the line mode
+  // The input's encoding, named or found in it; null: the one the readers
+  // were made for (the run's --input-encoding).
+  const hostsim::encoding* encoding = nullptr;
 };
 
 // What one chunk gave: its output, its messages in input order, its counts,

@@ -8,13 +8,32 @@
 
 namespace eurox {
 
-chunk_worker::chunk_worker(std::unique_ptr<module_session> own_host, field_reader reader,
-                           outcome_printer printer, output_form form, encoding_converter to_utf8)
+field_reading::field_reading(field_reader field_reader, outcome_printer field_printer,
+                             output_form form, encoding_converter input_to_utf8)
+    : reader(std::move(field_reader)),
+      printer(std::move(field_printer)),
+      sink(make_field_sink(form, printer)),
+      to_utf8(std::move(input_to_utf8)) {}
+
+chunk_worker::chunk_worker(std::unique_ptr<module_session> own_host,
+                           std::unique_ptr<field_reading> first, const hostsim::encoding& encoding,
+                           field_reading_maker make_reading)
     : own_host_(std::move(own_host)),
-      reader_(std::move(reader)),
-      printer_(std::move(printer)),
-      sink_(make_field_sink(form, printer_)),
-      to_utf8_(std::move(to_utf8)) {}
+      make_reading_(std::move(make_reading)),
+      encoding_(&encoding),
+      reading_encoding_(&encoding),
+      reading_(std::move(first)) {}
+
+field_reading& chunk_worker::reading_for(const input_chunk& chunk) {
+  const hostsim::encoding* wanted = chunk.encoding != nullptr ? chunk.encoding : encoding_;
+  if (wanted != reading_encoding_) {
+    // The old one goes first: a worker holds one reading at a time.
+    reading_.reset();
+    reading_ = make_reading_(*wanted);
+    reading_encoding_ = wanted;
+  }
+  return *reading_;
+}
 
 namespace {
 
@@ -30,15 +49,17 @@ void start_result(chunk_result& result, std::size_t input_bytes) noexcept {
 
 void chunk_worker::read(const input_chunk& chunk, chunk_result& result) noexcept {
   start_result(result, chunk.bytes.size());
-  printer_.start_chunk();
   try {
+    field_reading& reading = reading_for(chunk);
+    reading.printer.start_chunk();
     if (chunk.csv == nullptr) {
-      result.totals =
-          read_chunk(reader_, *sink_, line_chunk{chunk.bytes, chunk.source, chunk.first_line},
-                     result.out, result.messages);
+      result.totals = read_chunk(reading.reader, *reading.sink,
+                                 line_chunk{chunk.bytes, chunk.source, chunk.first_line},
+                                 result.out, result.messages);
       return;
     }
-    csv_passthrough cells(reader_, *sink_, *chunk.csv, to_utf8_, chunk.source, chunk.first_line);
+    csv_passthrough cells(reading.reader, *reading.sink, *chunk.csv, reading.to_utf8, chunk.source,
+                          chunk.first_line);
     try {
       cells.feed(chunk.bytes, result.out, result.messages);
       cells.finish(result.out, result.messages);
@@ -54,12 +75,14 @@ void chunk_worker::read(const input_chunk& chunk, chunk_result& result) noexcept
 
 void chunk_worker::read_piece(const input_chunk& piece, bool last, chunk_result& result) noexcept {
   start_result(result, piece.bytes.size());
-  printer_.start_chunk();
   try {
+    // The stream's pieces are of one input: its first one chose the reading.
+    field_reading& reading = streaming_ ? *reading_ : reading_for(piece);
+    reading.printer.start_chunk();
     if (piece.csv == nullptr) {
-      read_line_piece(piece, last, result);
+      read_line_piece(reading, piece, last, result);
     } else {
-      read_csv_piece(piece, last, result);
+      read_csv_piece(reading, piece, last, result);
     }
   } catch (...) {
     result.failure = std::current_exception();
@@ -69,7 +92,8 @@ void chunk_worker::read_piece(const input_chunk& piece, bool last, chunk_result&
   }
 }
 
-void chunk_worker::read_line_piece(const input_chunk& piece, bool last, chunk_result& result) {
+void chunk_worker::read_line_piece(field_reading& reading, const input_chunk& piece, bool last,
+                                   chunk_result& result) {
   if (!streaming_) {
     streaming_ = true;
     stream_source_.assign(piece.source);
@@ -101,11 +125,12 @@ void chunk_worker::read_line_piece(const input_chunk& piece, bool last, chunk_re
   }
   const std::string_view first_bytes =
       std::string_view(long_field_).substr(0, std::min(length, long_field_.size()));
-  const field_outcome outcome = length > first_bytes.size() ? reader_.read_long(first_bytes, length)
-                                                            : reader_.read(first_bytes);
+  const field_outcome outcome = length > first_bytes.size()
+                                    ? reading.reader.read_long(first_bytes, length)
+                                    : reading.reader.read(first_bytes);
   try {
-    sink_->field(result.out, result.messages, field_place{stream_source_, long_line_}, first_bytes,
-                 first_bytes, outcome, length);
+    reading.sink->field(result.out, result.messages, field_place{stream_source_, long_line_},
+                        first_bytes, first_bytes, outcome, length);
   } catch (...) {
     // Nothing of the line, rather than part of it.
     result.out.clear();
@@ -114,17 +139,20 @@ void chunk_worker::read_line_piece(const input_chunk& piece, bool last, chunk_re
   }
   result.totals.count(outcome, first_bytes);
   if (line_feed != nullptr) {
-    const chunk_totals rest = read_chunk(
-        reader_, *sink_, line_chunk{bytes.substr(tail + 1), stream_source_, long_line_ + 1},
-        result.out, result.messages);
+    const chunk_totals rest =
+        read_chunk(reading.reader, *reading.sink,
+                   line_chunk{bytes.substr(tail + 1), stream_source_, long_line_ + 1}, result.out,
+                   result.messages);
     result.totals += rest;
   }
 }
 
-void chunk_worker::read_csv_piece(const input_chunk& piece, bool last, chunk_result& result) {
+void chunk_worker::read_csv_piece(field_reading& reading, const input_chunk& piece, bool last,
+                                  chunk_result& result) {
   if (!streaming_) {
     streaming_ = true;
-    stream_cells_.emplace(reader_, *sink_, *piece.csv, to_utf8_, piece.source, piece.first_line);
+    stream_cells_.emplace(reading.reader, *reading.sink, *piece.csv, reading.to_utf8, piece.source,
+                          piece.first_line);
   }
   stream_cells_->feed(piece.bytes, result.out, result.messages);
   if (last) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,14 +26,37 @@
 
 namespace eurox {
 
+// What a worker reads the fields of an input in one encoding with: the
+// reader (into the host's encoding), the printer, the sink of the output's
+// form that writes with it, and `to_utf8`, from the input's encoding, for the
+// CSV mode's sign cells and messages.
+struct field_reading {
+  field_reading(field_reader field_reader, outcome_printer field_printer, output_form form,
+                encoding_converter input_to_utf8);
+  // The sink writes with the printer beside it.
+  field_reading(const field_reading&) = delete;
+  field_reading& operator=(const field_reading&) = delete;
+
+  field_reader reader;
+  outcome_printer printer;
+  std::unique_ptr<field_sink> sink;
+  encoding_converter to_utf8;
+};
+
+// Makes the field_reading for an input in `encoding`. Throws what keeps it
+// from being made (std::bad_alloc).
+using field_reading_maker =
+    std::function<std::unique_ptr<field_reading>(const hostsim::encoding& encoding)>;
+
 class chunk_worker final : public chunk_reader {
  public:
-  // `own_host`, when set, is the host `reader`'s routine lives in; the
-  // worker keeps it as long as it reads. `to_utf8` converts from the input's
-  // encoding, for the CSV mode's sign cells and messages. The fields go to a
-  // sink of `form`, which writes with `printer`.
-  chunk_worker(std::unique_ptr<module_session> own_host, field_reader reader,
-               outcome_printer printer, output_form form, encoding_converter to_utf8);
+  // `own_host`, when set, is the host the readers' routine lives in; the
+  // worker keeps it as long as it reads. `first` reads input in `encoding`,
+  // the one a chunk that names none is in; a chunk of another encoding (an
+  // input whose encoding was found in it) is read with what `make_reading`
+  // makes for it, until a chunk of another comes.
+  chunk_worker(std::unique_ptr<module_session> own_host, std::unique_ptr<field_reading> first,
+               const hostsim::encoding& encoding, field_reading_maker make_reading);
   // The sink writes with the printer it holds.
   chunk_worker(const chunk_worker&) = delete;
   chunk_worker& operator=(const chunk_worker&) = delete;
@@ -51,14 +75,19 @@ class chunk_worker final : public chunk_reader {
   }
 
  private:
-  void read_line_piece(const input_chunk& piece, bool last, chunk_result& result);
-  void read_csv_piece(const input_chunk& piece, bool last, chunk_result& result);
+  // What reads `chunk`: the reading of its encoding, made when it is not
+  // the last one's.
+  field_reading& reading_for(const input_chunk& chunk);
+  void read_line_piece(field_reading& reading, const input_chunk& piece, bool last,
+                       chunk_result& result);
+  void read_csv_piece(field_reading& reading, const input_chunk& piece, bool last,
+                      chunk_result& result);
 
   std::unique_ptr<module_session> own_host_;  // declared first: outlives the routine's users
-  field_reader reader_;
-  outcome_printer printer_;
-  std::unique_ptr<field_sink> sink_;  // writes with printer_
-  encoding_converter to_utf8_;
+  field_reading_maker make_reading_;
+  const hostsim::encoding* encoding_;  // of the chunks that name none
+  const hostsim::encoding* reading_encoding_;
+  std::unique_ptr<field_reading> reading_;
   // The stream of pieces being read.
   bool streaming_ = false;
   std::optional<csv_passthrough> stream_cells_;

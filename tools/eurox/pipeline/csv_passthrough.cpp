@@ -406,10 +406,38 @@ void csv_passthrough::decide(std::string_view bytes, std::size_t upto, std::size
   drop_held();
 }
 
+void csv_passthrough::refuse_unreached(std::size_t cells, std::string& out, std::string& messages) {
+  std::size_t unreached = 0;
+  std::string columns;
+  for (std::size_t column = cells; column < columns_.header_cells; ++column) {
+    if (is_chosen(column)) {
+      columns.append(unreached++ == 0 ? "" : ", ").append(std::to_string(column + 1));
+      sink_.kept(out, field_place{source_, record_line(), column + 1}, {}, 0, kOtherCount);
+    }
+  }
+  if (unreached == 0) {
+    return;
+  }
+  message_.assign("not read: record has ")
+      .append(std::to_string(cells))
+      .append(cells == 1 ? " cell" : " cells")
+      .append(", the header ")
+      .append(std::to_string(columns_.header_filled))
+      .append(" (delimiter ")
+      .append(delimiter_name(columns_.delimiter))
+      .append("): no cell for column ")
+      .append(columns);
+  say_record(messages);
+  totals_.count_tool_refusal(kOtherCount, unreached);
+}
+
 void csv_passthrough::end_record(std::string_view bytes, std::size_t end, std::size_t cells,
                                  std::string& out, std::string& messages) {
   if (holding_) {
     decide(bytes, end, cells, out, messages);
+  } else if (by_record_ && filled_ > 0 && short_record(cells)) {
+    // It ends before every chosen cell: nothing was held, and nothing read.
+    refuse_unreached(cells, out, messages);
   }
   if (!too_long_to_hold_) {
     return;
@@ -459,9 +487,11 @@ csv_passthrough::simple_records csv_passthrough::read_simple_records(std::string
       return {taken, kNoRecord};
     }
     if (record.chosen_has_inner_quotes ||
-        (!chosen_spans_.empty() && (short_record(record.cells) || long_record(record.filled)))) {
+        (!chosen_spans_.empty() && (short_record(record.cells) || long_record(record.filled))) ||
+        (record.filled > 0 && short_record(record.cells))) {
       // The content of a quoted cell with quotes inside; a record not read
-      // for its count of cells, and its message.
+      // for its count of cells, or that ends before the chosen ones, and its
+      // message.
       return {taken, record.end};
     }
     record_begins(record.start, bytes, out, messages);

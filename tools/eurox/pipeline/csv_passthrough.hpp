@@ -168,6 +168,9 @@ class csv_passthrough {
   void refuse_signed(std::string_view text, std::string& messages);
   // The message of a record (message_), to `messages`.
   void say_record(std::string& messages);
+  // A record of `cells` that ends before chosen columns of the header: each
+  // is refused, as a cell it does not reach (said once for the record).
+  void refuse_unreached(std::size_t cells, std::string& out, std::string& messages);
   // Lines counted up to `upto` in the bytes being scanned; the current
   // record's line is fixed on the way.
   void count_lines(std::string_view bytes, std::size_t upto);

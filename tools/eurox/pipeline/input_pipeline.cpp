@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "common/platform_io.hpp"
+#include "common/set_up_turn.hpp"
 #include "common/tool_error.hpp"
 #include "common/utf8_decode.hpp"
+#include "input/encoding_detection.hpp"
 #include "input/input_file.hpp"
 #include "input/input_start_check.hpp"
 #include "input/record_boundary.hpp"
@@ -120,6 +122,7 @@ void input_pipeline::read_text(int fd) {
     }
     if (std::exchange(first, false)) {
       start.admit(reader.start());
+      find_encoding(reader.start(), text.mark(), chunker);
       if (request_.csv && !hand_on(columns_->begin(run.bytes), chunker)) {
         return;
       }
@@ -136,6 +139,26 @@ void input_pipeline::read_text(int fd) {
   }
   if (read_failure) {
     std::rethrow_exception(read_failure);
+  }
+}
+
+// Not named, no byte order mark: the input's start says which it is, said
+// once; its chunks are read, and its header names compared, in it.
+void input_pipeline::find_encoding(std::string_view start, std::string_view mark,
+                                   run_chunker& chunker) {
+  found_header_names_.reset();
+  if (request_.input_encoding_named || !mark.empty()) {
+    return;
+  }
+  const found_encoding found = find_input_encoding(start);
+  if (found.utf8) {
+    return;
+  }
+  say(found_encoding_message(label_, found));
+  chunker.use_encoding(found.encoding);
+  if (columns_ && header_names_ != nullptr) {
+    const std::unique_lock turn = set_up_turn();
+    columns_->use_header_names(&found_header_names_.emplace(found.encoding->name, "UTF-8"));
   }
 }
 

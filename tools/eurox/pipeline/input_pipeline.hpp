@@ -57,6 +57,7 @@ class input_pipeline {
   void read_text(int fd);
   // A run read: held by the columns stage while it looks for the columns,
   // else chunked and written. False once the output has failed.
+  void find_encoding(std::string_view start, std::string_view mark, run_chunker& chunker);
   bool hand_on(const record_run& run, record_reader& reader, run_chunker& chunker);
   // What the columns stage hands on once it knows the columns.
   bool hand_on(const std::optional<columns_finding_stage::found>& found, run_chunker& chunker);
@@ -73,6 +74,9 @@ class input_pipeline {
   // Kept until the next input: a long record's pieces may still refer to
   // its columns when an input stops short.
   std::optional<columns_finding_stage> columns_;
+  // The conversion this input's header names are compared in when its
+  // encoding was found in it.
+  std::optional<encoding_converter> found_header_names_;
 };
 
 }  // namespace eurox

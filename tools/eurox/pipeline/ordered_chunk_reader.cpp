@@ -220,6 +220,7 @@ void ordered_chunk_reader::submit(const input_chunk& chunk, std::vector<char>& b
 void ordered_chunk_reader::queue(slot& s, const input_chunk& chunk) {
   s.source.assign(chunk.source);
   s.first_line = chunk.first_line;
+  s.encoding = chunk.encoding;
   if (chunk.csv != nullptr) {
     s.csv = *chunk.csv;
   } else {
@@ -274,7 +275,7 @@ chunk_result& ordered_chunk_reader::wait_oldest() {
     slot& queued = take_chunk();
     lock.unlock();
     here_.read(input_chunk{queued.bytes, queued.source, queued.first_line,
-                           queued.csv ? &*queued.csv : nullptr},
+                           queued.csv ? &*queued.csv : nullptr, queued.encoding},
                queued.result);
     lock.lock();
     queued.state = slot_state::done;
@@ -386,7 +387,9 @@ void ordered_chunk_reader::work() {
     slot& s = take_chunk();
     lock.unlock();
 
-    reader->read(input_chunk{s.bytes, s.source, s.first_line, s.csv ? &*s.csv : nullptr}, s.result);
+    reader->read(
+        input_chunk{s.bytes, s.source, s.first_line, s.csv ? &*s.csv : nullptr, s.encoding},
+        s.result);
     if (out_of_memory(s.result.failure)) {
       s.result = chunk_result{};  // its memory for the one that reads it again
       {

@@ -94,6 +94,7 @@ class ordered_chunk_reader {
     std::string source;
     std::uint64_t first_line = 0;
     std::optional<csv_columns> csv;  // a copy: the chunk may outlive the caller's
+    const hostsim::encoding* encoding = nullptr;
     chunk_result result;
     slot_state state = slot_state::free;
   };

@@ -51,6 +51,9 @@ struct read_request {
   // `input_utf16` names UTF-16, which is converted into UTF-8 as it is read.
   const hostsim::encoding* input_encoding = nullptr;
   utf16_naming input_utf16 = utf16_naming::none;
+  // False when --input-encoding was not given: an input whose start is not
+  // UTF-8 is read in the code page found in it (find_input_encoding).
+  bool input_encoding_named = false;
   std::string module_path;  // an existing file
   bool quiet = false;
   bool binary = false;  // read an input that looks binary

@@ -10,7 +10,7 @@ void run_chunker::use_columns(const csv_columns& columns, std::uint64_t next_lin
 }
 
 run_chunker::placed run_chunker::place(const record_run& run) noexcept {
-  const input_chunk chunk{run.bytes, source_, next_line_, columns_};
+  const input_chunk chunk{run.bytes, source_, next_line_, columns_, encoding_};
   // Only the input's last run may end without a line feed, so the lines a
   // run begins on are counted by line feeds alone; a piece of a CSV record
   // may hold some inside quotes.

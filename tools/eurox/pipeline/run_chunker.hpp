@@ -30,6 +30,9 @@ class run_chunker {
   // outlive the chunks), the next beginning on `next_line`: the lines before
   // it passed through unread. Without a call, the runs are lines.
   void use_columns(const csv_columns& columns, std::uint64_t next_line) noexcept;
+  // The input's encoding when it was found in it (see input_chunk::encoding),
+  // which must outlive the chunks.
+  void use_encoding(const hostsim::encoding* encoding) noexcept { encoding_ = encoding; }
 
   // The runs in input order, each once.
   placed place(const record_run& run) noexcept;
@@ -37,6 +40,7 @@ class run_chunker {
  private:
   std::string_view source_;
   const csv_columns* columns_ = nullptr;
+  const hostsim::encoding* encoding_ = nullptr;
   std::uint64_t next_line_ = 1;
   bool in_pieces_ = false;  // the record of the last piece has not ended yet
 };

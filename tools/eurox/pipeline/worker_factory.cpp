@@ -1,38 +1,12 @@
 #include "pipeline/worker_factory.hpp"
 
-#include <mutex>
 #include <utility>
 
+#include "common/set_up_turn.hpp"
 #include "field/private_module_copy.hpp"
 #include "output/messages.hpp"
 
 namespace eurox {
-namespace {
-
-// Opening encodings and loading libraries (iconv loads its conversion
-// modules) on several threads at once is safe in the C library, but through
-// the dynamic loader's own locks, which the thread sanitizer cannot see. Under
-// it, workers are made one at a time; elsewhere they load their hosts side by
-// side, which is what lets them all start early.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kSetUpInTurn = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kSetUpInTurn = true;
-#else
-constexpr bool kSetUpInTurn = false;
-#endif
-#else
-constexpr bool kSetUpInTurn = false;
-#endif
-
-std::mutex set_up_mutex;
-
-std::unique_lock<std::mutex> set_up_turn() {
-  return kSetUpInTurn ? std::unique_lock(set_up_mutex) : std::unique_lock<std::mutex>();
-}
-
-}  // namespace
 
 worker_factory::worker_factory(reader_recipe recipe, const module_session& shared,
                                failure_handler on_failure, deferred_notes& notes)
@@ -41,14 +15,25 @@ worker_factory::worker_factory(reader_recipe recipe, const module_session& share
       on_failure_(std::move(on_failure)),
       notes_(notes) {}
 
+std::unique_ptr<field_reading> worker_factory::reading(hostsim::reader_routine routine,
+                                                       const hostsim::encoding& input) const {
+  const std::string_view name = input.name;
+  return std::make_unique<field_reading>(
+      field_reader(routine, recipe_.field, encoding_converter(name, recipe_.host_encoding)),
+      outcome_printer(recipe_.print, name, recipe_.host_encoding), recipe_.form,
+      encoding_converter(name, "UTF-8"));
+}
+
 std::unique_ptr<chunk_worker> worker_factory::worker(std::unique_ptr<module_session> own_host,
                                                      hostsim::reader_routine routine) const {
-  return std::make_unique<chunk_worker>(
-      std::move(own_host),
-      field_reader(routine, recipe_.field,
-                   encoding_converter(recipe_.input_encoding, recipe_.host_encoding)),
-      outcome_printer(recipe_.print, recipe_.input_encoding, recipe_.host_encoding), recipe_.form,
-      encoding_converter(recipe_.input_encoding, "UTF-8"));
+  const hostsim::encoding& input = *hostsim::find_encoding(recipe_.input_encoding);
+  // Another encoding's conversions are opened in turn with the workers'
+  // set-up, as the first ones are.
+  return std::make_unique<chunk_worker>(std::move(own_host), reading(routine, input), input,
+                                        [this, routine](const hostsim::encoding& other) {
+                                          const std::unique_lock turn = set_up_turn();
+                                          return reading(routine, other);
+                                        });
 }
 
 std::unique_ptr<chunk_worker> worker_factory::shared_worker() const {

@@ -27,7 +27,9 @@
 
 namespace eurox {
 
-// What every thread's reader is made of.
+// What every thread's reader is made of. An input whose encoding was found in
+// it, another than `input_encoding`, is read by readers made for that one on
+// the thread that reads it, as its first chunk comes.
 struct reader_recipe {
   std::string module_path;
   host_settings host;
@@ -60,6 +62,8 @@ class worker_factory {
  private:
   std::unique_ptr<chunk_worker> worker(std::unique_ptr<module_session> own_host,
                                        hostsim::reader_routine routine) const;
+  std::unique_ptr<field_reading> reading(hostsim::reader_routine routine,
+                                         const hostsim::encoding& input) const;
 
   const reader_recipe recipe_;
   const hostsim::reader_routine shared_routine_;
