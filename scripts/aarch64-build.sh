@@ -44,14 +44,19 @@ if ((${#missing[@]})); then
 fi
 gconv="$packages/libc6/usr/lib/aarch64-linux-gnu/gconv"
 target_packages="$(IFS=';' && echo "${trees[*]}")"
+# The target's Python, which the Python package is built for and run by.
+python_root="$build/target-python"
+bash "$root/scripts/aarch64-python-root.sh" "$python_root"
 
 # Configured when new, and again when an older configuration lacks the packages.
 cache="$build/CMakeCache.txt"
-if [[ ! -f $cache ]] || ! grep -qxF "MORVANEL_TARGET_PACKAGES:STRING=$target_packages" "$cache"; then
+if [[ ! -f $cache ]] || ! grep -qxF "MORVANEL_TARGET_PACKAGES:STRING=$target_packages" "$cache" ||
+  ! grep -qxF "MORVANEL_TARGET_PYTHON_ROOT:PATH=$python_root" "$cache"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" \
     -DMORVANEL_TARGET_GCONV_PATH="$gconv" \
     -DMORVANEL_TARGET_PACKAGES="$target_packages" \
+    -DMORVANEL_BUILD_PYTHON=ON -DMORVANEL_TARGET_PYTHON_ROOT="$python_root" \
     -DMORVANEL_BUILD_BENCH=OFF -DMORVANEL_BUILD_FUZZ=OFF
 fi
 targets=()

@@ -2,6 +2,8 @@
 # Builds every package into one folder, with their checksums beside them:
 #   morvanel_VERSION_amd64.deb   morvanel-dbgsym_VERSION_amd64.ddeb
 #   morvanel_VERSION_arm64.deb   morvanel-dbgsym_VERSION_arm64.ddeb
+#   python3-morvanel_VERSION_amd64.deb   python3-morvanel-dbgsym_VERSION_amd64.ddeb
+#   python3-morvanel_VERSION_arm64.deb   python3-morvanel-dbgsym_VERSION_arm64.ddeb
 #   morvanel-VERSION-windows-x86-64.zip
 #   SHA256SUMS
 # from release builds with debug information: the default preset's folder,
@@ -9,7 +11,9 @@
 # (scripts/windows-build.sh), each configured once and reused. Each Debian
 # package must then pass lintian with no error and no warning, and
 # tests/tool/package_test.sh unpacks it and runs the tool from it (the arm64
-# one under qemu-user with the cross sysroot); tests/tool/package_zip_test.sh
+# one under qemu-user with the cross sysroot), python/tests/package_test.sh
+# unpacks python3-morvanel with it and imports it (the arm64 one by the
+# target's python3 under qemu-user); tests/tool/package_zip_test.sh
 # unpacks the .zip into a fresh folder and runs it under Wine.
 # Usage: scripts/build-packages.sh [output-dir]   (default build/packages)
 set -euo pipefail
@@ -17,7 +21,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/build/packages}"
 jobs="$(nproc)"
 bash "$root/scripts/install-deps.sh" lintian file binutils
-targets=(morvanel eurox)
+targets=(morvanel eurox morvanel_python)
 
 amd64="$root/build/default"
 [[ -f $amd64/CMakeCache.txt ]] || (cd "$root" && cmake --preset default)
@@ -43,13 +47,19 @@ done
 cp "$windows"/morvanel-*-windows-x86-64.zip "$out/"
 
 status=0
-for deb in "$out"/*_amd64.deb; do
+for deb in "$out"/morvanel_*_amd64.deb; do
   bash "$root/tests/tool/package_test.sh" --deb "$deb" || status=1
 done
-for deb in "$out"/*_arm64.deb; do
+for deb in "$out"/morvanel_*_arm64.deb; do
   bash "$root/tests/tool/package_test.sh" --deb "$deb" qemu-aarch64 -L /usr/aarch64-linux-gnu \
     -E GCONV_PATH="$arm64/target-packages/libc6/usr/lib/aarch64-linux-gnu/gconv" || status=1
 done
+bash "$root/python/tests/package_test.sh" --deb "$out"/morvanel_*_amd64.deb \
+  "$out"/python3-morvanel_*_amd64.deb /usr/bin/python3 || status=1
+python_root="$arm64/target-python"
+bash "$root/python/tests/package_test.sh" --deb "$out"/morvanel_*_arm64.deb \
+  "$out"/python3-morvanel_*_arm64.deb qemu-aarch64 -L "$python_root" "$python_root/usr/bin/python3" ||
+  status=1
 start_wine_prefix
 for zip in "$out"/*.zip; do
   bash "$root/tests/tool/package_zip_test.sh" "$zip" "$root/scripts/wine-run.sh" || status=1

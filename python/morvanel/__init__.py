@@ -12,7 +12,9 @@ options under its names (``--input-encoding`` is ``input_encoding=``), and read 
 inputs on every core, each thread with a host and a copy of the module of its own.
 
 The module is ``module=``, else ``$EUROX_MODULE``, else ``lib/morvanel.so`` in this
-package's folder (where the build puts it).
+package's folder (where the build puts it), else the morvanel Debian package's, which
+python3-morvanel depends on: ``/usr/lib/morvanel/morvanel.so``, found from this package's
+``/usr/lib/python3/dist-packages/morvanel/`` as ``../../../morvanel/morvanel.so``.
 """
 
 import os
@@ -44,7 +46,13 @@ def _module_path(module):
     chosen = os.environ.get("EUROX_MODULE")
     if chosen:
         return chosen
-    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib", "morvanel.so")
+    package = os.path.dirname(os.path.abspath(__file__))
+    copy = os.path.join(package, "lib", "morvanel.so")
+    if os.path.exists(copy):
+        return copy
+    # Installed: lib/python3/dist-packages/morvanel/ beside lib/morvanel/, wherever the
+    # packages were unpacked.
+    return os.path.normpath(os.path.join(package, "..", "..", "..", "morvanel", "morvanel.so"))
 
 
 def _texts(name, value):

@@ -14,6 +14,7 @@
 #include "csv/header_match.hpp"
 #include "csv/header_search.hpp"
 #include "input/encoding_converter.hpp"
+#include "input/encoding_detection.hpp"
 #include "input/input_start_check.hpp"
 #include "input/line_count.hpp"
 #include "input/record_boundary.hpp"
@@ -59,6 +60,9 @@ struct records_read {
   char delimiter = ';';
   std::optional<eurox::csv_columns> columns;
   std::vector<std::string> names;
+  // The encoding the cells are in: the one named, or found in the input's
+  // start as the tool finds it.
+  const hostsim::encoding* encoding = nullptr;
 };
 
 records_read read_records(int fd, const std::string& label, const eurox::read_request& request) {
@@ -67,11 +71,13 @@ records_read read_records(int fd, const std::string& label, const eurox::read_re
   eurox::text_source text(fd, request.input_utf16, request.input_encoding->name, label,
                           request.decompression);
   const eurox::input_start_check start(request.binary, request.input_utf16, label);
-  eurox::encoding_converter to_utf8(request.input_encoding->name, "UTF-8");
-  eurox::columns_finding_stage columns(*request.csv, &to_utf8, text.mark(), false, label);
+  std::optional<eurox::encoding_converter> to_utf8;
+  to_utf8.emplace(request.input_encoding->name, "UTF-8");
+  eurox::columns_finding_stage columns(*request.csv, &*to_utf8, text.mark(), false, label);
   eurox::record_reader reader(text.bytes(), columns.boundary(), eurox::record_reader::kDefaultBlock,
                               start.bytes_wanted(false));
   records_read records;
+  records.encoding = request.input_encoding;
   const auto append = [&](const eurox::record_run& run) {
     records.bytes.append(run.bytes);
     if (run.whole) {
@@ -86,7 +92,7 @@ records_read read_records(int fd, const std::string& label, const eurox::read_re
     records.delimiter = found->columns->delimiter;
     records.first_line = found->rest_line;
     if (found->header_passed) {
-      records.names = header_names(found->passed(), records.delimiter, to_utf8);
+      records.names = header_names(found->passed(), records.delimiter, *to_utf8);
     }
     append(found->rest());
   };
@@ -95,6 +101,15 @@ records_read read_records(int fd, const std::string& label, const eurox::read_re
   while (reader.next(run)) {
     if (std::exchange(first, false)) {
       start.admit(reader.start());
+      if (!request.input_encoding_named && text.mark().empty()) {
+        // The input's start says which it is, as the tool finds it.
+        const eurox::found_encoding found = eurox::find_input_encoding(reader.start());
+        if (!found.utf8) {
+          records.encoding = found.encoding;
+          to_utf8.emplace(found.encoding->name, "UTF-8");
+          columns.use_header_names(&*to_utf8);
+        }
+      }
       take(columns.begin(run.bytes));
     }
     if (!columns.known()) {
@@ -121,15 +136,15 @@ struct stretch_result {
 };
 
 void read_stretch(std::string_view bytes, std::uint64_t first_line, std::size_t index,
-                  const eurox::csv_columns& columns, const eurox::read_request& request,
-                  const eurox::field_settings& field, const std::string& label, host_pool& pool,
-                  stretch_result& result) noexcept {
+                  const eurox::csv_columns& columns, const hostsim::encoding& encoding,
+                  const eurox::read_request& request, const eurox::field_settings& field,
+                  const std::string& label, host_pool& pool, stretch_result& result) noexcept {
   try {
     const host_pool::lease host = pool.borrow();
     eurox::field_reader reader(
         host.routine(), field,
-        eurox::encoding_converter(request.input_encoding->name, request.host_encoding->name));
-    eurox::encoding_converter to_utf8(request.input_encoding->name, "UTF-8");
+        eurox::encoding_converter(encoding.name, request.host_encoding->name));
+    eurox::encoding_converter to_utf8(encoding.name, "UTF-8");
     {
       eurox::csv_passthrough chosen(reader, result.sink, columns, to_utf8, label, first_line);
       std::string out;
@@ -207,7 +222,7 @@ csv_frame read_csv_frame(int fd, const std::string& label, const eurox::read_req
   auto stretch = [&](std::size_t s) {
     const std::size_t from = s == 0 ? 0 : ends[s - 1];
     read_stretch(std::string_view(records.bytes).substr(from, ends[s] - from), first_lines[s], s,
-                 columns, request, field, label, pool, results[s]);
+                 columns, *records.encoding, request, field, label, pool, results[s]);
   };
   std::vector<std::thread> others;
   std::exception_ptr not_started;

@@ -54,6 +54,13 @@ class Frames(unittest.TestCase):
         packed = io.BytesIO(gzip.compress(BANK.read_bytes()))
         self.assertTrue(morvanel.read_csv(packed, columns=AMOUNTS).equals(expected))
 
+    def test_an_encoding_not_named_is_found_as_the_tool_finds_it(self):
+        path = self.write("cz.csv", "Datum;Částka\nPříjem;1.234,56\nVýdaj;-12,50\n"
+                          .encode("cp1250"))
+        frame = morvanel.read_csv(path, columns="Částka")
+        self.assertEqual(list(frame["Datum"]), ["Příjem", "Výdaj"])
+        self.assertEqual(list(frame["Částka"]), [1234.56, -12.5])
+
     def test_without_a_header_columns_are_numbers(self):
         path = self.write("plain.csv", "a;1,5\nb;2,5;x\n")
         frame = morvanel.read_csv(path, columns=[2], header=False)

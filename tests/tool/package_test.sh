@@ -18,7 +18,7 @@ else
     cat "$work/cpack.log"
     exit 1
   fi
-  debs=("$work"/out/*.deb)
+  debs=("$work"/out/morvanel_*.deb)
   deb=${debs[0]}
 fi
 shift 2
