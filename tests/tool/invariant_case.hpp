@@ -117,7 +117,10 @@ inline std::vector<std::string> arguments(const case_settings& s) {
       break;
   }
   if (s.csv) {
-    args.insert(args.end(), {"--csv", "--delimiter"});
+    // Each cell is held to its reading alone in the line mode, which reads
+    // the European notation: the CSV mode's notation per column is another
+    // invariant's.
+    args.insert(args.end(), {"--csv", "--notation", "european", "--delimiter"});
     args.emplace_back(s.find_delimiter      ? "auto"
                       : s.delimiter == '\t' ? "\\t"
                                             : std::string(1, s.delimiter));
