@@ -8,7 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # Absolute, so that the paths the emulator is given hold from any folder.
 build="$(realpath -m "$1")"
 shift
-jobs="$(nproc)"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 bash "$root/scripts/install-deps.sh" g++-aarch64-linux-gnu qemu-user googletest
 
 # The target's own library packages, unpacked into the build folder with their

@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$1"
 shift
-jobs="$(nproc)"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 bash "$root/scripts/install-deps.sh" wine64 googletest unzip
 
 # Configured when new, and again when an older configuration left the tool out.
