@@ -8,7 +8,8 @@
 # static library comes from, with the MinGW C compiler: a static library
 # linked into eurox.exe and the suites, so no DLL goes with them.
 #
-# Defines the imported target zstd_debian_source. To move to another version,
+# Defines the imported target zstd_debian_source, and adds Debian's copyright
+# file of it to the global property MORVANEL_LINKED_NOTICES. To move to another version,
 # put its file names and their SHA-256 here (sha256sum of files fetched by
 # hand, their .dsc checked against the Debian archive's signed Sources).
 
@@ -111,3 +112,5 @@ add_library(zstd_debian_source STATIC IMPORTED GLOBAL)
 set_target_properties(zstd_debian_source PROPERTIES IMPORTED_LOCATION ${zstd_library})
 target_include_directories(zstd_debian_source SYSTEM INTERFACE ${zstd_source}/lib)
 add_dependencies(zstd_debian_source zstd_debian_source_build)
+# Its copyright and licences as Debian states them, for the release that holds it.
+set_property(GLOBAL APPEND PROPERTY MORVANEL_LINKED_NOTICES "libzstd|${zstd_source}/debian/copyright")
