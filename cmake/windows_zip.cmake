@@ -1,9 +1,10 @@
 # Makes the Windows release: a .zip holding one folder with eurox.exe and
 # morvanel.dll side by side (the tool finds the module beside itself), both
-# stripped of their debug information, with the README, the format notes and
-# the copyright statement. Run at build time (cmake/windows_package.cmake):
+# stripped of their debug information, with the README, the format notes, the
+# copyright statement and, where libraries are linked into eurox.exe, theirs
+# (NOTICES, as THIRD-PARTY.txt). Run at build time (cmake/windows_package.cmake):
 #   cmake -DEUROX=exe -DMODULE=dll -DSOURCE_DIR=dir -DSTRIP=strip -DFOLDER=name
-#         -DOUTPUT=zip -P windows_zip.cmake
+#         -DOUTPUT=zip [-DNOTICES=file] -P windows_zip.cmake
 get_filename_component(work ${OUTPUT} DIRECTORY)
 set(stage ${work}/windows-zip-stage)
 file(REMOVE_RECURSE ${stage})
@@ -28,6 +29,10 @@ foreach(pair IN ITEMS "README.md|README.md" "docs/format.md|format.md"
   file(COPY_FILE ${SOURCE_DIR}/${from} ${stage}/${FOLDER}/${to})
   list(APPEND members ${FOLDER}/${to})
 endforeach()
+if(NOTICES)
+  file(COPY_FILE ${NOTICES} ${stage}/${FOLDER}/THIRD-PARTY.txt)
+  list(APPEND members ${FOLDER}/THIRD-PARTY.txt)
+endif()
 file(REMOVE ${OUTPUT})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUTPUT} --format=zip ${members}
   WORKING_DIRECTORY ${stage} RESULT_VARIABLE status)

@@ -27,8 +27,6 @@
 //   failure is just the same (its offset may differ) and so are gzip's
 //   bytes, while of zstd's one is a prefix of the other (a frame that fails
 //   its checksum is written out as far as there was room).
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
@@ -46,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "byte_descriptors.hpp"
 #include "common/tool_error.hpp"
 #include "fuzz_input.hpp"
 #include "input/compressed_source.hpp"
@@ -109,15 +108,15 @@ struct outcome {
 class input_fd {
  public:
   input_fd(std::string_view stream, bool pipe) {
-    if (pipe && stream.size() <= 65536 && ::pipe(fds_) == 0) {
+    if (pipe && stream.size() <= 65536 && byte_descriptors::open_pipe(fds_) == 0) {
       write_all(fds_[1], stream);
       ::close(fds_[1]);
       fds_[1] = -1;
       return;
     }
-    fds_[0] = ::memfd_create("stream", MFD_CLOEXEC);
+    fds_[0] = byte_descriptors::open_file_in_memory();
     if (fds_[0] < 0) {
-      fault("memfd_create failed", stream);
+      fault("no file in memory could be made", stream);
     }
     write_all(fds_[0], stream);
     ::lseek(fds_[0], 0, SEEK_SET);

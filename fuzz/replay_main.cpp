@@ -83,13 +83,14 @@ int main(int argc, char** argv) {
   std::vector<char> bytes;
   for (const fs::path& input : inputs) {
     if (!read_whole_file(input, bytes)) {
-      std::fprintf(stderr, "%s: cannot read %s\n", argv[0], input.c_str());
+      std::fprintf(stderr, "%s: cannot read %s\n", argv[0], input.string().c_str());
       return 1;
     }
     // An exactly sized copy, so the address sanitizer sees a read past the end.
     auto data = std::make_unique<std::uint8_t[]>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), data.get());
-    std::fprintf(stderr, "replaying %s (%zu bytes)\n", input.c_str(), bytes.size());
+    // string(): on Windows a path is wide, and the corpus's names are ASCII.
+    std::fprintf(stderr, "replaying %s (%zu bytes)\n", input.string().c_str(), bytes.size());
     LLVMFuzzerTestOneInput(data.get(), bytes.size());
   }
   std::fprintf(stderr, "%zu inputs replayed\n", inputs.size());

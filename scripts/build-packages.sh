@@ -19,7 +19,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/build/packages}"
-jobs="$(nproc)"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 bash "$root/scripts/install-deps.sh" lintian file binutils
 targets=(morvanel eurox morvanel_python)
 
@@ -50,9 +50,13 @@ status=0
 for deb in "$out"/morvanel_*_amd64.deb; do
   bash "$root/tests/tool/package_test.sh" --deb "$deb" || status=1
 done
+# The arm64 libraries the package depends on beyond the cross sysroot's
+# (zlib's, libzstd's) from the target packages the build unpacked.
+arm64_libraries="$(sed -n 's/^MORVANEL_TARGET_LIBRARY_PATH:STRING=//p' "$arm64/CMakeCache.txt")"
 for deb in "$out"/morvanel_*_arm64.deb; do
   bash "$root/tests/tool/package_test.sh" --deb "$deb" qemu-aarch64 -L /usr/aarch64-linux-gnu \
-    -E GCONV_PATH="$arm64/target-packages/libc6/usr/lib/aarch64-linux-gnu/gconv" || status=1
+    -E GCONV_PATH="$arm64/target-packages/libc6/usr/lib/aarch64-linux-gnu/gconv" \
+    -E LD_LIBRARY_PATH="$arm64_libraries" || status=1
 done
 bash "$root/python/tests/package_test.sh" --deb "$out"/morvanel_*_amd64.deb \
   "$out"/python3-morvanel_*_amd64.deb /usr/bin/python3 || status=1

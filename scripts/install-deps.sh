@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev libcsv-dev libfast-float-dev libicu-dev zlib1g-dev libzstd-dev libuchardet-dev
+  libcli11-dev libcsv-dev libfast-float-dev libicu-dev zlib1g-dev libzstd-dev libuchardet-dev zstd
   valgrind locales python3 g++-mingw-w64-x86-64
   python3-pandas python3-icu nodejs
   pybind11-dev python3-dev python3-numpy python3-dask python3-distributed

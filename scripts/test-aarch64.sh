@@ -8,7 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/aarch64}"
-jobs="$(nproc)"
+jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 bash "$root/scripts/aarch64-build.sh" "$build"
 
 status=0

@@ -8,7 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/windows}"
-jobs="$(nproc)"
+jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 bash "$root/scripts/windows-build.sh" "$build"
 
 source "$root/scripts/wine-prefix.sh"

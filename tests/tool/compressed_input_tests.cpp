@@ -5,8 +5,10 @@
 // or cut stream refused with the compressed byte offset, after the whole
 // records before it.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "param_name.hpp"
 
@@ -242,6 +244,10 @@ constexpr const char* kSanitizerMemoryReason =
     "address space does not apply";
 constexpr const char* kEmulatorMemoryReason =
     "the tool runs inside an emulator here, and the limit bounds the emulator's own memory";
+// Windows has neither limit, and no POSIX shell to set one or to pipe with.
+constexpr const char* kWindowsMemoryReason =
+    "it limits the tool's address space with ulimit -v in bash, a POSIX limit that no Windows "
+    "program runs under";
 
 // What the decoder holds of a zstd frame is its window: up to 128 MiB by
 // default, as zstd's own command line decompresses. A frame that needs more
@@ -314,6 +320,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The decoder cannot have the window a frame needs: out of memory, as
 // anywhere in the tool, where the frame was reported as corrupt.
 TEST(CompressedZstdWindow, ThatCannotBeHadIsOutOfMemory) {
+#ifdef _WIN32
+  GTEST_SKIP() << kWindowsMemoryReason;
+#endif
   if (kSanitized || kEmulated) {
     GTEST_SKIP() << (kSanitized ? kSanitizerMemoryReason : kEmulatorMemoryReason);
   }
@@ -361,6 +370,12 @@ TEST(CompressedFiles, ADamagedFileStopsOnlyItself) {
 // Through a pipe the compressed bytes come in short reads, cutting the magic
 // bytes too.
 TEST(CompressedFiles, PipedInShortPieces) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the pipe that pauses after the first three bytes is made by a POSIX shell (dd, "
+                  "sleep); on Windows the decompressing source's own tests read pipes written a "
+                  "byte at a time, and JobsTest.CompressedGivesWhatItsTextGives pipes compressed "
+                  "files into the tool";
+#endif
   scratch_dir dir;
   std::string text;
   for (int i = 0; i < 20000; ++i) {
@@ -397,6 +412,11 @@ std::string many_lines() {
 // has it. The limit does not hold for root: as root, the runs are made as the
 // user nobody.
 TEST(CompressedWithoutAThread, UnderAThreadLimitGiveTheSameOutput) {
+#ifdef _WIN32
+  GTEST_SKIP() << "it limits the threads a user may start (prlimit --nproc, setpriv), a limit "
+                  "of Linux's own; the decompressing source's BlockSizes cases NoThreadLeft and "
+                  "NoMemoryForAThread decompress on the reading thread on Windows too";
+#else
   if (kSanitized) {
     GTEST_SKIP() << "the sanitizers' runtimes start threads of their own, which the limit stops";
   }
@@ -467,11 +487,15 @@ TEST(CompressedWithoutAThread, UnderAThreadLimitGiveTheSameOutput) {
       EXPECT_EQ(r.exit_status, expected.exit_status);
     }
   }
+#endif
 }
 
 // Under a limit on the address space the thread's stack may not fit: each
 // run gives the whole output, or ends out of memory after whole lines.
 TEST(CompressedWithoutAThread, UnderAMemoryLimitGiveTheOutputOrOutOfMemory) {
+#ifdef _WIN32
+  GTEST_SKIP() << kWindowsMemoryReason;
+#endif
   if (kSanitized || kEmulated) {
     GTEST_SKIP() << (kSanitized ? kSanitizerMemoryReason : kEmulatorMemoryReason);
   }

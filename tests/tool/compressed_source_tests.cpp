@@ -5,7 +5,6 @@
 // display; a thread that stops when the reader goes, also while it waits for
 // input or for room.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "byte_descriptors.hpp"
 #include "common/tool_error.hpp"
 #include "compressed_text.hpp"
 #include "input/compressed_source.hpp"
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 class piped_input {
  public:
   piped_input(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)) {
-    EXPECT_EQ(::pipe(fds_), 0);
+    EXPECT_EQ(byte_descriptors::open_pipe(fds_), 0);
     writer_ = std::thread([this, piece] {
       for (std::size_t at = 0; at < bytes_.size(); at += piece) {
         const std::size_t n = std::min(piece, bytes_.size() - at);
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An input in memory that is a regular file, so that its size is known.
 class memory_file {
  public:
-  explicit memory_file(const std::string& bytes) : fd_(::memfd_create("input", MFD_CLOEXEC)) {
+  explicit memory_file(const std::string& bytes) : fd_(byte_descriptors::open_file_in_memory()) {
     EXPECT_GE(fd_, 0);
     EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     EXPECT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
@@ -261,7 +261,7 @@ TEST(CompressedProgress, CountsCompressedUtf16) {
 // that the reader does not make.
 TEST(CompressedStop, WhileWaitingForInputOrRoom) {
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(byte_descriptors::open_pipe(fds), 0);
   const std::string start = in_gzip(numbered_text()).substr(0, 100);
   ASSERT_EQ(::write(fds[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
   {

@@ -547,14 +547,9 @@ TEST_P(JobsTest, CompressedGivesWhatItsTextGives) {
       from_file.push_back(file);
       const run_result one_thread = read_with_jobs(1, from_file);
       expect_same_run(read_with_jobs(GetParam(), from_file), one_thread);
-      std::string joined;
-      for (const std::string& arg : args) {
-        joined += " " + arg;
-      }
-      const run_result piped = run_program(
-          "/bin/sh", {"-c", "dd bs=999 status=none < \"$1\" | \"$2\" read --jobs \"$3\"" + joined,
-                      "sh", file, EUROX_PATH, std::to_string(GetParam())});
-      expect_same_run(piped, plain);
+      std::vector<std::string> piped_args{"read", "--jobs", std::to_string(GetParam())};
+      piped_args.insert(piped_args.end(), args.begin(), args.end());
+      expect_same_run(run_eurox_piped(piped_args, file, 999), plain);
     }
   }
 }

@@ -4,7 +4,8 @@
 # and files are checked, its binaries must be stripped with their debug
 # information in the -dbgsym package beside it, and it is unpacked with dpkg-deb
 # into a temporary root and run from there, where the tool must find its module
-# beside it. A package for another machine runs under the emulator given last.
+# beside it, and to read gzip and zstd input where it links zlib and libzstd. A
+# package for another machine runs under the emulator given last.
 # Usage: package_test.sh CPACK CPACK_CONFIG [EMULATOR...]
 #        package_test.sh --deb PACKAGE.deb [EMULATOR...]
 set -euo pipefail
@@ -74,6 +75,18 @@ cxx_library='(^|, )libstdc\+\+6 \(>= [0-9.]+\)(,|$)'
   fail "Depends '$depends' lacks the C and C++ libraries"
 [[ $depends != *-cross* && ! $depends =~ :(amd64|arm64) ]] ||
   fail "Depends '$depends' names packages no target machine has"
+# The tool decompresses gzip and zstd input through zlib and libzstd, when it
+# links them (every build but one configured without): their packages too.
+needed=$(readelf -d "$root/usr/bin/eurox" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+decompresses=false
+if grep -qx 'libz[.]so[.]1' <<<"$needed"; then
+  grep -qx 'libzstd[.]so[.]1' <<<"$needed" || fail "eurox links zlib but not libzstd"
+  for package in zlib1g libzstd1; do
+    named="(^|, )$package( \\(|,|$)"
+    [[ $depends =~ $named ]] || fail "Depends '$depends' lacks $package"
+  done
+  decompresses=true
+fi
 
 # Stripped binaries, their debug information in the -dbgsym package under
 # their build identifiers.
@@ -100,6 +113,13 @@ expected=$'1234.56\n-99.95\n100000000'
 if [[ $got != "$expected" ]]; then
   printf 'the unpacked tool wrote:\n%s\nexpected:\n%s\n' "$got" "$expected"
   exit 1
+fi
+if $decompresses; then
+  printf '1,5\n(2)\n' | gzip -9n >"$work/lines.gz"
+  printf '3,25\n' | zstd -q >"$work/lines.zst"
+  got=$(env -u EUROX_MODULE "${emulator[@]}" "$root/usr/bin/eurox" read --quiet \
+    "$work/lines.gz" "$work/lines.zst")
+  [[ $got == $'1.5\n-2\n3.25' ]] || fail "the unpacked tool read gzip and zstd input as '$got'"
 fi
 tool_version=$("${emulator[@]}" "$root/usr/bin/eurox" --version | head -n 1)
 [[ $tool_version == *" $version" ]] || fail "the tool says '$tool_version', the package is $version"

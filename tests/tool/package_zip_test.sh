@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # The Windows release holds a working tool: unpacked into a fresh folder it
-# has its five files and no more, its binaries are stripped and the module
+# has its six files and no more (five without zlib and libzstd, whose licences
+# are the sixth), its binaries are stripped and the module
 # exports its two entries, and eurox.exe, run under Wine from that folder,
-# finds morvanel.dll beside itself and reads a value from standard input and
-# a CSV file whose name is no ASCII, byte for byte as on Linux.
-# Usage: package_zip_test.sh ZIP WINE-RUN   (WINE-RUN: scripts/wine-run.sh, WINEPREFIX set)
+# finds morvanel.dll beside itself and reads a value from standard input, a
+# CSV file whose name is no ASCII, byte for byte as on Linux, and gzip and zstd
+# files with zlib and libzstd linked into it (no DLL of theirs beside it;
+# --without-decompression: a build configured without them, which refuses).
+# Usage: package_zip_test.sh ZIP WINE-RUN [--without-decompression]
+#        (WINE-RUN: scripts/wine-run.sh, WINEPREFIX set)
 set -euo pipefail
 zip=$1
 run=$2
+decompresses=true
+if [[ ${3:-} == --without-decompression ]]; then
+  decompresses=false
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -18,7 +26,11 @@ fail() {
 unzip -q "$zip" -d "$work"
 name=$(basename "$zip" .zip)
 folder=$work/$name
-expected="$name/COPYRIGHT.txt $name/README.md $name/eurox.exe $name/format.md $name/morvanel.dll"
+expected="$name/COPYRIGHT.txt $name/README.md"
+if $decompresses; then
+  expected+=" $name/THIRD-PARTY.txt"
+fi
+expected+=" $name/eurox.exe $name/format.md $name/morvanel.dll"
 held=$(cd "$work" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
 [[ $held == "$expected " ]] || fail "holds $held, not $expected"
 
@@ -30,6 +42,14 @@ for binary in eurox.exe morvanel.dll; do
     fail "$binary keeps its debug information"
   fi
 done
+# zlib and libzstd are in eurox.exe, their licences beside it.
+if $decompresses; then
+  for licence in "^License: Zlib" "^License: BSD-3-clause or GPL-2"; do
+    grep -q "$licence" "$folder/THIRD-PARTY.txt" || fail "THIRD-PARTY.txt lacks '$licence'"
+  done
+fi
+imports=$("$objdump" -p "$folder/eurox.exe" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
+[[ ${imports,,} != *zlib* && ${imports,,} != *zstd* ]] || fail "eurox.exe imports $imports"
 exports=$("$objdump" -p "$folder/morvanel.dll" |
   sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -nE 's/^\s*\[\s*[0-9]+\]\s+(\S+).*/\1/p' |
   tr '\n' ' ')
@@ -48,6 +68,21 @@ printf 'Konto;DE00 1234\r\nDatum;Text;Betrag\r\n01.03.;"Miete; März";-1.200,00\
   fail "reading $csv failed: $(cat "$work/err")"
 printf 'Konto;DE00 1234\r\nDatum;Text;Betrag\r\n01.03.;"Miete; März";-1200\r\n02.03.;Kaffee;3.5\r\n' |
   cmp -s - "$work/out" || fail "$csv gave '$(cat "$work/out")', '$(cat "$work/err")'"
+
+printf '1,5\r\n(2)\n' | gzip -9n >"$work/lines.gz"
+printf '3,25\n' | zstd -q >"$work/lines.zst"
+cp "$work/lines.gz" "$work/lines.zst" .
+if $decompresses; then
+  "$run" ./eurox.exe read --quiet lines.gz lines.zst >"$work/out" 2>"$work/err" ||
+    fail "reading gzip and zstd failed: $(cat "$work/err")"
+  printf '1.5\n-2\n3.25\n' | cmp -s - "$work/out" ||
+    fail "gzip and zstd gave '$(cat "$work/out")', '$(cat "$work/err")'"
+else
+  if "$run" ./eurox.exe read --quiet lines.gz >"$work/out" 2>"$work/err" ||
+    ! grep -q "is gzip data, which this build of eurox does not decompress" "$work/err"; then
+    fail "a build without decompression gave '$(cat "$work/out")', '$(cat "$work/err")' for gzip"
+  fi
+fi
 
 "$run" ./eurox.exe --version >"$work/out" 2>&1 || fail "--version failed: $(cat "$work/out")"
 grep -q "^module .*\\\\$name\\\\morvanel.dll: release " "$work/out" ||

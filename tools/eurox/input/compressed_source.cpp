@@ -1,20 +1,16 @@
 #include "input/compressed_source.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
 #include <zstd_errors.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <system_error>
 #include <utility>
 
+#include "common/platform_io.hpp"
 #include "common/tool_error.hpp"
 
 namespace eurox {
@@ -282,14 +278,12 @@ decompressing_source::decompressing_source(fd_source& from, compression kind,
   start_thread(start);
 }
 
-// The thread, and the pipe that wakes it; without them the reading side
-// decompresses, as the tool's workers read on fewer threads when no more can
-// be started.
+// The thread, and what ends its wait for input; without them the reading
+// side decompresses, as the tool's workers read on fewer threads when no more
+// can be started.
 void decompressing_source::start_thread(thread_start how) {
   try {
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-      throw std::system_error(errno, std::generic_category());
-    }
+    waiter_ = std::make_unique<input_waiter>();
     threaded_ = true;
     thread_ = how([this] { decompress(); });
     return;
@@ -297,12 +291,7 @@ void decompressing_source::start_thread(thread_start how) {
   } catch (const std::bad_alloc&) {
   }
   threaded_ = false;
-  for (int& end : wake_) {
-    if (end >= 0) {
-      ::close(end);
-      end = -1;
-    }
-  }
+  waiter_.reset();
   // Nothing is decompressed ahead: one block does.
   pool_.resize(1);
   free_.assign(1, &pool_.front());
@@ -317,11 +306,8 @@ decompressing_source::~decompressing_source() {
     stopping_ = true;
   }
   free_cv_.notify_all();
-  const char wake = 1;
-  [[maybe_unused]] const ssize_t written = ::write(wake_[1], &wake, 1);
+  waiter_->stop();
   thread_.join();
-  ::close(wake_[0]);
-  ::close(wake_[1]);
 }
 
 // ---- Either side ----
@@ -463,13 +449,7 @@ void decompressing_source::wait_for_input() {
   if (!from_.ahead().empty()) {
     return;
   }
-  std::array<pollfd, 2> watched{{{from_.fd(), POLLIN, 0}, {wake_[0], POLLIN, 0}}};
-  while (::poll(watched.data(), watched.size(), -1) < 0) {
-    if (errno != EINTR) {
-      throw std::system_error(errno, std::generic_category());
-    }
-  }
-  if (watched[1].revents != 0) {
+  if (!waiter_->wait(from_.fd())) {
     throw stopped{};
   }
 }
@@ -578,8 +558,7 @@ bool decompressing_source::ready() const {
     }
   }
   // The thread is decompressing, or waiting for input that may be slow.
-  pollfd watched{from_.fd(), POLLIN, 0};
-  return ::poll(&watched, 1, 0) != 0;
+  return input_ready(from_.fd());
 }
 
 std::uint64_t decompressing_source::compressed_bytes_for(

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "input/byte_source.hpp"
+#include "input/input_waiter.hpp"
 #include "input/read_ahead_bytes.hpp"
 #include "input/zstd_window.hpp"
 
@@ -158,7 +159,7 @@ class decompressing_source final : public byte_source {
   bool finished_ = false;       // no block comes after filled_
   std::exception_ptr failure_;  // why, when it was no clean end
   bool stopping_ = false;
-  int wake_[2] = {-1, -1};  // a pipe that stops a wait for input
+  std::unique_ptr<input_waiter> waiter_;  // ends the thread's wait for input
 
   // The thread's own (the reading side's when there is none).
   std::vector<char> in_;

@@ -1,6 +1,7 @@
-// The decompressing source of a build without zlib and libzstd (the cross
-// builds): compressed input is known by its magic bytes and refused as a
-// whole, with a word on how to read it. No object of it is ever made.
+// The decompressing source of a build without zlib and libzstd (configured
+// with MORVANEL_DECOMPRESSION=OFF): compressed input is known by its magic
+// bytes and refused as a whole, with a word on how to read it. No object of
+// it is ever made.
 #include <string>
 #include <utility>
 
