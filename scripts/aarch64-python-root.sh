@@ -17,7 +17,7 @@ packages=(
   libpython3.11-dev pybind11-dev
   python3-minimal python3.11-minimal libpython3.11-minimal libpython3.11-stdlib
   python3-numpy libblas3 liblapack3 libgfortran5
-  libc6 libgcc-s1 libstdc++6 libexpat1 zlib1g libssl3 libffi8
+  libc6 libgcc-s1 libstdc++6 libexpat1 zlib1g libzstd1 libssl3 libffi8
 )
 stamp="$folder/.packages"
 wanted="${packages[*]}"

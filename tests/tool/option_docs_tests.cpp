@@ -20,6 +20,12 @@
 namespace eurox_test {
 namespace {
 
+#if defined(_WIN32)
+constexpr bool kOnWindows = true;
+#else
+constexpr bool kOnWindows = false;
+#endif
+
 // "--width W", "--csv": an option and the name of its argument.
 using option_set = std::set<std::string>;
 
@@ -205,7 +211,9 @@ TEST(OptionDocs, CompletionOffersTheDeclaredOptionsAndTheHostsEncodings) {
     if (e.min_char_bytes == 1) {
       encodings.insert(std::string(e.name));
     }
-    if (eurox::splits_lines_bytewise(e.name) || e.min_char_bytes == 2) {
+    // Wine has no GB18030 code page; the completion is the Linux host's.
+    const bool wine_lacks_it = kOnWindows && std::string_view(e.name) == "GB18030";
+    if (eurox::splits_lines_bytewise(e.name) || e.min_char_bytes == 2 || wine_lacks_it) {
       input_encodings.insert(std::string(e.name));
     }
   }

@@ -334,6 +334,15 @@ std::uint32_t upper_case(std::uint32_t c) noexcept {
   if (c >= 0x10000) {
     return c;
   }
+  // Unicode's simple upper case of these, which the C library's tables have
+  // and the invariant locale's leave out (the dotless i is Turkish casing to
+  // it, the final sigma a form of its own).
+  if (c == 0x0131) {
+    return 0x0049;
+  }
+  if (c == 0x03C2) {
+    return 0x03A3;
+  }
   const auto in = static_cast<wchar_t>(c);
   wchar_t out = in;
   if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, &in, 1, &out, 1) != 1) {
@@ -350,6 +359,11 @@ WORD character_type(std::uint32_t c) noexcept {
   WORD type = 0;
   if (!GetStringTypeW(CT_CTYPE1, &in, 1, &type)) {
     return 0;
+  }
+  if (c == 0x037A) {
+    // The Greek ypogegrammeni: lower case to Unicode (Other_Lowercase) and
+    // to the C library, a modifier letter of no case to Windows.
+    type |= C1_LOWER;
   }
   return type;
 }
