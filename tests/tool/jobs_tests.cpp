@@ -689,8 +689,7 @@ TEST(JobsThreads, FewerWhenThreadsCannotBeHad) {
     }
   }
   // One process or thread for the user: none to start. Four, as nobody (who
-  // runs nothing else): three workers, and the thread that writes, which
-  // starts with the first full buffer after them, is done without.
+  // runs nothing else): the thread that writes, and two workers.
   const std::vector<int> limits = geteuid() == 0 ? std::vector<int>{1, 4} : std::vector<int>{1};
   for (const int limit : limits) {
     SCOPED_TRACE("--nproc=" + std::to_string(limit));
@@ -701,7 +700,7 @@ TEST(JobsThreads, FewerWhenThreadsCannotBeHad) {
     const std::size_t note = r.err.find(limit == 1 ? "eurox: no thread could be started to read "
                                                      "on (Resource temporarily unavailable): "
                                                      "reading on this one\n"
-                                                   : "eurox: reading on 3 threads of the 6 asked "
+                                                   : "eurox: reading on 2 threads of the 6 asked "
                                                      "for: no more could be started (Resource "
                                                      "temporarily unavailable)\n");
     ASSERT_NE(note, std::string::npos) << r.err.substr(0, 500);

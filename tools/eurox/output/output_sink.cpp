@@ -45,17 +45,22 @@ output_sink::~output_sink() {
   }
 }
 
+void output_sink::start_writing_behind() noexcept {
+  if (!std::exchange(behind_, false)) {
+    return;
+  }
+  try {
+    writer_ = std::thread(&output_sink::write_handed, this);
+  } catch (...) {
+    // No thread, or no memory for one: the writes stay on this thread.
+  }
+}
+
 void output_sink::written() {
   if (interactive_) {
     flush();
   } else if (buffer_.size() >= kFlushSize) {
-    if (std::exchange(behind_, false)) {
-      try {
-        writer_ = std::thread(&output_sink::write_handed, this);
-      } catch (...) {
-        // No thread, or no memory for one: the writes stay on this thread.
-      }
-    }
+    start_writing_behind();
     if (writer_.joinable()) {
       hand_over();
     } else {

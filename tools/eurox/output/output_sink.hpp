@@ -50,6 +50,9 @@ class output_sink {
   // terminal, and not when no thread can be started (then they stay on this
   // one: the output is the same).
   void write_behind() noexcept { behind_ = !interactive_ && !writer_.joinable(); }
+  // The thread write_behind() asked for starts now, when a large output is
+  // coming: before the readers start, whose set-up would slow its start.
+  void start_writing_behind() noexcept;
 
   std::string& buffer() noexcept { return buffer_; }
   // The buffer ends with a whole record (not with a part of a record too
