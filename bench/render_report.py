@@ -66,6 +66,8 @@ def from_json(data):
     growth = data.get("growth")
     if growth and "rows" in growth:
         growth["rows"] = {(size, n): row for size, n, row in growth["rows"]}
+        growth["copy_floor"] = {int(size): row
+                                for size, row in (growth.get("copy_floor") or {}).items()}
     return data
 
 
@@ -142,7 +144,19 @@ def csv_row(csv, program, n):
     return None if "error" in row or "wall" not in row else row["wall"]
 
 
-def cores_goals(tool, csv):
+def ceiling_goal(what, ours, ceiling):
+    """The goal of all cores against K independent --jobs 1 processes on 1/K pieces."""
+    k = ceiling.get("processes", "K")
+    goal = (f"{what} on all cores ≤ 1.05 × {k} independent `--jobs 1` processes on 1/{k} of "
+            "the file each, started together (same rounds)")
+    if not ours or "wall" not in ceiling:
+        return (goal, "not measured: " + ceiling.get("error", "no row"), False, "")
+    r = ours / ceiling["wall"]
+    return (goal, f"{r:.2f} × ({ours:.3f} s against {ceiling['wall']:.3f} s)", r <= 1.05,
+            f"{(r / 1.05 - 1) * 100:.0f} % over")
+
+
+def cores_goals(tool, csv, growth=None):
     """The goals of running on every core, as (goal, measured, met, gap) rows."""
     goals = []
     if csv and "rows" in csv:
@@ -173,27 +187,36 @@ def cores_goals(tool, csv):
         if ours_all and floor:
             r = ours_all / floor
             goals.append(("`eurox read --csv` on all cores ≤ 1.3 × `cat FILE > OUT` (same file, "
-                          "same rounds)", f"{r:.2f} × ({ours_all:.3f} s against {floor:.3f} s)",
+                          "rounds of its own)",
+                          f"{r:.2f} × ({ours_all:.3f} s against {floor:.3f} s)",
                           r <= 1.3, f"{(r / 1.3 - 1) * 100:.0f} % over"))
+        if csv.get("ceiling"):
+            goals.append(ceiling_goal("`eurox read --csv`", ours_all, csv["ceiling"]))
         goals.append(("CSV output on all cores byte-identical to --jobs 1 (this file; every "
                       "mode and N in `tests/tool/jobs_tests.cpp`)",
                       "identical" if csv["same_output"] else "**differs**", csv["same_output"],
                       ""))
     if tool and tool.get("jobs"):
         floors = tool.get("copy_floor") or {}
+        ceilings = tool.get("ceiling") or {}
         for corpus, rows in tool["jobs"].items():
             top = max(rows)
-            speed_up = rows[1]["wall"] / rows[top]["wall"]
-            goals.append((f"line mode on all {top} cores ≥ 10 × --jobs 1, {corpus}",
-                          f"{speed_up:.1f} × ({rows[top]['wall']:.3f} s against "
-                          f"{rows[1]['wall']:.3f} s)", speed_up >= 10,
-                          f"{(1 - speed_up / 10) * 100:.0f} % short"))
+            if corpus in ceilings:
+                goals.append(ceiling_goal(f"line mode, {corpus},", rows[top]["wall"],
+                                          ceilings[corpus]))
+            else:
+                # A run from before the ceiling was measured: the fixed goal it had.
+                speed_up = rows[1]["wall"] / rows[top]["wall"]
+                goals.append((f"line mode on all {top} cores ≥ 10 × --jobs 1, {corpus}",
+                              f"{speed_up:.1f} × ({rows[top]['wall']:.3f} s against "
+                              f"{rows[1]['wall']:.3f} s)", speed_up >= 10,
+                              f"{(1 - speed_up / 10) * 100:.0f} % short"))
             floor = (floors.get(corpus) or {}).get("wall")
             if floor:
                 r = rows[top]["wall"] / floor
-                goals.append((f"line mode on all {top} cores ≤ 1.8 × `cat FILE > OUT`, {corpus}",
+                goals.append((f"line mode on all {top} cores ≤ 1.5 × `cat FILE > OUT`, {corpus}",
                               f"{r:.2f} × ({rows[top]['wall']:.3f} s against {floor:.3f} s)",
-                              r <= 1.8, f"{(r / 1.8 - 1) * 100:.0f} % over"))
+                              r <= 1.5, f"{(r / 1.5 - 1) * 100:.0f} % over"))
         own = tool["jobs"]["the tool's corpus"]
         top = max(own)
         large = tool["sizes"][1]
@@ -203,6 +226,18 @@ def cores_goals(tool, csv):
                       f"and {own[1]['max_rss_kib'] / 1024:.1f} MiB on {large:,}; "
                       f"{own[top]['max_rss_kib'] / 1024:.1f} MiB with --jobs {top}",
                       own[1]["max_rss_kib"] <= 1.1 * small, "grows with the file"))
+    if growth and "rows" in growth:
+        floors = growth.get("copy_floor") or {}
+        cores = growth["cores"]
+        for size, most in ((10**4, 2.0), (10**7, 1.4)):
+            row, floor = growth["rows"].get((size, cores)), (floors.get(size) or {}).get("wall")
+            if row is None or floor is None:
+                continue
+            r = row["wall"] / floor
+            goals.append((f"`eurox read --csv` on all cores on a {size_label(size)} export ≤ "
+                          f"{most:g} × `cat FILE > OUT`",
+                          f"{r:.2f} × ({row['wall'] * 1e3:.1f} ms against {floor * 1e3:.1f} ms)",
+                          r <= most, f"{(r / most - 1) * 100:.0f} % over"))
     return goals
 
 
@@ -360,7 +395,7 @@ def goals_of(data):
         goals.append(("end to end: (1) ≤ 1.9 × (3), every field with the floor's value",
                       f"{r13:.2f} ×, accepted {one.get('accepted'):.3f}, identical "
                       f"{one.get('identical'):.3f}", ok, f"{(r13 / 1.9 - 1) * 100:.0f} % over"))
-    goals += cores_goals(tool, csv)
+    goals += cores_goals(tool, csv, data.get("growth"))
     return goals
 
 
@@ -453,6 +488,10 @@ CSV_LABELS = {
                             "`as.numeric` per amount, `fwrite`",
     "pandas": lambda v: f"pandas {v}: `read_csv(sep=';', decimal=',', thousands='.')` and "
                         "`to_csv`",
+    "miller": lambda v: f"Miller {v}: `mlr --csv --fs ';' put`, `gsub` twice, `float` and "
+                        "`fmtnum` per amount",
+    "awk": lambda v: f"{v or 'awk'}: the one-liner `awk -F';' -v OFS=';'`, `gsub` and `sub` on "
+                     "fields 4 and 5 (splits at every ';', also one in a quoted memo)",
 }
 
 INCLUDES = {"process": "whole run", "inside": "inside"}
@@ -515,12 +554,25 @@ def block_csv(data, csv, add):
             f"{INCLUDES.get(row.get('includes'), '?')} | {fmt(row.get('process_wall'), 3)} | "
             f"{'–' if rss is None else f'{rss / 1024:.1f}'} | {times} | "
             f"{count(row.get('amounts_not_nearest'))} | {count(row.get('changed_bytes'))} |")
+    ceiling = csv.get("ceiling") or {}
+    if "wall" in ceiling:
+        add("")
+        add(f"The ceiling, in the same rounds: {ceiling.get('processes', '?')} independent "
+            "`eurox read --csv --header --jobs 1` processes, each on its own piece of the export "
+            f"(its header and 1/K of the records), started together: {ceiling['wall']:.3f} s"
+            + (f"; the tool on all cores takes {ours_all / ceiling['wall']:.2f} × that."
+               if ours_all else "."))
     floor = (csv.get("copy_floor") or {}).get("wall")
     if floor:
         add("")
-        add(f"The copy floor, `cat FILE > OUT` of the same export to the same place in the same "
-            f"rounds: {floor:.3f} s"
+        add(f"The copy floor, `cat FILE > OUT` of the same export to the same place, in rounds "
+            f"of its own: {floor:.3f} s"
             + (f"; the tool on all cores takes {ours_all / floor:.2f} × that." if ours_all else "."))
+
+
+def size_of_row(growth, row):
+    """The size asked for that made `row` (its file holds whole records up to it)."""
+    return next((size for (size, _), other in growth["rows"].items() if other is row), None)
 
 
 def growth_series(growth):
@@ -562,24 +614,30 @@ def block_growth(data, growth, add):
         "without `--jobs`), on exports of "
         + ", ".join(size_label(s) for s in growth["sizes"])
         + f": the header and the first {growth['block_bytes'] / 1e6:.0f} MB of records of the "
-        "generator above, repeated up to the size in whole records. Output to /dev/null; each "
-        "file is read with `cat` just before each run, so that the run reads it from the page "
+        "generator above, repeated up to the size in whole records. Output to a file; each "
+        "file is read through just before each run, so that the run reads it from the page "
         f"cache. Median wall and CPU time of {runs}, taken in rounds: one run of every size "
         "and job count per round, in a shuffled order, so that a change of the machine's load "
-        "falls on all sizes alike. Peak RSS is the largest of the runs (GNU time).")
+        "falls on all sizes alike. Peak RSS is the largest of the runs (GNU time). *× cat* is "
+        "the wall time against `cat FILE > OUT` of the same file, timed in rounds of its own.")
     for skip in growth.get("skipped", []):
         add("")
         add(f"Skipped: {size_label(skip['bytes'])}, {skip['reason']}.")
     add("")
-    add("| Size | Records | Jobs | Wall s | CPU s | MB/s | ns per record | Max RSS MiB |")
-    add("|---:|---:|---:|---:|---:|---:|---:|---:|")
+    add("| Size | Records | Jobs | Wall s | CPU s | MB/s | ns per record | × cat | Max RSS MiB |")
+    add("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     series = growth_series(growth)
+    floors = growth.get("copy_floor") or {}
     for n, points in series.items():
         jobs = f"{n} (all cores)" if n == cores and n > 1 else str(n)
         for size, row in points:
-            add(f"| {size_label(size)} | {row['records']:,} | {jobs} | {row['wall']:.3f} | "
-                f"{row['cpu']:.2f} | {size / 1e6 / row['wall']:.0f} | "
-                f"{row['wall'] / row['records'] * 1e9:.0f} | {row['max_rss_kib'] / 1024:.1f} |")
+            floor = (floors.get(row["bytes"]) or floors.get(size_of_row(growth, row)) or
+                     {}).get("wall")
+            add(f"| {size_label(size)} | {row['records']:,} | {jobs} | {row['wall']:.4f} | "
+                f"{row['cpu']:.3f} | {size / 1e6 / row['wall']:.0f} | "
+                f"{row['wall'] / row['records'] * 1e9:.0f} | "
+                f"{fmt(row['wall'] / floor, 2) if floor else '–'} | "
+                f"{row['max_rss_kib'] / 1024:.1f} |")
     add("")
     for n, points in series.items():
         if len(points) < 3:
@@ -737,12 +795,21 @@ def block_jobs(data, tool, add):
     add(f"On the {tool['sizes'][1]:,}-line UTF-8 file, and on the same file with every 33rd "
         "field made one the reader refuses (\"(\" around it: about 3 % refused, a message each). "
         "Median wall and CPU time, output to a file, in rounds: one run of every job count "
-        "and of `cat FILE > OUT` per round, in a shuffled order. " +
-        all_cores_note(data["run"]["cores"]))
+        "and of the ceiling per round, in a shuffled order, each file read into the page cache "
+        "just before its run. " + all_cores_note(data["run"]["cores"]))
+    ceilings = tool.get("ceiling") or {}
+    if ceilings:
+        add("")
+        add("The ceiling, the machine's own for that many readers: K independent `eurox read "
+            "--jobs 1` processes, each on its own 1/K of the file (cut at line ends), started "
+            "together, timed from the first start to the last exit: " +
+            "; ".join(f"{corpus} {row['wall']:.3f} s ({row.get('processes', '?')} processes)"
+                      for corpus, row in ceilings.items() if "wall" in row) + ".")
     floors = tool.get("copy_floor") or {}
     if floors:
         add("")
-        add("The copy floor, `cat FILE > OUT` of the same file in the same rounds: " +
+        add("The copy floor, `cat FILE > OUT` of the same file, in rounds of its own (beside "
+            "the tool's runs their writeback slowed it): " +
             "; ".join(f"{corpus} {row['wall']:.3f} s" for corpus, row in floors.items()
                       if "wall" in row) + ".")
     add("")

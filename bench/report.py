@@ -17,18 +17,25 @@ Parts of the report:
      counters;
   2. eurox read on 1 M and 10 M line files against plain_lines, with max RSS;
   3. eurox read --jobs N for 1, 2, 4, ... all cores, on the corpus and on one
-     with refused fields;
+     with refused fields, beside the machine's own parallel ceiling: K independent
+     --jobs 1 processes on 1/K pieces of the file, started together, in the same
+     rounds; the copy floor (`cat FILE > OUT`) in rounds of its own;
   4. callgrind instruction counts per field of the product path (read_fields);
   5. eurox read --csv with --jobs 1 and all cores against DuckDB, Polars (the
      pinned Node packages of bench/peers, installed by npm into the build
-     directory), readr, data.table (Debian's R) and pandas (Debian's
-     python3-pandas) on one generated bank export, each on one thread and on all
-     cores where it has threads; every output is checked by bench/csv_compare.py
-     (amounts not the double nearest the input's text, bytes changed outside the
-     amounts);
-  6. growth: eurox read --csv with --jobs 1 and all cores on exports of 1 MB,
-     100 MB, 1 GB and 5 GB (a size is skipped when the disk has too little room),
-     wall time and peak RSS against size.
+     directory), readr, data.table (Debian's R), pandas (Debian's
+     python3-pandas), Miller (Debian's miller) and an awk one-liner on one
+     generated bank export, each on one thread and on all cores where it has
+     threads, with the independent-process ceiling as in 3; every output is
+     checked by bench/csv_compare.py (amounts not the double nearest the input's
+     text, bytes changed outside the amounts);
+  6. growth: eurox read --csv with --jobs 1 and all cores on exports of 10 KB,
+     1 MB, 10 MB, 100 MB, 1 GB and 5 GB (a size is skipped when the disk has too
+     little room), wall time and peak RSS against size, each beside `cat` of the
+     same file in rounds of its own.
+
+Every timed run finds its input in the page cache: it is read just before the run (this
+machine may page out a file unused for a minute).
 
 Part 5 first runs scripts/install-bench-deps.sh, which installs what is missing
 (apt-get for Debian's packages, npm ci for the Node ones); a peer it could not
@@ -251,11 +258,11 @@ def run_tool(bin_dir, work, args):
         rows[("plain_lines (from_chars, to_chars)", lines)] = timed(
             [str(bin_dir / "plain_lines"), str(files[("plain", lines)])], args.tool_runs)
 
-    jobs, floors = run_jobs(eurox, files[("utf8", args.large_lines)], work, args)
+    jobs, floors, ceilings = run_jobs(eurox, files[("utf8", args.large_lines)], work, args)
     for path in files.values():
         path.unlink()
     return {"rows": rows, "sizes": sizes, "same_output": same_output, "jobs": jobs,
-            "copy_floor": floors}
+            "copy_floor": floors, "ceiling": ceilings}
 
 
 # ---------------------------------------------------------------------------
@@ -347,32 +354,47 @@ def write_refused_corpus(source, path, every=33):
             out.write(b"(" + line.rstrip(b"\n") + b"(\n" if number % every == 0 else line)
 
 
+def ceiling_readers(cores):
+    """How many threads read on all cores by default: the K of the ceiling."""
+    return cores - 1 if cores >= 3 else cores
+
+
 def run_jobs(eurox, path, work, args):
-    """Line mode on 1, 2, 4, ... and all cores, each corpus with `cat FILE > OUT` of the same
-    file beside it, the copy floor: every run writes to a file, in rounds of a shuffled order."""
+    """Line mode on 1, 2, 4, ... and all cores, and the independent-process ceiling, in
+    rounds of a shuffled order; then `cat FILE > OUT` of the same files, the copy floor, in
+    rounds of its own (the peers' writeback slowed it). Every run writes to a file."""
     refused = work / "refused_lines.txt"
     write_refused_corpus(path, refused)
     out = work / "jobs.out"
     corpora = (("the tool's corpus", path), ("with refused fields", refused))
-    series = {}
+    readers = ceiling_readers(os.cpu_count() or 1)
+    series, floor_series, pieces = {}, {}, []
     for corpus, file in corpora:
         for n in job_counts():
             series[(corpus, n)] = Series([str(eurox), "read", "--quiet", *jobs_flag(n),
-                                          str(file)])
-        series[(corpus, "cat")] = Series(["cat", str(file)])
+                                          str(file)], inputs=[file])
+        cut = split_into_pieces(file, readers, work)
+        pieces += cut
+        series[(corpus, "ceiling")] = CeilingSeries(
+            lambda piece: [str(eurox), "read", "--quiet", "--jobs", "1", str(piece)], cut)
+        floor_series[(corpus, "cat")] = Series(["cat", str(file)], inputs=[file])
 
     def one_run(key, number):
         log(f"line mode round {number + 1}: {key[0]}, {key[1]}")
-        series[key].run(out, ok_codes=(0, 1))
+        (series.get(key) or floor_series[key]).run(out, ok_codes=(0, 1))
         out.unlink(missing_ok=True)
 
     interleaved(series, {key: args.tool_runs for key in series}, one_run)
-    results, floors = {}, {}
+    interleaved(floor_series, {key: args.tool_runs for key in floor_series}, one_run)
+    results, floors, ceilings = {}, {}, {}
     for corpus, _ in corpora:
         results[corpus] = {n: series[(corpus, n)].row() for n in job_counts()}
-        floors[corpus] = series[(corpus, "cat")].row()
+        floors[corpus] = floor_series[(corpus, "cat")].row()
+        ceilings[corpus] = dict(series[(corpus, "ceiling")].row(), processes=readers)
     refused.unlink()
-    return results, floors
+    for piece in pieces:
+        piece.unlink()
+    return results, floors, ceilings
 
 
 def timed_any(command, runs, ok_codes=(0,), stdout_path=os.devnull):
@@ -483,18 +505,113 @@ def csv_peers(node_folder, problems, cores):
     return peers
 
 
-class Series:
-    """The runs of one command, each run once per round of an interleaved measurement."""
+# What a user of the shell would write. Miller reads the CSV and requotes what needs it; the
+# awk one-liner splits at every ';', also inside a quoted memo, and so converts the wrong
+# cells of those records.
+MILLER_CONVERT = "; ".join(
+    f'${column} = fmtnum(float(gsub(gsub(${column}, "\\.", ""), ",", ".")), "%.2f")'
+    for column in ("Betrag", "Saldo"))
+AWK_CONVERT = ('NR > 1 { for (i = 4; i <= 5; i++) { gsub(/\./, "", $i); sub(/,/, ".", $i) } } '
+               '1')
 
-    def __init__(self, command, env=None, inner=False):
-        self.command, self.env, self.inner = command, env, inner
+
+def shell_peers():
+    """Miller and awk as (program, version or None, command before the input, why not); each
+    writes its output on standard output."""
+    peers = []
+    version, why = probe(["mlr", "--version"])
+    peers.append(("miller", version and version.split()[-1],
+                  ["mlr", "--csv", "--fs", ";", "put", MILLER_CONVERT], why))
+    awk = shutil.which("awk")
+    version, why = (None, "`awk` is not installed") if awk is None else (None, None)
+    if awk is not None:
+        # mawk says its version to -W version, gawk to --version; the first line names it.
+        for flag in ("-W", "--version"):
+            shown = subprocess.run([awk, flag, "version"] if flag == "-W" else [awk, flag],
+                                   capture_output=True, text=True, stdin=subprocess.DEVNULL)
+            if shown.returncode == 0 and shown.stdout.strip():
+                version = " ".join(shown.stdout.split()[:2])
+                break
+        version = version or "awk"
+    peers.append(("awk", version, ["awk", "-F", ";", "-v", "OFS=;", AWK_CONVERT], why))
+    return peers
+
+
+def read_into_cache(paths):
+    """Reads every file through once, so that the run after finds it in the page cache."""
+    for path in paths:
+        with open(path, "rb") as data:
+            while data.read(1 << 20):
+                pass
+
+
+def run_together(commands, stdout_paths, env=None):
+    """Starts every command at once and waits for them all: (wall seconds from the first
+    start to the last exit, their cpu seconds together, the largest max RSS in KiB, the
+    first exit code that is not 0, else 0)."""
+    use_time = os.access(GNU_TIME, os.X_OK)
+    with tempfile.TemporaryDirectory() as temp:
+        sinks = [open(path, "wb") for path in stdout_paths]
+        rss_files = [Path(temp) / f"{i}.rss" for i in range(len(commands))]
+        try:
+            start = time.perf_counter()
+            processes = [subprocess.Popen(
+                [GNU_TIME, "-f", "%M", "-o", str(rss), *command] if use_time else command,
+                stdin=subprocess.DEVNULL, stdout=sink, stderr=subprocess.DEVNULL, env=env)
+                for command, sink, rss in zip(commands, sinks, rss_files)]
+            cpu, code = 0.0, 0
+            for process in processes:
+                _, status, usage = os.wait4(process.pid, 0)
+                process.returncode = os.waitstatus_to_exitcode(status)
+                cpu += usage.ru_utime + usage.ru_stime
+                code = code or process.returncode
+            wall = time.perf_counter() - start
+        finally:
+            for sink in sinks:
+                sink.close()
+        peak = 0
+        for rss in rss_files:
+            numbers = re.findall(r"^\d+$", rss.read_text(), re.MULTILINE) if rss.exists() else []
+            peak = max(peak, int(numbers[-1]) if numbers else 0)
+    return wall, cpu, peak, code
+
+
+def split_into_pieces(path, pieces, folder, header=False):
+    """`path` cut at line ends into `pieces` files of about the same size in `folder`, each
+    with the first line when `header`: the inputs of the independent-process ceiling."""
+    data = Path(path).read_bytes()
+    head = b""
+    if header:
+        end = data.index(b"\n") + 1
+        head, data = data[:end], data[end:]
+    out, start = [], 0
+    for number in range(pieces):
+        end = len(data) if number == pieces - 1 else \
+            data.find(b"\n", max(start, len(data) * (number + 1) // pieces)) + 1 or len(data)
+        piece = Path(folder) / f"{Path(path).stem}.piece{number}{Path(path).suffix}"
+        piece.write_bytes(head + data[start:end])
+        out.append(piece)
+        start = end
+    return out
+
+
+class Series:
+    """The runs of one command, each run once per round of an interleaved measurement; its
+    inputs are read into the page cache before each run."""
+
+    def __init__(self, command, env=None, inner=False, inputs=()):
+        self.command, self.env, self.inner, self.inputs = command, env, inner, list(inputs)
         self.walls, self.cpus, self.rss, self.inside = [], [], [], []
         self.error = None
+
+    def measure(self, stdout_path):
+        return run_measured(self.command, stdout_path=stdout_path, env=self.env)
 
     def run(self, stdout_path, ok_codes=(0,)):
         """One run; with `inner` the command prints the seconds it measured inside its
         process to `stdout_path` and writes its output itself."""
-        wall, cpu, peak, code = run_measured(self.command, stdout_path=stdout_path, env=self.env)
+        read_into_cache(self.inputs)
+        wall, cpu, peak, code = self.measure(stdout_path)
         if code not in ok_codes:
             message = ""
             if self.inner and Path(stdout_path).exists():
@@ -516,6 +633,24 @@ class Series:
                 "includes": "inside" if self.inner else "process",
                 "process_wall": median(self.walls), "cpu": median(self.cpus),
                 "max_rss_kib": max(self.rss), "runs": len(self.walls)}
+
+
+class CeilingSeries(Series):
+    """K independent `--jobs 1` processes, each on its own piece of the input (1/K of it),
+    started together: the machine's own parallel ceiling for K readers, with no scheduling
+    of the tool's between them. Each writes its own output file beside the one named."""
+
+    def __init__(self, command_of_piece, pieces, env=None):
+        super().__init__([], env=env, inputs=pieces)
+        self.commands = [command_of_piece(piece) for piece in pieces]
+
+    def measure(self, stdout_path):
+        outs = [f"{stdout_path}.{i}" for i in range(len(self.commands))]
+        try:
+            return run_together(self.commands, outs, env=self.env)
+        finally:
+            for out in outs:
+                Path(out).unlink(missing_ok=True)
 
 
 def interleaved(series, runs, one_run, seed=20241231):
@@ -542,10 +677,15 @@ def run_csv(bin_dir, work, args):
     cores = os.cpu_count() or 1
     base = [str(eurox), "read", "--quiet", "--csv", "--header", "--columns",
             ",".join(AMOUNT_COLUMNS)]
-    series = {("eurox", n): Series([*base, *jobs_flag(n), str(export_path)])
+    series = {("eurox", n): Series([*base, *jobs_flag(n), str(export_path)],
+                                   inputs=[export_path])
               for n in (1, cores)}
-    # The copy floor: the same file copied to the same place in the same rounds.
-    series[("cat", 1)] = Series(["cat", str(export_path)])
+    readers = ceiling_readers(cores)
+    pieces = split_into_pieces(export_path, readers, work, header=True)
+    ceiling = CeilingSeries(lambda piece: [*base, "--jobs", "1", str(piece)], pieces)
+    series[("ceiling", readers)] = ceiling
+    # The copy floor: the same file copied to the same place, in rounds of its own.
+    floor_series = {("cat", 1): Series(["cat", str(export_path)], inputs=[export_path])}
     node_folder, problems = install_peers(args.build)
     versions = {"eurox": None}
     missing = {}
@@ -556,42 +696,56 @@ def run_csv(bin_dir, work, args):
             missing[(program, 1)] = {"error": why}
         for n, command, env in runs:
             series[(program, n)] = Series([*command, str(export_path), str(out)], env=env,
-                                          inner=True)
+                                          inner=True, inputs=[export_path])
+    for program, version, command, why in shell_peers():
+        versions[program] = version
+        if why is not None:
+            log(f"{program}: not measured: {why}")
+            missing[(program, 1)] = {"error": why}
+            continue
+        series[(program, 1)] = Series([*command, str(export_path)], inputs=[export_path])
     checks = {}
 
     def one_run(key, number):
         program, n = key
         log(f"CSV round {number + 1}: {program}, {n} thread{'s' if n > 1 else ''}")
-        done = series[key].run(seconds if series[key].inner else out)
+        measured = series.get(key) or floor_series[key]
+        done = measured.run(seconds if measured.inner else out)
         # The first run's output of each row is the one checked.
-        if done and number == 0 and program != "cat":
+        if done and number == 0 and program not in ("cat", "ceiling"):
             checks[key] = export.compare(out)
             if program == "eurox":
                 out.rename(work / f"bank.{n}.csv")
         out.unlink(missing_ok=True)
 
     interleaved(series, {key: args.tool_runs for key in series}, one_run)
+    interleaved(floor_series, {key: args.tool_runs for key in floor_series}, one_run)
     same = all((work / f"bank.{n}.csv").exists() for n in (1, cores)) and \
         (work / "bank.1.csv").read_bytes() == (work / f"bank.{cores}.csv").read_bytes()
-    floor = series.pop(("cat", 1)).row()
+    floor = floor_series[("cat", 1)].row()
+    ceiling_row = dict(series.pop(("ceiling", readers)).row(), processes=readers)
+    for piece in pieces:
+        piece.unlink()
     rows = {}
     for key, measured in series.items():
         rows[key] = dict(measured.row(), **checks.get(key, {}))
     rows.update(missing)
-    order = ["eurox", "duckdb", "polars", "readr", "data.table", "pandas"]
+    order = ["eurox", "duckdb", "polars", "readr", "data.table", "pandas", "miller", "awk"]
     rows = dict(sorted(rows.items(), key=lambda item: (order.index(item[0][0]), item[0][1])))
     size = export_path.stat().st_size
     for path in work.glob("bank*"):
         path.unlink()
     return {"rows": rows, "cores": cores, "records": args.csv_records, "bytes": size,
             "same_output": same, "versions": versions, "header": BANK_HEADER,
-            "amount_columns": AMOUNT_COLUMNS, "runs": args.tool_runs, "copy_floor": floor}
+            "amount_columns": AMOUNT_COLUMNS, "runs": args.tool_runs, "copy_floor": floor,
+            "ceiling": ceiling_row}
 
 
 # ---------------------------------------------------------------------------
 # 6. Growth: eurox read --csv from a megabyte to gigabytes
 
-GROWTH_SIZES = [10**6, 10**8, 10**9, 5 * 10**9]
+# Bank exports are mostly small: 10 KB, 1 MB and 10 MB beside the large ones.
+GROWTH_SIZES = [10**4, 10**6, 10**7, 10**8, 10**9, 5 * 10**9]
 GROWTH_BLOCK = 10**8
 
 
@@ -639,25 +793,34 @@ def run_growth(bin_dir, work, args):
         files[size] = (path, *write_export_of_size(block, path, size))
         log(f"growth: {files[size][1]:,} bytes written")
     block.unlink()
-    series = {(size, n): Series([*command, *jobs_flag(n), str(path)])
+    # Each file is read just before each run (Series), so that the run finds it in the page
+    # cache; the output goes to a file, as `cat`'s does.
+    series = {(size, n): Series([*command, *jobs_flag(n), str(path)], inputs=[path])
               for size, (path, _, _) in files.items() for n in (1, cores)}
+    floor_series = {(size, "cat"): Series(["cat", str(path)], inputs=[path])
+                    for size, (path, _, _) in files.items()}
     runs = {key: args.tool_runs if key[0] <= 10**8 else args.growth_large_runs
-            for key in series}
+            for key in [*series, *floor_series]}
+    out = work / "growth.out"
 
     def one_run(key, number):
         size, n = key
-        log(f"growth round {number + 1}: --jobs {n} on {files[size][1]:,} bytes")
-        # Read just before, so that the run finds the file in the page cache.
-        subprocess.run(["cat", str(files[size][0])], stdout=subprocess.DEVNULL, check=True)
-        series[key].run(os.devnull)
+        log(f"growth round {number + 1}: {'cat' if n == 'cat' else f'--jobs {n}'} on "
+            f"{files[size][1]:,} bytes")
+        (series.get(key) or floor_series[key]).run(out)
+        out.unlink(missing_ok=True)
 
     interleaved(series, runs, one_run)
+    # The copy floor in rounds of its own.
+    interleaved(floor_series, runs, one_run)
     rows = {}
     for (size, n), measured in sorted(series.items()):
         rows[(size, n)] = dict(measured.row(), bytes=files[size][1], records=files[size][2])
+    floors = {size: floor_series[(size, "cat")].row() for size in files}
     for path, _, _ in files.values():
         path.unlink()
     return {"rows": rows, "cores": cores, "sizes": args.growth_sizes, "skipped": skipped,
+            "copy_floor": floors,
             "command": "eurox read --quiet --csv --header --columns " + ",".join(AMOUNT_COLUMNS),
             "block_bytes": GROWTH_BLOCK}
 
@@ -673,6 +836,9 @@ def json_ready(part):
     if part.get("jobs"):
         out["jobs"] = {corpus: {str(n): row for n, row in rows.items()}
                        for corpus, rows in part["jobs"].items()}
+    if isinstance(part.get("copy_floor"), dict) and all(
+            isinstance(size, int) for size in part["copy_floor"]):
+        out["copy_floor"] = {str(size): row for size, row in part["copy_floor"].items()}
     return out
 
 
@@ -702,7 +868,7 @@ def main():
                                                              text.split(",")],
                         default=GROWTH_SIZES,
                         help="bytes of the exports of the growth runs, comma-separated "
-                             "(default: 1e6,1e8,1e9,5e9)")
+                             "(default: 1e4,1e6,1e7,1e8,1e9,5e9)")
     parser.add_argument("--growth-large-runs", type=int, default=3,
                         help="runs of each growth size above 100 MB")
     parser.add_argument("--quick", action="store_true",
@@ -722,7 +888,7 @@ def main():
         args.fields, args.small_lines, args.large_lines = 200_000, 100_000, 1_000_000
         args.repetitions, args.min_time, args.callgrind_fields = 3, 0.2, 20_000
         args.csv_records = 200_000
-        args.growth_sizes = [10**6, 10**7, 10**8]
+        args.growth_sizes = [10**4, 10**6, 10**7, 10**8]
     args.build = args.build.resolve()
     bin_dir = args.build / "bin"
     for program in ("eurox_bench", "make_corpus", "plain_lines", "read_fields"):

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the programs bench/report.py measures beside eurox, and nothing the build or the
-# tests need: Debian's pandas, R with readr and data.table, and Node; then the pinned Node
+# tests need: Debian's pandas, R with readr and data.table, Miller and Node; then the pinned Node
 # packages of bench/peers/package.json (DuckDB, Polars) with `npm ci` into a folder of their
 # own. A part that fails says so on standard error and the others still run (exit status 1).
 # Usage: scripts/install-bench-deps.sh [FOLDER]   (default: build/default/bench-peers, where
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 target=${1:-build/default/bench-peers}
 status=0
 
-packages=(python3-pandas nodejs r-base-core r-cran-readr r-cran-data.table)
+packages=(python3-pandas nodejs r-base-core r-cran-readr r-cran-data.table miller)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -45,8 +45,8 @@ output_sink::~output_sink() {
   }
 }
 
-void output_sink::write_behind() noexcept {
-  if (interactive_ || writer_.joinable()) {
+void output_sink::start_writing_behind() noexcept {
+  if (!std::exchange(behind_, false)) {
     return;
   }
   try {
@@ -60,6 +60,7 @@ void output_sink::written() {
   if (interactive_) {
     flush();
   } else if (buffer_.size() >= kFlushSize) {
+    start_writing_behind();
     if (writer_.joinable()) {
       hand_over();
     } else {

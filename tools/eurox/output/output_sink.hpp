@@ -45,10 +45,14 @@ class output_sink {
   output_sink(const output_sink&) = delete;
   output_sink& operator=(const output_sink&) = delete;
 
-  // From here on, writes go out on a thread of their own; not on a
+  // From here on, writes go out on a thread of their own, started with the
+  // first full buffer (an output smaller than one needs none); not on a
   // terminal, and not when no thread can be started (then they stay on this
   // one: the output is the same).
-  void write_behind() noexcept;
+  void write_behind() noexcept { behind_ = !interactive_ && !writer_.joinable(); }
+  // The thread write_behind() asked for starts now, when a large output is
+  // coming: before the readers start, whose set-up would slow its start.
+  void start_writing_behind() noexcept;
 
   std::string& buffer() noexcept { return buffer_; }
   // The buffer ends with a whole record (not with a part of a record too
@@ -109,6 +113,7 @@ class output_sink {
   // first_handed_: up to 16 (4 MiB of CSV output), so that the feeding
   // thread goes on while the writer waits for a core on a busy machine.
   static constexpr std::size_t kMostHanded = 16;
+  bool behind_ = false;  // the writer starts with the first full buffer
   std::thread writer_;
   std::mutex mutex_;
   std::condition_variable handed_over_;

@@ -62,8 +62,11 @@ void input_pipeline::read(const std::string& name) {
   progress_display progress(progress_allowed(request_.quiet), label_, input->regular_size());
   writer_.begin_input(label_, progress);
   // A file's size tells how many chunks it makes (a compressed one, at least).
-  readers_.expect(input->regular_size() / record_reader::kDefaultBlock,
-                  record_reader::kDefaultBlock);
+  const std::uint64_t chunks = input->regular_size() / record_reader::kDefaultBlock;
+  if (chunks > 0) {
+    sink_.start_writing_behind();
+  }
+  readers_.expect(chunks, record_reader::kDefaultBlock);
   try {
     read_text(input->fd());
   } catch (const std::system_error& error) {

@@ -42,20 +42,11 @@ ordered_chunk_reader::ordered_chunk_reader(unsigned jobs, chunk_reader& here,
     inline_ = true;
     return;
   }
-  // Reserved, so that a worker that stops never needs memory for it.
+  // Reserved, so that a worker that stops never needs memory for it. No
+  // worker starts yet: an input of one chunk is read here, with no host
+  // loaded for it.
   workers_.reserve(jobs_);
   finished_.reserve(jobs_);
-  bool started = false;
-  {
-    const std::lock_guard lock(start_mutex_);
-    started = start_worker();
-  }
-  say_start_failure();
-  if (!started) {
-    // Nothing is in flight yet: read as with one job.
-    inline_ = true;
-    slots_.erase(slots_.begin() + 1, slots_.end());
-  }
 }
 
 ordered_chunk_reader::~ordered_chunk_reader() {
@@ -89,6 +80,7 @@ bool ordered_chunk_reader::start_worker() {
     // Counted before it runs: it may stop reading at once.
     const std::lock_guard lock(mutex_);
     ++reading_workers_;
+    workers_tried_ = true;
   }
   const auto not_started = [this] {
     no_more_workers();
@@ -231,7 +223,10 @@ void ordered_chunk_reader::queue(slot& s, const input_chunk& chunk) {
     const std::lock_guard lock(mutex_);
     s.state = slot_state::queued;
     ++submitted_;
-    waiting = submitted_ - taken_ + given_back_ > idle_workers_;
+    // Before any worker, this thread is the reader of one chunk: the first
+    // worker starts when a second one waits.
+    const std::uint64_t readers = idle_workers_ + (workers_tried_ ? 0 : 1);
+    waiting = submitted_ - taken_ + given_back_ > readers;
   }
   work_queued_.notify_one();
   if (waiting) {
@@ -254,7 +249,10 @@ bool ordered_chunk_reader::oldest_ready() {
     return true;
   }
   const std::lock_guard lock(mutex_);
-  return slot_of(emitted_).state == slot_state::done || (reading_workers_ == 0 && chunk_waiting());
+  // Before any worker is started the chunk waits for more to come, which
+  // start one, or for wait_oldest().
+  return slot_of(emitted_).state == slot_state::done ||
+         (workers_tried_ && reading_workers_ == 0 && chunk_waiting());
 }
 
 chunk_result& ordered_chunk_reader::wait_oldest() {
@@ -265,13 +263,15 @@ chunk_result& ordered_chunk_reader::wait_oldest() {
   std::unique_lock lock(mutex_);
   for (;;) {
     chunk_read_.wait(lock, [this, &s] {
-      return s.state == slot_state::done || (reading_workers_ == 0 && chunk_waiting());
+      return s.state == slot_state::done || s.state == slot_state::queued ||
+             (reading_workers_ == 0 && chunk_waiting());
     });
     if (s.state == slot_state::done) {
       return s.result;
     }
-    // No worker reads any more: the oldest chunks queued are read here, the
-    // oldest in flight among them (none is being read).
+    // The oldest chunk waits unread (no worker has started or is free yet),
+    // or no worker reads any more: this thread reads the oldest chunk
+    // queued rather than wait, the first chunks while the workers load.
     slot& queued = take_chunk();
     lock.unlock();
     here_.read(input_chunk{queued.bytes, queued.source, queued.first_line,

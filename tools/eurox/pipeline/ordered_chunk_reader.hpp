@@ -8,8 +8,11 @@
 // most window() chunks are in flight, so memory stays bounded by the window
 // times the chunk size. Each worker thread makes its own chunk_reader with
 // the factory, on its own thread, and nothing the workers write is shared.
-// Workers start as chunks wait for them, up to the number of jobs, so a
-// small input costs one thread. How a chunk is read is the chunk_reader's
+// Workers start as chunks wait for them, up to the number of jobs: the first
+// when a second chunk waits, so an input of one chunk is read here with no
+// worker, and no host loaded for one. The caller that waits for the oldest
+// chunk while it still waits unread (the workers are loading their hosts,
+// or all busy) reads it itself. How a chunk is read is the chunk_reader's
 // business; the scheduler knows chunks and results only.
 //
 // Threads that cannot be had are done without: when a worker cannot be
@@ -155,6 +158,8 @@ class ordered_chunk_reader {
   // Workers started that have not stopped reading; when none is left, the
   // caller reads what is queued.
   unsigned reading_workers_ = 0;
+  // A worker has been started, or could not be.
+  bool workers_tried_ = false;
   // Chunks a worker gave back unread, queued again.
   std::size_t given_back_ = 0;
   // Chunk sequence numbers: the oldest in flight, the next a worker takes, the

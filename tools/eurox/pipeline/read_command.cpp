@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "field/private_module_copy.hpp"
 #include "input/encoding_converter.hpp"
 #include "input/input_file.hpp"
+#include "input/record_reader.hpp"
 #include "output/diagnostic.hpp"
 #include "output/messages.hpp"
 #include "output/output_sink.hpp"
@@ -66,6 +69,21 @@ void warn_about_lenient_fields(std::uint64_t lenient, reading_mode reading, diag
                      "refuses them");
 }
 
+// The chunks the first file named makes, by its size; 0 for standard input
+// and whatever is no regular file.
+std::uint64_t first_file_chunks(const read_request& request) {
+  if (request.files.empty() || request.files.front() == kStdinName) {
+    return 0;
+  }
+  std::error_code error;
+  const std::filesystem::path first(request.files.front());
+  if (!std::filesystem::is_regular_file(first, error)) {
+    return 0;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(first, error);
+  return error ? 0 : size / record_reader::kDefaultBlock;
+}
+
 }  // namespace
 
 int run_read(const read_request& request) {
@@ -101,6 +119,13 @@ int run_read(const read_request& request) {
     if (kCopiesGoWithTheProcess) {
       // The command ends the process: the workers' hosts go with it.
       readers.leave_readers_to_exit();
+    }
+    // The first file's size, as a hint: the workers it needs start now and
+    // load their hosts while this thread sets the input up (the input's own
+    // size, once open, decides the rest).
+    if (const std::uint64_t chunks = first_file_chunks(request); chunks > 0) {
+      sink.start_writing_behind();
+      readers.expect(chunks, record_reader::kDefaultBlock);
     }
     input_pipeline pipeline(request, readers, *here, header_names ? &*header_names : nullptr, sink,
                             totals, notes);
