@@ -336,12 +336,17 @@ std::uint32_t upper_case(std::uint32_t c) noexcept {
   }
   // Unicode's simple upper case of these, which the C library's tables have
   // and the invariant locale's leave out (the dotless i is Turkish casing to
-  // it, the final sigma a form of its own).
-  if (c == 0x0131) {
-    return 0x0049;
-  }
-  if (c == 0x03C2) {
-    return 0x03A3;
+  // it, the final sigma and the micro sign forms of their own): in a code
+  // page that has the capital (the Greek ones) the byte upper-cases to it.
+  switch (c) {
+    case 0x0131:
+      return 0x0049;
+    case 0x03C2:
+      return 0x03A3;
+    case 0x00B5:
+      return 0x039C;
+    default:
+      break;
   }
   const auto in = static_cast<wchar_t>(c);
   wchar_t out = in;
