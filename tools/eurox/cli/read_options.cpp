@@ -457,9 +457,9 @@ void add_read_options(CLI::App& read, read_arguments& arguments) {
                       "CSV columns to read: a comma-separated list of 1-based numbers, ranges "
                       "(4-19, or 4- to the last column) and, with --header, header names (a "
                       "header cell named as a range is that column; a name with a comma quoted "
-                      "as a CSV cell: '\"Saldo, EUR\",3'); may be repeated. Without it every column "
-                      "of amounts is read, the header found in the first records, and what was "
-                      "read said on standard error")
+                      "as a CSV cell: '\"Saldo, EUR\",3'); may be repeated. Without it every "
+                      "column of amounts is read, the header found in the first records, and "
+                      "what was read said on standard error")
           ->type_name("LIST")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)

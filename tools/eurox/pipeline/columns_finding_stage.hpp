@@ -63,9 +63,7 @@ class columns_finding_stage {
   record_boundary& boundary() noexcept;
   // Before begin(): the header's names are compared in `header_names` (the
   // encoding found in the input), which must outlive the stage.
-  void use_header_names(encoding_converter* header_names) noexcept {
-    header_names_ = header_names;
-  }
+  void use_header_names(encoding_converter* header_names) noexcept { header_names_ = header_names; }
 
   // The input's first run has come, and settles the delimiter. Without a
   // header the columns are known now.
