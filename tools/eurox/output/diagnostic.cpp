@@ -1,21 +1,14 @@
 #include "output/diagnostic.hpp"
 
-#include <charconv>
 #include <new>
 
+#include "common/decimal_text.hpp"
 #include "common/hex_text.hpp"
 #include "common/json_text.hpp"
 #include "output/messages.hpp"
 
 namespace eurox {
 namespace {
-
-void append_number(std::string& out, std::uint64_t number) {
-  char text[20];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, number);
-  static_cast<void>(error);  // cannot fail with this room
-  out.append(text, static_cast<std::size_t>(end - text));
-}
 
 std::string_view kind_name(diagnostic_kind kind) noexcept {
   switch (kind) {
@@ -55,10 +48,10 @@ void append_json(std::string& out, const diagnostic& said) {
   out.append("{\"file\":");
   append_json_string(out, said.source);
   out.append(",\"line\":");
-  append_number(out, said.line);
+  append_decimal(out, said.line);
   if (said.column != 0) {
     out.append(",\"column\":");
-    append_number(out, said.column);
+    append_decimal(out, said.column);
   }
   out.append(",\"kind\":\"").append(kind_name(said.kind)).push_back('"');
   if (said.kind == diagnostic_kind::refused) {

@@ -1,25 +1,15 @@
 #include "output/json_lines_sink.hpp"
 
-#include <charconv>
+#include <bit>
+#include <cmath>
 
+#include "common/decimal_text.hpp"
 #include "common/hex_text.hpp"
 #include "common/json_text.hpp"
 #include "output/messages.hpp"
 #include "output/value_format.hpp"
 
 namespace eurox {
-namespace {
-
-constexpr std::uint64_t kExponentBits = std::uint64_t{0x7FF} << 52;
-
-void append_number(std::string& out, std::uint64_t number) {
-  char text[20];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, number);
-  static_cast<void>(error);  // cannot fail with this room
-  out.append(text, static_cast<std::size_t>(end - text));
-}
-
-}  // namespace
 
 void json_lines_sink::begin_object(std::string& out, const field_place& place,
                                    std::string_view content, std::size_t whole_length,
@@ -32,16 +22,16 @@ void json_lines_sink::begin_object(std::string& out, const field_place& place,
     file_.append(",\"line\":");
   }
   out.append(file_);
-  append_number(out, place.line);
+  append_decimal(out, place.line);
   if (place.column != 0) {
     out.append(",\"column\":");
-    append_number(out, place.column);
+    append_decimal(out, place.column);
   }
   out.append(",\"raw\":");
   append_json_string(out, printer_.shown(content, status).text);
   if (whole_length != std::string_view::npos && whole_length > content.size()) {
     out.append(",\"length\":");
-    append_number(out, whole_length);
+    append_decimal(out, whole_length);
   }
 }
 
@@ -77,7 +67,7 @@ void json_lines_sink::field(std::string& out, std::string& messages, const field
   append_value(value_, outcome.value_bits,
                value_form{printer_.settings().output_decimals, value_form{}.missing_text});
   out.append(",\"value\":");
-  if ((outcome.value_bits & kExponentBits) == kExponentBits) {
+  if (!std::isfinite(std::bit_cast<double>(outcome.value_bits))) {
     append_json_string(out, value_);  // "inf" or "nan", should the host give one: no JSON number
   } else {
     out.append(value_);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "common/decimal_text.hpp"
 #include "common/fd_write.hpp"
 #include "common/hex_text.hpp"
 
@@ -14,17 +15,10 @@ namespace {
 // The code a module passes to report_failure when an allocation yields nothing.
 constexpr std::int32_t kAllocationFailed = hostsim::failure_code::allocation_failed;
 
-void append_decimal(std::string& out, std::int64_t value) {
-  char text[24];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  (void)error;
-  out.append(text, end);
-}
-
 void append_place(std::string& out, std::string_view source, std::uint64_t line) {
   out.append(source);
   out.push_back(':');
-  append_decimal(out, static_cast<std::int64_t>(line));
+  append_decimal(out, line);
   out.append(": ");
 }
 
